@@ -1,0 +1,241 @@
+#include "ofApp.h"
+
+#include <cstdlib>
+#include <iostream>
+
+float ofApp::deltaTime = 1.0f / 60.0f;
+int ofApp::sceneType = 0;
+int ofApp::inputType = 1;
+int ofApp::inputTypeQueue = -1;
+ofVec2f ofApp::mouseScreenPos(0, 0);
+ofVec2f ofApp::mouseScreenPrevPos(0, 0);
+float ofApp::lastTimeMouseWasGoodToMe = -70.0f;
+
+namespace {
+
+constexpr float kMouseIdleSeconds = 10.0f;
+
+bool userIsDeveloper() {
+    const char* user = std::getenv("USER");
+    return user != nullptr && std::string(user).find("Corlanve") != std::string::npos;
+}
+
+} // namespace
+
+//--------------------------------------------------------------
+void ofApp::setup() {
+    bCursorShown = false;
+    bDrawInfo = false;
+    bDevMode = userIsDeveloper();
+    bSaveHighRes = false;
+    lastTimeMouseWasGoodToMe = ofGetElapsedTimef();
+
+    ofSetDataPathRoot("../Resources/");
+    beatDetection = nullptr;
+
+    ofDisableArbTex();
+    ofSetFrameRate(62);
+    ofSetVerticalSync(true);
+    ofBackground(0, 0, 0, 255);
+
+    bDrawPhysicsDebug = false;
+    glEnable(GL_NORMALIZE);
+}
+
+//--------------------------------------------------------------
+void ofApp::update() {
+    mouseScreenPrevPos = mouseScreenPos;
+
+    if (ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds) {
+        if (!bCursorShown) {
+            ofShowCursor();
+            bCursorShown = true;
+        }
+    } else if (bCursorShown) {
+        ofHideCursor();
+        bCursorShown = false;
+    }
+
+    mouseScreenPos.set(ofClamp(ofGetMouseX(), 0, ofGetWidth()), ofClamp(ofGetMouseY(), 0, ofGetHeight()));
+
+    const double maxFrameTime = ofGetFrameNum() < 60 ? 1.0 / 30.0 : 0.1;
+    deltaTime = ofClamp(ofGetLastFrameTime(), 1.0 / 120.0, maxFrameTime);
+
+    updateSound();
+
+    for (auto& scene : scenes) {
+        scene->update(deltaTime);
+    }
+
+    if (inputTypeQueue >= 0) {
+        onInputTypeChange(inputTypeQueue);
+        inputTypeQueue = -1;
+    }
+}
+
+//--------------------------------------------------------------
+void ofApp::updateSound() {
+}
+
+//--------------------------------------------------------------
+void ofApp::draw() {
+    if (bSaveHighRes) {
+        const int w = ofGetWidth() * 4;
+        const int h = ofGetHeight() * 4;
+        if (highResFbo.getWidth() != w || highResFbo.getHeight() != h) {
+            highResFbo.allocate(w, h, GL_RGB, 4);
+        }
+        highResFbo.begin();
+        ofClear(0, 0, 0, 0);
+    }
+
+    for (auto& scene : scenes) {
+        scene->draw();
+    }
+
+    if (bSaveHighRes) {
+        highResFbo.end();
+        bSaveHighRes = false;
+        saveCapture();
+    }
+
+    if (BaseScene* scene = activeScene()) {
+        scene->draw2D();
+    }
+
+    if (bDrawInfo) {
+        ofSetColor(255);
+        ofDrawBitmapString("framerate: " + ofToString(static_cast<int>(ofGetFrameRate() + 0.5f)), 20, 20);
+    }
+}
+
+//--------------------------------------------------------------
+std::string ofApp::captureFolder() {
+    return ofToDataPath("", true) + "../../../../../../AppRenders/" + ofToString(ofGetMonth()) + "_" +
+           ofToString(ofGetDay()) + "/";
+}
+
+void ofApp::saveCapture() {
+    const std::string folder = captureFolder();
+    if (!ofDirectory::doesDirectoryExist(folder, false) && !ofDirectory::createDirectory(folder, false, false)) {
+        ofLogError("ofApp") << "could not create the capture folder \"" << folder << "\"; the capture is lost";
+        return;
+    }
+
+    ofPixels pixels;
+    highResFbo.readToPixels(pixels);
+    const std::string highPath = folder + ofGetTimestampString() + "_high.png";
+    ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST);
+    if (!ofFile::doesFileExist(highPath, false)) {
+        ofLogError("ofApp") << "could not write the capture \"" << highPath << "\"";
+    }
+
+    const std::string lowPath = folder + ofGetTimestampString() + "_low.png";
+    ofSaveScreen(lowPath);
+    if (!ofFile::doesFileExist(lowPath, false)) {
+        ofLogError("ofApp") << "could not write the capture \"" << lowPath << "\"";
+    }
+}
+
+//--------------------------------------------------------------
+void ofApp::exit() {
+    std::cerr << "Kelvory :: exit() ********************************* " << std::endl;
+    scenes.clear();
+}
+
+//--------------------------------------------------------------
+BaseScene* ofApp::activeScene() const {
+    if (sceneType < 0 || sceneType >= static_cast<int>(scenes.size())) {
+        return nullptr;
+    }
+    return scenes[sceneType].get();
+}
+
+std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
+    (void)type;
+    return {};
+}
+
+void ofApp::onInputTypeChange(int type) {
+    std::cout << "****** Audio Type Changed *******" << std::endl;
+    if (type < 0) {
+        std::cout << "new input type is less then 0 returning" << std::endl;
+        return;
+    }
+    inputType = type;
+
+    scenes.clear();
+    if (type == 0 || type == 1) {
+        sceneType = 0;
+    }
+    scenes = createScenes(type);
+
+    for (auto& scene : scenes) {
+        scene->setup(world);
+        scene->setupParams();
+        scene->setBeatDetection(beatDetection);
+    }
+
+    if (BaseScene* scene = activeScene()) {
+        scene->activate();
+    }
+}
+
+void ofApp::onInputTypeChangeQueued(int type) {
+    inputTypeQueue = type;
+}
+
+void ofApp::replaySongButtonClicked() {
+    inputTypeQueue = 1;
+}
+
+void ofApp::onFullScreenSelected() {
+    ofToggleFullscreen();
+}
+
+void ofApp::onAudioSettingsSelected() {
+}
+
+//--------------------------------------------------------------
+void ofApp::beatEvent(int code, BinRect const* band) {
+    if (BaseScene* scene = activeScene()) {
+        scene->beatEvent(code, band);
+    }
+}
+
+//--------------------------------------------------------------
+void ofApp::keyPressed(int key) {
+    if (!bDevMode) {
+        return;
+    }
+    switch (key) {
+    case 'x': bDrawPhysicsDebug = !bDrawPhysicsDebug; break;
+    case 'v': bDrawInfo = !bDrawInfo; break;
+    case 's': bSaveHighRes = true; break;
+    default: break;
+    }
+    if (BaseScene* scene = activeScene()) {
+        scene->keyPressed(key);
+    }
+}
+
+void ofApp::keyReleased(int) {}
+void ofApp::windowResized(int, int) {}
+void ofApp::dragEvent(ofDragInfo) {}
+void ofApp::gotMessage(ofMessage) {}
+
+//--------------------------------------------------------------
+bool ofApp::isMouseInteracting() {
+    return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds;
+}
+
+void ofApp::noteMouseActivity(int x, int y) {
+    if (x > 0 && x < ofGetWidth() && y > 0 && y < ofGetHeight()) {
+        lastTimeMouseWasGoodToMe = ofGetElapsedTimef();
+    }
+}
+
+void ofApp::mouseMoved(int x, int y) { noteMouseActivity(x, y); }
+void ofApp::mouseDragged(int x, int y, int) { noteMouseActivity(x, y); }
+void ofApp::mousePressed(int x, int y, int) { noteMouseActivity(x, y); }
+void ofApp::mouseReleased(int x, int y, int) { noteMouseActivity(x, y); }

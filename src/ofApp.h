@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ofMain.h"
+
+#include "BaseScene.h"
+#include "BeatDetection/BeatListener.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ofApp : public ofBaseApp, public BeatListener {
+public:
+    void setup() override;
+    void update() override;
+    void draw() override;
+    void exit() override;
+
+    void windowResized(int w, int h) override;
+    void keyPressed(int key) override;
+    void keyReleased(int key) override;
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button) override;
+    void mouseReleased(int x, int y, int button) override;
+    void dragEvent(ofDragInfo dragInfo) override;
+    void gotMessage(ofMessage msg) override;
+
+    void beatEvent(int code, BinRect const* band) override;
+
+    void updateSound();
+
+    // Switches the audio source (0 live input, 1 album track) and rebuilds the scene list.
+    void onInputTypeChange(int type);
+    static void onInputTypeChangeQueued(int type);
+    void replaySongButtonClicked();
+    void onFullScreenSelected();
+    void onAudioSettingsSelected();
+
+    static bool isMouseInteracting();
+
+    // The scene the routing reaches, or null when sceneType lies outside the list.
+    BaseScene* activeScene() const;
+
+    bool bDrawPhysicsDebug = false;
+    std::shared_ptr<ofxBulletWorldRigid> world;
+    BeatDetection* beatDetection = nullptr;
+    std::vector<std::shared_ptr<BaseScene>> scenes;
+    bool bDevMode = false;
+    bool bCursorShown = false;
+    bool bDrawInfo = false;
+    ofFbo highResFbo;
+    bool bSaveHighRes = false;
+
+    static float deltaTime;
+    static int sceneType;
+    static int inputType;
+    static int inputTypeQueue;
+    static ofVec2f mouseScreenPos;
+    static ofVec2f mouseScreenPrevPos;
+    static float lastTimeMouseWasGoodToMe;
+
+    // The folder a capture taken now goes to: under the data folder, by month and day.
+    static std::string captureFolder();
+
+protected:
+    // The scenes of a source, in index order: live input gives the dog scene, the album track
+    // the dog scene then the head scene.
+    virtual std::vector<std::shared_ptr<BaseScene>> createScenes(int type);
+
+private:
+    void noteMouseActivity(int x, int y);
+    void saveCapture();
+};

@@ -1,0 +1,103 @@
+#include "ofMp3Decoder.h"
+
+#include <mpg123.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct HandleCloser {
+	void operator()(mpg123_handle* h) const {
+		mpg123_close(h);
+		mpg123_delete(h);
+	}
+};
+
+void initLibrary() {
+	static std::once_flag once;
+	std::call_once(once, [] { mpg123_init(); });
+}
+
+} // namespace
+
+bool ofMp3Decoder::decode(const std::string& path, ofSoundPcm& pcm) {
+	pcm = ofSoundPcm();
+	error.clear();
+	initLibrary();
+
+	int err = MPG123_OK;
+	std::unique_ptr<mpg123_handle, HandleCloser> handle(mpg123_new(nullptr, &err));
+	if (!handle) {
+		error = mpg123_plain_strerror(err);
+		return false;
+	}
+	mpg123_handle* mh = handle.get();
+	mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+
+	// Ask for float output at whatever rate and channel count the file has.
+	mpg123_format_none(mh);
+	const long* rates = nullptr;
+	size_t rateCount = 0;
+	mpg123_rates(&rates, &rateCount);
+	for (size_t i = 0; i < rateCount; i++) {
+		mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+	}
+
+	if (mpg123_open(mh, path.c_str()) != MPG123_OK) {
+		error = mpg123_strerror(mh);
+		return false;
+	}
+	long rate = 0;
+	int channels = 0, encoding = 0;
+	if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0 ||
+	    encoding != MPG123_ENC_FLOAT_32) {
+		error = "no MPEG audio frames found";
+		return false;
+	}
+
+	const off_t estimate = mpg123_length(mh);
+	if (estimate > 0) pcm.samples.reserve(size_t(estimate) * size_t(channels));
+
+	std::vector<float> block(8192 * 2);
+	for (;;) {
+		size_t bytes = 0;
+		const int rc = mpg123_read(mh, reinterpret_cast<unsigned char*>(block.data()), block.size() * sizeof(float), &bytes);
+		pcm.samples.insert(pcm.samples.end(), block.begin(), block.begin() + bytes / sizeof(float));
+		if (rc == MPG123_DONE) break;
+		if (rc == MPG123_NEW_FORMAT) {
+			long r = 0;
+			int c = 0, e = 0;
+			mpg123_getformat(mh, &r, &c, &e);
+			if (r != rate || c != channels) {
+				// A stream that changes format midway is not a track we can play.
+				error = "format changes within the stream";
+				pcm = ofSoundPcm();
+				return false;
+			}
+			continue;
+		}
+		if (rc != MPG123_OK) {
+			if (pcm.samples.empty()) {
+				error = mpg123_strerror(mh);
+				return false;
+			}
+			break; // keep what decoded before a damaged tail
+		}
+	}
+
+	// Drop a partial trailing frame and any non-finite samples a damaged frame may give.
+	pcm.samples.resize(pcm.samples.size() - pcm.samples.size() % size_t(channels));
+	for (float& s : pcm.samples) {
+		if (!std::isfinite(s)) s = 0.0f;
+	}
+	pcm.sampleRate = int(rate);
+	pcm.channels = channels;
+	if (pcm.empty()) {
+		error = "no audio decoded";
+		pcm = ofSoundPcm();
+		return false;
+	}
+	return true;
+}

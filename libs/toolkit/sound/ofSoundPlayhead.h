@@ -1,0 +1,19 @@
+#pragma once
+// Where a playing sound is: the frame the listener hears now. The player asks it
+// for its position; an output stream plays from it, or a clock advances it.
+// Tests replace it (ofSoundSetPlayheadFactory) so a long track never plays in real time.
+#include <cstdint>
+
+class ofSoundPlayhead {
+public:
+	virtual ~ofSoundPlayhead() = default;
+
+	// Begin playback at frame; called once, right after creation.
+	virtual void start(uint64_t frame) = 0;
+	virtual void seek(uint64_t frame) = 0;
+	virtual void setPaused(bool paused) = 0;
+	virtual void setLoop(bool loop) = 0;
+	virtual void setVolume(float volume) = 0;
+	// Frames from the start of the sound; may run past the end when it does not wrap.
+	virtual uint64_t getFrame() const = 0;
+};

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TrackTestSupport.h"
+#include "ofMp3Decoder.h"
+
+using tracktest::fixture;
+
+TEST(Mp3Decoder, ReadsFormatAndLengthOfFixtures) {
+	struct Case {
+		const char* file;
+		int rate;
+		int channels;
+		double seconds;
+	};
+	const Case cases[] = {
+	    {"tone_bin20.mp3", 44100, 2, 2.0},
+	    {"onsets.mp3", 44100, 2, 3.0},
+	    {"mono22k.mp3", 22050, 1, 1.5},
+	    {"song6s.mp3", 44100, 2, 6.4},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.file);
+		ofSoundPcm pcm;
+		ofMp3Decoder decoder;
+		ASSERT_TRUE(decoder.decode(fixture(c.file), pcm)) << decoder.getError();
+		EXPECT_EQ(pcm.sampleRate, c.rate);
+		EXPECT_EQ(pcm.channels, c.channels);
+		// Gapless decoding drops the encoder's padding: within one MP3 frame of the source.
+		EXPECT_NEAR(double(pcm.getNumFrames()) / c.rate, c.seconds, 1152.0 / c.rate);
+		EXPECT_EQ(pcm.samples.size(), pcm.getNumFrames() * size_t(c.channels));
+	}
+}
+
+TEST(Mp3Decoder, KeepsChannelsApartAndSamplesInRange) {
+	ofSoundPcm pcm;
+	ofMp3Decoder decoder;
+	ASSERT_TRUE(decoder.decode(fixture("onsets.mp3"), pcm));
+	float peak = 0;
+	for (float s : pcm.samples) {
+		ASSERT_TRUE(std::isfinite(s));
+		peak = std::max(peak, std::fabs(s));
+	}
+	EXPECT_NEAR(peak, 0.5f, 0.05f);
+	// Silence before the first burst at 0.5 s, sound inside it.
+	auto rmsAround = [&](double t) {
+		double sum = 0;
+		const size_t f0 = size_t(t * 44100);
+		for (size_t f = f0; f < f0 + 2000; f++) sum += pcm.samples[f * 2] * pcm.samples[f * 2];
+		return std::sqrt(sum / 2000);
+	};
+	EXPECT_LT(rmsAround(0.2), 0.01);
+	EXPECT_GT(rmsAround(0.6), 0.3);
+}
+
+TEST(Mp3Decoder, RejectsMissingAndNonMp3Files) {
+	for (const std::string path : {fixture("not_an_mp3.mp3"), fixture("no_such_file.mp3"), std::string(KELVORY_TEST_DATA_DIR)}) {
+		SCOPED_TRACE(path);
+		ofSoundPcm pcm;
+		pcm.samples.assign(10, 1.0f);
+		ofMp3Decoder decoder;
+		EXPECT_FALSE(decoder.decode(path, pcm));
+		EXPECT_TRUE(pcm.empty());
+		EXPECT_TRUE(pcm.samples.empty());
+		EXPECT_FALSE(decoder.getError().empty());
+	}
+}

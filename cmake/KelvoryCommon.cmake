@@ -2,6 +2,9 @@
 
 set(KELVORY_WARNINGS -Wall -Wextra)
 
+# While suites are being written a missing file only skips its suite; CI sets FATAL_ERROR.
+set(KELVORY_MISSING_SOURCE WARNING CACHE STRING "message mode for a test suite whose source is missing")
+
 if(KELVORY_SANITIZE)
   add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${KELVORY_SANITIZE})
@@ -49,6 +52,12 @@ function(kelvory_test)
   if(KELVORY_SANITIZE STREQUAL "thread" AND NOT A_TSAN)
     return()
   endif()
+  foreach(src ${A_SOURCES})
+    if(NOT IS_ABSOLUTE ${src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+      message(${KELVORY_MISSING_SOURCE} "test ${A_NAME}: ${src} is missing; suite skipped")
+      return()
+    endif()
+  endforeach()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${A_NAME} PRIVATE ${KELVORY_WARNINGS})

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+
+// The user's remembered choices. Registered defaults live in memory only; values the program
+// sets are kept in a key file and written back by synchronize().
+class UserDefaults {
+public:
+    using Value = std::variant<bool, int, std::string>;
+    using Dictionary = std::map<std::string, Value>;
+
+    // Reads the user values from the key file at path (missing file: none yet).
+    explicit UserDefaults(std::string path);
+
+    // $XDG_CONFIG_HOME/kelvory/user-defaults.conf, or ~/.config/kelvory/user-defaults.conf.
+    static std::string standardPath();
+
+    void registerDefaults(const Dictionary& defaults);
+
+    bool boolForKey(const std::string& key) const;
+    int integerForKey(const std::string& key) const;
+    std::string stringForKey(const std::string& key) const;
+
+    void setBool(bool value, const std::string& key);
+    void setInteger(int value, const std::string& key);
+    void setString(const std::string& value, const std::string& key);
+
+    // Writes the user values (write aside, then rename). Returns false when the file could not
+    // be written; the values stay in memory.
+    bool synchronize();
+
+    const std::string& path() const { return filePath; }
+
+private:
+    const Value* find(const std::string& key) const;
+    void load();
+
+    std::string filePath;
+    Dictionary registered;
+    Dictionary values;
+};

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "ofVec3f.h"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace fbx {
+
+class Scene;
+struct Object;
+struct Connection;
+class Node;
+class Mesh;
+class Shape;
+class Skin;
+class Cluster;
+class BlendShape;
+class BlendShapeChannel;
+class Material;
+class Texture;
+class LayeredTexture;
+class Video;
+class AnimStack;
+class AnimLayer;
+class AnimCurveNode;
+class AnimCurve;
+
+// Turns a loaded Document into the scene's objects and wires them by the file's connections,
+// checking what the wiring relies on (no cycles in the node tree, indices within their arrays).
+class SceneBuilder {
+public:
+    static constexpr int kMaxNodeDepth = 1000;
+
+    explicit SceneBuilder(Scene& scene) : scene_(scene) {}
+    bool build(std::string& error);
+
+private:
+    bool createObject(const Object& o, std::string& error);
+    bool readPose(const Object& o, std::string& error);
+    void connect(const Connection& c);
+    void connectNode(Node* node, const Connection& c);
+    bool checkHierarchy(std::string& error);
+    bool validate(std::string& error);
+
+    template <class T>
+    using Map = std::unordered_map<int64_t, T*>;
+
+    Scene& scene_;
+    Map<Node> nodes_;
+    Map<const Object> attributes_;
+    Map<Mesh> meshes_;
+    Map<Shape> shapes_;
+    Map<Skin> skins_;
+    Map<Cluster> clusters_;
+    Map<BlendShape> blendShapes_;
+    Map<BlendShapeChannel> channels_;
+    Map<Material> materials_;
+    Map<Texture> textures_;
+    Map<LayeredTexture> layeredTextures_;
+    Map<Video> videos_;
+    Map<AnimStack> stacks_;
+    Map<AnimLayer> layers_;
+    Map<AnimCurveNode> curveNodes_;
+    Map<AnimCurve> curves_;
+};
+
+}  // namespace fbx

@@ -1,0 +1,154 @@
+#include "fbx/Scene.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "fbx/SceneBuilder.h"
+
+namespace fbx {
+
+namespace {
+
+template <class P>
+void clearPool(P& pool) {
+    pool.items.clear();
+    pool.owned.clear();
+}
+
+}  // namespace
+
+Scene::Scene() { reset(); }
+
+Scene::~Scene() = default;
+
+void Scene::reset() {
+    loaded_ = false;
+    error_.clear();
+    settings_ = GlobalSettings();
+    conversion_ = AMatrix();
+    currentStack_ = nullptr;
+    clearPool(nodes_);
+    clearPool(meshes_);
+    clearPool(skins_);
+    clearPool(clusters_);
+    clearPool(blendShapes_);
+    clearPool(channels_);
+    clearPool(shapes_);
+    clearPool(poses_);
+    clearPool(materials_);
+    clearPool(textures_);
+    clearPool(layeredTextures_);
+    clearPool(videos_);
+    clearPool(stacks_);
+    clearPool(layers_);
+    clearPool(curveNodes_);
+    clearPool(curves_);
+    root_ = std::make_unique<Node>();
+    root_->name = "RootNode";
+    root_->scene = this;
+    document_ = std::make_unique<Document>();
+}
+
+bool Scene::load(const std::string& path, const BinaryParser::Limits& limits) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reset();
+        error_ = "cannot open " + path;
+        return false;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!loadFromMemory(bytes.data(), bytes.size(), limits)) {
+        error_ = path + ": " + error_;
+        return false;
+    }
+    return true;
+}
+
+bool Scene::loadFromMemory(const uint8_t* data, size_t size, const BinaryParser::Limits& limits) {
+    reset();
+    std::string why;
+    if (!document_->load(data, size, limits)) {
+        why = document_->error();
+        reset();
+        error_ = why;
+        return false;
+    }
+    SceneBuilder builder(*this);
+    if (!builder.build(why)) {
+        reset();
+        error_ = why;
+        return false;
+    }
+    loaded_ = true;
+    return true;
+}
+
+uint32_t Scene::fileVersion() const { return document_->version(); }
+
+Node* Scene::findNode(const std::string& name) const {
+    for (Node* n : nodes_.items)
+        if (n->name == name) return n;
+    for (Node* n : nodes_.items)
+        if (n->nameOnly() == name) return n;
+    return nullptr;
+}
+
+const AnimStack* Scene::findAnimStack(const std::string& name) const {
+    for (const AnimStack* s : stacks_.items)
+        if (s->name == name) return s;
+    return nullptr;
+}
+
+bool Scene::takeInfo(const std::string& name, TimeSpan& localSpan) const {
+    const Element* takes = document_->section("Takes");
+    if (!takes) return false;
+    for (const Element* take : takes->childrenNamed("Take")) {
+        if (take->stringAt(0) != name) continue;
+        const Element* local = take->child("LocalTime");
+        if (!local || local->properties.size() < 2) return false;
+        localSpan.start = Time(local->intAt(0));
+        localSpan.stop = Time(local->intAt(1));
+        return true;
+    }
+    return false;
+}
+
+Vector4 Scene::evaluateProperty(int64_t objectId, const std::string& property, Time t, const Vector4& staticValue) const {
+    if (t.isInfinite() || !currentStack_) return staticValue;
+    Vector4 v = staticValue;
+    for (const AnimLayer* layer : currentStack_->layers)
+        if (const AnimCurveNode* n = layer->find(objectId, property)) v = n->evaluateVector(t, v);
+    return v;
+}
+
+void Scene::applyConversion(const AMatrix& c) {
+    conversion_ = c * conversion_;
+    // Bind matrices and global pose matrices live in the scene's world space as well.
+    for (Cluster* k : clusters_.items) {
+        k->transform = c * k->transform;
+        k->transformLink = c * k->transformLink;
+        k->transformAssociateModel = c * k->transformAssociateModel;
+    }
+    for (Pose* p : poses_.items)
+        for (Pose::Entry& e : p->entries) {
+            const bool underRoot = e.node && e.node->parent && e.node->parent->isSceneRoot();
+            if (!e.local || underRoot) e.matrix = c * e.matrix;
+        }
+}
+
+bool Scene::convertAxisSystem(const AxisSystem& target) {
+    if (!target.isValid() || settings_.axisSystem == target) return false;
+    applyConversion(settings_.axisSystem.conversionTo(target));
+    settings_.axisSystem = target;
+    return true;
+}
+
+bool Scene::convertUnit(double targetUnitScaleFactor) {
+    if (!(targetUnitScaleFactor > 0.0) || settings_.unitScaleFactor == targetUnitScaleFactor) return false;
+    const double f = settings_.unitScaleFactor / targetUnitScaleFactor;
+    applyConversion(AMatrix::scaling({f, f, f}));
+    settings_.unitScaleFactor = targetUnitScaleFactor;
+    return true;
+}
+
+}  // namespace fbx

@@ -13,3 +13,6 @@
 #include "ofVec3f.h"
 #include "ofVec4f.h"
 #include "ofVectorMath.h"
+
+#include "ofColor.h"
+#include "ofRectangle.h"

@@ -1,0 +1,62 @@
+#pragma once
+// A sound stream on RtAudio: 32-bit float samples, channels interleaved, one callback per block on
+// RtAudio's audio thread. Uses RtAudio's PulseAudio back end when a PulseAudio server answers,
+// otherwise RtAudio's default back end; device ids index that back end's device list.
+#include "ofBaseSoundStream.h"
+
+#include <atomic>
+#include <memory>
+
+class RtAudio;
+
+class ofRtAudioSoundStream : public ofBaseSoundStream {
+public:
+	ofRtAudioSoundStream();
+	~ofRtAudioSoundStream() override;
+	ofRtAudioSoundStream(const ofRtAudioSoundStream&) = delete;
+	ofRtAudioSoundStream& operator=(const ofRtAudioSoundStream&) = delete;
+
+	std::vector<ofSoundDevice> getDeviceList() const override;
+	void listDevices() const override;
+	void setDeviceID(int deviceID) override;
+	void setInDeviceID(int deviceID) override;
+	void setOutDeviceID(int deviceID) override;
+	void setInput(ofBaseSoundInput* soundInput) override;
+	void setOutput(ofBaseSoundOutput* soundOutput) override;
+	// Closes any open stream, then opens and starts a new one; false (with a log line) when no
+	// stream opens. bufferSize is rounded up to a power of two.
+	bool setup(int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers) override;
+	void start() override;
+	void stop() override;
+	// Closes the stream and forgets the input and output targets.
+	void close() override;
+
+	long unsigned long getTickCount() const override;
+	int getNumInputChannels() const override;
+	int getNumOutputChannels() const override;
+	int getSampleRate() const override;
+	int getBufferSize() const override;
+
+	// One block as the audio thread handles it: the input goes to the input target and is then
+	// zeroed; the output is zeroed and then filled by the output target. Null buffers, null
+	// targets and zero channels are skipped.
+	static void processBlock(ofBaseSoundInput* soundInput, ofBaseSoundOutput* soundOutput, float* input,
+	                         float* output, int frames, int inChannels, int outChannels, int inDeviceID,
+	                         int outDeviceID, long unsigned long tickCount);
+
+private:
+	static int rtAudioCallback(void* output, void* input, unsigned int frames, double streamTime,
+	                           unsigned int status, void* self);
+
+	std::unique_ptr<RtAudio> audio;
+	std::atomic<ofBaseSoundInput*> soundInput{nullptr};
+	std::atomic<ofBaseSoundOutput*> soundOutput{nullptr};
+	std::atomic<long unsigned long> tickCount{0};
+	std::atomic<int> inDeviceID{-1};
+	std::atomic<int> outDeviceID{-1};
+	// Written only while no stream runs; the audio thread reads them.
+	int nInputChannels = 0;
+	int nOutputChannels = 0;
+	int sampleRate = 0;
+	int bufferSize = 0;
+};

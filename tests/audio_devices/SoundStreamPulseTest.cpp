@@ -1,0 +1,176 @@
+// Sound streams on a private PulseAudio server with the null sinks "Speakers" and
+// "Soundflower (2ch)": devices are found by the names the device layer shows, an input opened on the
+// loopback monitor hears what is played into the loopback sink (and nothing else), and an output
+// stream's sound comes back through its sink's monitor.
+#include "AudioDeviceManager.h"
+#include "PrivatePulseServer.h"
+#include "PulseAudioBackend.h"
+#include "ScriptedAudioBackend.h"
+#include "ofSoundStream.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// Keeps what the audio thread saw in atomics for the test thread.
+struct Meter : ofBaseSoundInput {
+	void audioIn(float* input, int frames, int channels) override {
+		float peak = 0.0f;
+		for (int i = 0; i < frames * channels; ++i) peak = std::max(peak, std::fabs(input[i]));
+		lastPeak = peak;
+		lastFrames = frames;
+		lastChannels = channels;
+		++blocks;
+	}
+	// Waits until `pred` holds for the newest block, up to `seconds`.
+	template <typename Pred>
+	bool waitFor(Pred pred, double seconds) {
+		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+		while (std::chrono::steady_clock::now() < end) {
+			if (blocks > 0 && pred(lastPeak.load())) return true;
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		return false;
+	}
+	std::atomic<float> lastPeak{0.0f};
+	std::atomic<int> lastFrames{0}, lastChannels{0}, blocks{0};
+};
+
+struct Tone : ofBaseSoundOutput {
+	void audioOut(float* output, int frames, int channels) override {
+		bool clear = true;
+		for (int i = 0; i < frames * channels; ++i) clear = clear && output[i] == 0.0f;
+		if (!clear) ++dirtyBlocks;
+		for (int f = 0; f < frames; ++f) {
+			const float s = 0.5f * std::sin(phase);
+			phase += 2.0f * float(M_PI) * 440.0f / 44100.0f;
+			for (int c = 0; c < channels; ++c) output[f * channels + c] = s;
+		}
+		++blocks;
+	}
+	float phase = 0.0f;  // audio thread only
+	std::atomic<int> blocks{0}, dirtyBlocks{0};
+};
+
+std::vector<float> sine(double seconds, float amplitude) {
+	std::vector<float> samples;
+	const int frames = int(seconds * 44100);
+	for (int f = 0; f < frames; ++f) {
+		const float s = amplitude * std::sin(2.0f * float(M_PI) * 440.0f * float(f) / 44100.0f);
+		samples.push_back(s);
+		samples.push_back(s);
+	}
+	return samples;
+}
+
+class PulseStreams : public testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		server = new PrivatePulseServer;
+		ASSERT_TRUE(server->start()) << server->lastError();
+	}
+	static void TearDownTestSuite() {
+		delete server;
+		server = nullptr;
+	}
+	void SetUp() override {
+		ASSERT_TRUE(server && server->running());
+	}
+	static PrivatePulseServer* server;
+};
+
+PrivatePulseServer* PulseStreams::server = nullptr;
+
+TEST_F(PulseStreams, DeviceNamesMatchTheDeviceLayersAndLookupPrefersTheExactName) {
+	ofSoundStream stream;
+	const auto devices = stream.getDeviceList();
+	std::vector<std::string> names;
+	for (const auto& d : devices) names.push_back(d.name);
+
+	auto backend = std::make_shared<PulseAudioBackend>();
+	AudioDeviceManager::setBackend(backend);
+	for (bool isInput : {true, false}) {
+		for (const auto& d : AudioDeviceManager::getAudioDevices(isInput)) {
+			EXPECT_THAT(names, testing::Contains(d.getName()));
+		}
+	}
+	AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
+
+	const int speakers = stream.findDeviceID("Speakers");
+	ASSERT_GE(speakers, 0);
+	EXPECT_EQ(devices[speakers].name, "Speakers") << "not \"Monitor of Speakers\"";
+	EXPECT_GT(devices[speakers].outputChannels, 0u);
+	const int monitor = stream.findDeviceID("Monitor of Soundflower");
+	ASSERT_GE(monitor, 0);
+	EXPECT_EQ(devices[monitor].name, "Monitor of Soundflower (2ch)");
+	EXPECT_EQ(stream.findDeviceID("soundflower"), -1) << "case-sensitive";
+}
+
+TEST_F(PulseStreams, LoopbackMonitorInputHearsWhatIsPlayedIntoTheLoopbackSinkOnly) {
+	Meter meter;
+	ofSoundStream in;
+	const int monitor = in.findDeviceID("Monitor of Soundflower (2ch)");
+	ASSERT_GE(monitor, 0);
+	in.setDeviceID(monitor);
+	in.setInput(meter);
+	ASSERT_TRUE(in.setup(0, 2, 44100, 512, 4));
+	EXPECT_EQ(in.getBufferSize(), 512);
+
+	ASSERT_TRUE(meter.waitFor([](float) { return true; }, 5.0)) << "no input blocks";
+	EXPECT_EQ(meter.lastChannels, 2);
+	EXPECT_EQ(meter.lastFrames, 512);
+
+	// Played into the other sink: the loopback stays silent.
+	ASSERT_EQ(server->play("speakers", sine(0.5, 0.5f), 2, 44100), 0);
+	EXPECT_LT(meter.lastPeak.load(), 0.01f);
+
+	std::thread player([&] { server->play("soundflower", sine(1.5, 0.5f), 2, 44100); });
+	EXPECT_TRUE(meter.waitFor([](float peak) { return peak > 0.3f && peak < 0.6f; }, 5.0))
+	    << "peak " << meter.lastPeak.load();
+	player.join();
+
+	in.close();
+	const int blocks = meter.blocks;
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	EXPECT_EQ(meter.blocks, blocks) << "no callbacks after close";
+}
+
+TEST_F(PulseStreams, OutputStreamGetsClearedBlocksAndIsHeardThroughItsSinksMonitor) {
+	Tone tone;
+	Meter meter;
+	ofSoundStream out, in;
+	in.setDeviceID(in.findDeviceID("Monitor of Speakers"));
+	in.setInput(meter);
+	ASSERT_TRUE(in.setup(0, 2, 44100, 512, 4));
+	ASSERT_TRUE(meter.waitFor([](float peak) { return peak < 0.01f; }, 5.0));
+
+	out.setDeviceID(out.findDeviceID("Speakers"));
+	out.setOutput(tone);
+	ASSERT_TRUE(out.setup(2, 0, 44100, 500, 4));
+	EXPECT_EQ(out.getBufferSize(), 512);
+	EXPECT_TRUE(meter.waitFor([](float peak) { return peak > 0.3f; }, 5.0)) << "peak " << meter.lastPeak.load();
+	EXPECT_GT(tone.blocks, 1);
+	EXPECT_EQ(tone.dirtyBlocks, 0) << "every block starts cleared";
+	EXPECT_GT(out.getTickCount(), 0u);
+
+	out.close();
+	in.close();
+}
+
+TEST_F(PulseStreams, AStreamOnAMissingDeviceDoesNotOpen) {
+	Meter meter;
+	ofSoundStream in;
+	in.setDeviceID(999);
+	in.setInput(meter);
+	EXPECT_FALSE(in.setup(0, 2, 44100, 512, 4));
+	in.close();
+}
+
+}  // namespace

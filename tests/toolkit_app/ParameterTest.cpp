@@ -135,6 +135,12 @@ TEST(Parameter, StringFormsAndTypeNames) {
 	ofParameter<std::string> s("s", std::string());
 	s.fromString("two words");
 	EXPECT_EQ(s.get(), "two words");
+	ofParameter<ofColor> color("c", ofColor(1, 2, 3));
+	EXPECT_EQ(color.toString(), "1, 2, 3, 255");
+	color.fromString("4, 5, 6, 7");
+	EXPECT_EQ(color.get(), ofColor(4, 5, 6, 7));
+	ofParameter<ofVec3f> v("v", ofVec3f(1, 2, 3));
+	EXPECT_EQ(v.toString(), "1, 2, 3");
 	EXPECT_EQ(f.type(), "11ofParameterIfE");
 	EXPECT_EQ(ofParameter<int>().type(), "11ofParameterIiE");
 	EXPECT_EQ(ofParameterGroup().type(), "16ofParameterGroup");

@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("ofColor.h")
 #include "ofColor.h"
-#define OF_PARAMETER_GROUP_COLORS 1
-#endif
 #include "ofParameter.h"
 #include "ofVec2f.h"
 #include "ofVec3f.h"
@@ -86,15 +83,9 @@ public:
 	ofParameter<ofVec3f>& getVec3f(const std::string& name) { return get<ofVec3f>(name); }
 	ofParameter<ofVec4f>& getVec4f(const std::string& name) { return get<ofVec4f>(name); }
 	ofParameter<ofVec3f>& getPoint(const std::string& name) { return get<ofVec3f>(name); }
-#ifdef OF_PARAMETER_GROUP_COLORS
 	ofParameter<ofColor>& getColor(const std::string& name) { return get<ofColor>(name); }
-#endif
-#ifdef OF_PARAMETER_GROUP_COLORS
 	ofParameter<ofShortColor>& getShortColor(const std::string& name) { return get<ofShortColor>(name); }
-#endif
-#ifdef OF_PARAMETER_GROUP_COLORS
 	ofParameter<ofFloatColor>& getFloatColor(const std::string& name) { return get<ofFloatColor>(name); }
-#endif
 
 	ofParameter<bool>& getBool(int pos) { return get<bool>(pos); }
 	ofParameter<int>& getInt(int pos) { return get<int>(pos); }
@@ -105,15 +96,9 @@ public:
 	ofParameter<ofVec3f>& getVec3f(int pos) { return get<ofVec3f>(pos); }
 	ofParameter<ofVec4f>& getVec4f(int pos) { return get<ofVec4f>(pos); }
 	ofParameter<ofVec3f>& getPoint(int pos) { return get<ofVec3f>(pos); }
-#ifdef OF_PARAMETER_GROUP_COLORS
 	ofParameter<ofColor>& getColor(int pos) { return get<ofColor>(pos); }
-#endif
-#ifdef OF_PARAMETER_GROUP_COLORS
 	ofParameter<ofShortColor>& getShortColor(int pos) { return get<ofShortColor>(pos); }
-#endif
-#ifdef OF_PARAMETER_GROUP_COLORS
 	ofParameter<ofFloatColor>& getFloatColor(int pos) { return get<ofFloatColor>(pos); }
-#endif
 
 	// Another handle to the nested group; a missing name or a non-group logs an error and gives an
 	// empty group.

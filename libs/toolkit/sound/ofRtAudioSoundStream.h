@@ -1,7 +1,8 @@
 #pragma once
 // A sound stream on RtAudio: 32-bit float samples, channels interleaved, one callback per block on
-// RtAudio's audio thread. Uses RtAudio's PulseAudio back end when a PulseAudio server answers,
-// otherwise RtAudio's default back end; device ids index that back end's device list.
+// RtAudio's audio thread. Uses RtAudio's PulseAudio back end when a PulseAudio server answers at
+// first use, otherwise RtAudio's default back end; device ids index that back end's device list.
+// A machine without any audio device gets one warning, an empty device list and no streams.
 #include "ofBaseSoundStream.h"
 
 #include <atomic>

@@ -1,0 +1,268 @@
+#include "ofImage.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "ofGLRenderer.h"
+#include "ofGraphics.h"
+#include "ofLog.h"
+#include "ofUtils.h"
+
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+	std::string ext = std::filesystem::path(path).extension().string();
+	for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	return ext;
+}
+
+// Greyscale without alpha stays one channel; everything else becomes RGB or RGBA (8 bits).
+bool readPng(ofPixels& pixels, const std::string& file) {
+	png_image image;
+	std::memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_file(&image, file.c_str())) {
+		return false;
+	}
+	bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+	bool color = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
+	int channels;
+	if (!color && !alpha) {
+		image.format = PNG_FORMAT_GRAY;
+		channels = 1;
+	} else if (alpha) {
+		image.format = PNG_FORMAT_RGBA;
+		channels = 4;
+	} else {
+		image.format = PNG_FORMAT_RGB;
+		channels = 3;
+	}
+	ofPixels out;
+	out.allocate(static_cast<int>(image.width), static_cast<int>(image.height), channels);
+	if (!out.isAllocated() || !png_image_finish_read(&image, nullptr, out.getPixels(), 0, nullptr)) {
+		png_image_free(&image);
+		return false;
+	}
+	pixels = std::move(out);
+	return true;
+}
+
+bool writePng(const ofPixels& pixels, const std::string& file) {
+	png_image image;
+	std::memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	image.width = static_cast<png_uint_32>(pixels.getWidth());
+	image.height = static_cast<png_uint_32>(pixels.getHeight());
+	switch (pixels.getNumChannels()) {
+	case 1: image.format = PNG_FORMAT_GRAY; break;
+	case 2: image.format = PNG_FORMAT_GA; break;
+	case 3: image.format = PNG_FORMAT_RGB; break;
+	default: image.format = PNG_FORMAT_RGBA; break;
+	}
+	return png_image_write_to_file(&image, file.c_str(), 0, pixels.getPixels(), 0, nullptr) != 0;
+}
+
+int saveFrameCounter = 0;
+
+void grabToPixels(ofPixels& pixels, int x, int y, int w, int h) {
+	ofGLRenderer& r = ofGetGLRenderer();
+	if (w <= 0 || h <= 0) {
+		pixels.clear();
+		return;
+	}
+	if (r.needsFlip()) {
+		y = r.getSurfaceHeight() - y - h;
+	}
+	pixels.allocate(w, h, OF_IMAGE_COLOR);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.getPixels());
+	glPixelStorei(GL_PACK_ALIGNMENT, 4);
+	// Window rows come bottom first; fbo rows are already top first.
+	if (!r.isRenderingIntoFbo()) {
+		pixels.mirror(true, false);
+	}
+}
+
+}  // namespace
+
+bool ofLoadImage(ofPixels& pixels, const std::string& path) {
+	std::string file = ofToDataPath(path);
+	if (!readPng(pixels, file)) {
+		ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << path << "\"";
+		return false;
+	}
+	return true;
+}
+
+bool ofLoadImage(ofTexture& texture, const std::string& path) {
+	ofPixels pixels;
+	if (!ofLoadImage(pixels, path)) {
+		return false;
+	}
+	texture.allocate(pixels);
+	texture.loadData(pixels);
+	return true;
+}
+
+bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality) {
+	if (!pixels.isAllocated()) {
+		ofLogError("ofImage") << "saveImage(): couldn't save \"" << path << "\", pixels are not allocated";
+		return false;
+	}
+	std::string file = ofToDataPath(path);
+	std::string ext = lowerExtension(file);
+	if (ext != ".png") {
+		ofLogError("ofImage") << "saveImage(): couldn't save \"" << path << "\", only png files are supported";
+		return false;
+	}
+	if (quality != OF_IMAGE_QUALITY_BEST) {
+		ofLogWarning("ofImage") << "saveImage(): ignoring quality for \"" << path << "\", png is lossless";
+	}
+	std::error_code ec;
+	std::filesystem::path parent = std::filesystem::path(file).parent_path();
+	if (!parent.empty()) {
+		std::filesystem::create_directories(parent, ec);
+	}
+	if (!writePng(pixels, file)) {
+		ofLogError("ofImage") << "saveImage(): couldn't save image to \"" << path << "\"";
+		return false;
+	}
+	return true;
+}
+
+void ofSaveScreen(const std::string& path) {
+	ofGLRenderer& r = ofGetGLRenderer();
+	ofImage img;
+	img.grabScreen(0, 0, r.getWindowWidth(), r.getWindowHeight());
+	img.saveImage(path);
+}
+
+void ofSaveViewport(const std::string& path) {
+	ofRectangle vp = ofGetCurrentViewport();
+	ofImage img;
+	img.grabScreen(static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.width), static_cast<int>(vp.height));
+	img.saveImage(path);
+}
+
+void ofSaveFrame(bool useViewport) {
+	std::string name = ofToString(saveFrameCounter++) + ".png";
+	if (useViewport) {
+		ofSaveViewport(name);
+	} else {
+		ofSaveScreen(name);
+	}
+}
+
+bool ofImage::loadImage(const std::string& path) {
+	ofPixels loaded;
+	if (!readPng(loaded, ofToDataPath(path))) {
+		ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << path << "\"";
+		clear();
+		return false;
+	}
+	pixels = std::move(loaded);
+	afterPixelsChanged();
+	return true;
+}
+
+void ofImage::saveImage(const std::string& path, ofImageQualityType quality) const {
+	ofSaveImage(pixels, path, quality);
+}
+
+void ofImage::allocate(int w, int h, ofImageType t) {
+	pixels.allocate(w, h, t);
+	afterPixelsChanged();
+}
+
+void ofImage::clear() {
+	pixels.clear();
+	tex.clear();
+	width = height = bpp = 0;
+	type = OF_IMAGE_UNDEFINED;
+}
+
+void ofImage::setFromPixels(const unsigned char* data, int w, int h, ofImageType t, bool isOrderRGB) {
+	pixels.setFromPixels(data, w, h, t);
+	if (!isOrderRGB) {
+		pixels.swapRgb();
+	}
+	afterPixelsChanged();
+}
+
+void ofImage::setFromPixels(const ofPixels& pix) {
+	pixels = pix;
+	afterPixelsChanged();
+}
+
+void ofImage::setUseTexture(bool use) {
+	useTexture = use;
+	if (!use) {
+		tex.clear();
+	}
+}
+
+void ofImage::afterPixelsChanged() {
+	width = pixels.getWidth();
+	height = pixels.getHeight();
+	bpp = pixels.getBitsPerPixel();
+	type = pixels.getImageType();
+	update();
+}
+
+void ofImage::update() {
+	if (!useTexture || !pixels.isAllocated() || !ofGLIsContextAvailable()) {
+		return;
+	}
+	const ofTextureData& d = tex.getTextureData();
+	GLint wantFormat = ofGetGLInternalFormatFromChannels(pixels.getNumChannels());
+	if (!tex.isAllocated() || d.tex_w != pixels.getWidth() || d.tex_h != pixels.getHeight() || d.glTypeInternal != wantFormat) {
+		tex.allocate(pixels);
+	}
+	tex.loadData(pixels);
+}
+
+void ofImage::setImageType(ofImageType t) {
+	pixels.setImageType(t);
+	afterPixelsChanged();
+}
+
+void ofImage::resize(int w, int h) {
+	pixels.resize(w, h);
+	afterPixelsChanged();
+}
+
+void ofImage::crop(int x, int y, int w, int h) {
+	pixels.crop(x, y, w, h);
+	afterPixelsChanged();
+}
+
+void ofImage::mirror(bool vertical, bool horizontal) {
+	pixels.mirror(vertical, horizontal);
+	afterPixelsChanged();
+}
+
+void ofImage::grabScreen(int x, int y, int w, int h) {
+	grabToPixels(pixels, x, y, w, h);
+	afterPixelsChanged();
+}
+
+void ofImage::draw(float x, float y) {
+	draw(x, y, 0, static_cast<float>(width), static_cast<float>(height));
+}
+
+void ofImage::draw(float x, float y, float w, float h) {
+	draw(x, y, 0, w, h);
+}
+
+void ofImage::draw(float x, float y, float z, float w, float h) {
+	if (useTexture) {
+		tex.draw(x, y, z, w, h);
+	}
+}
+
+void ofImage::setAnchorPercent(float xPct, float yPct) { tex.setAnchorPercent(xPct, yPct); }
+void ofImage::setAnchorPoint(float x, float y) { tex.setAnchorPoint(x, y); }
+void ofImage::resetAnchor() { tex.resetAnchor(); }

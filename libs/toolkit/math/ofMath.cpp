@@ -167,21 +167,26 @@ bool ofLineSegmentIntersection(ofPoint line1Start, ofPoint line1End, ofPoint lin
 	return false;
 }
 
-ofPoint ofBezierPoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t) {
+float ofBezierPoint(float a, float b, float c, float d, float t) {
 	float u = 1.0f - t;
 	return a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t);
 }
 
-ofPoint ofCurvePoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t) {
+// Uniform Catmull-Rom between b and c.
+float ofCurvePoint(float a, float b, float c, float d, float t) {
 	float t2 = t * t, t3 = t2 * t;
-	ofPoint p;
-	p.x = 0.5f * ((2.0f * b.x) + (-a.x + c.x) * t + (2.0f * a.x - 5.0f * b.x + 4 * c.x - d.x) * t2 +
-	              (-a.x + 3.0f * b.x - 3.0f * c.x + d.x) * t3);
-	p.y = 0.5f * ((2.0f * b.y) + (-a.y + c.y) * t + (2.0f * a.y - 5.0f * b.y + 4 * c.y - d.y) * t2 +
-	              (-a.y + 3.0f * b.y - 3.0f * c.y + d.y) * t3);
-	p.z = 0.5f * ((2.0f * b.z) + (-a.z + c.z) * t + (2.0f * a.z - 5.0f * b.z + 4 * c.z - d.z) * t2 +
-	              (-a.z + 3.0f * b.z - 3.0f * c.z + d.z) * t3);
-	return p;
+	return 0.5f * ((2.0f * b) + (-a + c) * t + (2.0f * a - 5.0f * b + 4.0f * c - d) * t2 +
+	               (-a + 3.0f * b - 3.0f * c + d) * t3);
+}
+
+ofPoint ofBezierPoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t) {
+	return ofPoint(ofBezierPoint(a.x, b.x, c.x, d.x, t), ofBezierPoint(a.y, b.y, c.y, d.y, t),
+	               ofBezierPoint(a.z, b.z, c.z, d.z, t));
+}
+
+ofPoint ofCurvePoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t) {
+	return ofPoint(ofCurvePoint(a.x, b.x, c.x, d.x, t), ofCurvePoint(a.y, b.y, c.y, d.y, t),
+	               ofCurvePoint(a.z, b.z, c.z, d.z, t));
 }
 
 ofPoint ofBezierTangent(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t) {

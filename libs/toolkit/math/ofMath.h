@@ -57,6 +57,8 @@ bool ofLineSegmentIntersection(ofPoint line1Start, ofPoint line1End, ofPoint lin
 
 ofPoint ofBezierPoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t);
 ofPoint ofCurvePoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t);
+float ofBezierPoint(float a, float b, float c, float d, float t);
+float ofCurvePoint(float a, float b, float c, float d, float t);
 ofPoint ofBezierTangent(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t);
 ofPoint ofCurveTangent(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t);
 

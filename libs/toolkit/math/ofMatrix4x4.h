@@ -206,6 +206,12 @@ public:
 	void postMultScale(const ofVec3f& v);
 	void preMultRotate(const ofQuaternion& q);
 	void postMultRotate(const ofQuaternion& q);
+	void postMultTranslate(float x, float y, float z) { postMultTranslate(ofVec3f(x, y, z)); }
+	void postMultScale(float x, float y, float z) { postMultScale(ofVec3f(x, y, z)); }
+	void postMultRotate(float angle, float x, float y, float z) { postMultRotate(ofQuaternion(angle, ofVec3f(x, y, z))); }
+	void preMultTranslate(float x, float y, float z) { preMultTranslate(ofVec3f(x, y, z)); }
+	void preMultScale(float x, float y, float z) { preMultScale(ofVec3f(x, y, z)); }
+	void preMultRotate(float angle, float x, float y, float z) { preMultRotate(ofQuaternion(angle, ofVec3f(x, y, z))); }
 };
 
 // The row-vector transform: the one to use for points.

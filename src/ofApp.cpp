@@ -125,8 +125,7 @@ void ofApp::saveCapture() {
     ofPixels pixels;
     highResFbo.readToPixels(pixels);
     const std::string highPath = folder + ofGetTimestampString() + "_high.png";
-    ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST);
-    if (!ofFile::doesFileExist(highPath, false)) {
+    if (!ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST)) {
         ofLogError("ofApp") << "could not write the capture \"" << highPath << "\"";
     }
 

@@ -1,0 +1,238 @@
+#include "RecordingApp.h"
+
+#include "ofTestDriver.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using Journal = std::vector<std::string>;
+
+namespace {
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 868;
+
+// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    return {be32(16), be32(20)};
+}
+
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm = {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+class AppFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordingApp::resetStatics();
+        unsetenv("USER");
+    }
+    void TearDown() override {
+        ofSetSystemClockSource({});
+        RecordingApp::resetStatics();
+    }
+
+    RecordingApp* start(double frameTime = 1.0 / 60.0) {
+        driver = std::make_unique<ofTestDriver>(frameTime, kWidth, kHeight);
+        app = new RecordingApp();
+        if (!driver->setup(app)) {
+            ADD_FAILURE() << "no window";
+            return nullptr;
+        }
+        return app;
+    }
+
+    std::unique_ptr<ofTestDriver> driver;
+    RecordingApp* app = nullptr;
+};
+
+} // namespace
+
+TEST_F(AppFrameTest, FrameTimeIsClampedHarderDuringTheFirstSixtyFrames) {
+    struct Case {
+        double frameTime;
+        int frames;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.001, 10, 1.0f / 120.0f},
+        {0.5, 10, 1.0f / 30.0f},
+        {0.5, 200, 0.1f},
+        {0.02, 70, 0.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameTime);
+        ASSERT_TRUE(start(c.frameTime));
+        driver->runFrames(c.frames);
+        EXPECT_FLOAT_EQ(ofApp::deltaTime, c.expected);
+        driver->exit();
+    }
+}
+
+TEST_F(AppFrameTest, TheCursorShowsForTenSecondsAfterStartAndAfterMouseActivity) {
+    ASSERT_TRUE(start(0.5));
+    driver->runFrames(1);
+    EXPECT_TRUE(ofApp::isMouseInteracting());
+    EXPECT_TRUE(app->bCursorShown);
+
+    driver->runFrames(19);  // 10 s after setup
+    EXPECT_FALSE(ofApp::isMouseInteracting());
+    EXPECT_FALSE(app->bCursorShown);
+
+    ofInjectMouseMoved(1, 1);
+    driver->runFrames(1);
+    EXPECT_TRUE(ofApp::isMouseInteracting());
+    EXPECT_TRUE(app->bCursorShown);
+    driver->exit();
+}
+
+TEST_F(AppFrameTest, OnlyMouseEventsStrictlyInsideTheWindowCountAsActivity) {
+    ASSERT_TRUE(start());
+    const struct {
+        int x, y;
+        bool counts;
+    } cases[] = {{0, 10, false}, {kWidth, 10, false}, {10, 0, false}, {10, kHeight, false},
+                 {1, 1, true},   {kWidth - 1, kHeight - 1, true}, {-5, 10, false}};
+    for (const auto& c : cases) {
+        ofApp::lastTimeMouseWasGoodToMe = -70.0f;
+        app->mouseMoved(c.x, c.y);
+        EXPECT_EQ(ofApp::lastTimeMouseWasGoodToMe != -70.0f, c.counts) << c.x << "," << c.y;
+        ofApp::lastTimeMouseWasGoodToMe = -70.0f;
+        app->mousePressed(c.x, c.y, 0);
+        app->mouseReleased(c.x, c.y, 0);
+        app->mouseDragged(c.x, c.y, 0);
+        EXPECT_EQ(ofApp::lastTimeMouseWasGoodToMe != -70.0f, c.counts) << c.x << "," << c.y;
+    }
+    driver->exit();
+}
+
+TEST_F(AppFrameTest, MousePositionIsClampedToTheWindowAndThePreviousOneIsKept) {
+    ASSERT_TRUE(start());
+    ofInjectMouseMoved(300, 200);
+    driver->runFrames(1);
+    EXPECT_EQ(ofApp::mouseScreenPos, ofVec2f(300, 200));
+    ofInjectMouseMoved(-40, kHeight + 50);
+    driver->runFrames(1);
+    EXPECT_EQ(ofApp::mouseScreenPrevPos, ofVec2f(300, 200));
+    EXPECT_EQ(ofApp::mouseScreenPos, ofVec2f(0, kHeight));
+    driver->exit();
+}
+
+TEST_F(AppFrameTest, EveryFrameUpdatesAndDrawsAllScenesButDraws2DOnlyTheActiveOne) {
+    ASSERT_TRUE(start());
+    app->onInputTypeChange(1);
+    app->journal->clear();
+    driver->runFrames(1);
+    EXPECT_EQ(*app->journal, (Journal{"dog.update", "head.update", "dog.draw", "head.draw", "dog.draw2D"}));
+    driver->exit();
+}
+
+TEST_F(AppFrameTest, AQueuedChangeIsAppliedAfterTheScenesUpdated) {
+    ASSERT_TRUE(start());
+    app->onInputTypeChange(1);
+    ofApp::onInputTypeChangeQueued(1);
+    ofApp::onInputTypeChangeQueued(0);
+    app->journal->clear();
+    driver->runFrames(1);
+    const Journal& j = *app->journal;
+    ASSERT_GE(j.size(), 4u);
+    EXPECT_EQ(j[0], "dog.update");
+    EXPECT_EQ(j[1], "head.update");
+    EXPECT_EQ(j[4], "create0");
+    EXPECT_EQ(ofApp::inputTypeQueue, -1);
+    EXPECT_EQ(ofApp::inputType, 0);
+    EXPECT_EQ(app->scenes.size(), 1u);
+    driver->exit();
+}
+
+TEST_F(AppFrameTest, DeveloperModeComesFromTheLoginName) {
+    for (const char* user : {"xxCorlanvexx", "corlanve", "alice"}) {
+        setenv("USER", user, 1);
+        ASSERT_TRUE(start());
+        EXPECT_EQ(app->bDevMode, std::string(user) == "xxCorlanvexx") << user;
+        driver->exit();
+    }
+}
+
+class CaptureTest : public AppFrameTest {
+protected:
+    void SetUp() override {
+        AppFrameTest::SetUp();
+        root = fs::temp_directory_path() / ("kelvory-capture-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        dataDir = root / "a" / "b" / "c" / "d" / "e" / "Resources";
+        fs::create_directories(dataDir);
+        ofSetSystemClockSource([] { return localTime(2026, 3, 7, 18, 29, 35); });
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        AppFrameTest::TearDown();
+    }
+
+    void startInDeveloperMode() {
+        setenv("USER", "Corlanve", 1);
+        ASSERT_TRUE(start());
+        ofSetDataPathRoot(dataDir.string() + "/");
+    }
+
+    fs::path root;
+    fs::path dataDir;
+};
+
+TEST_F(CaptureTest, TheFolderIsNamedByMonthAndDayUnderTheDataFolder) {
+    startInDeveloperMode();
+    EXPECT_EQ(ofApp::captureFolder(), dataDir.string() + "/../../../../../../AppRenders/3_7/");
+    driver->exit();
+}
+
+TEST_F(CaptureTest, DeveloperKeyWritesAHighAndALowPictureAndReusesTheFrameBuffer) {
+    fs::create_directories(root / "AppRenders");
+    startInDeveloperMode();
+    ofInjectKeyPressed(GLFW_KEY_S, 's');
+    EXPECT_TRUE(app->bSaveHighRes);
+    driver->runFrames(1);
+    EXPECT_FALSE(app->bSaveHighRes);
+
+    const fs::path folder = root / "AppRenders" / "3_7";
+    const std::string stamp = "2026-03-07-18-29-35-000";
+    ASSERT_TRUE(fs::exists(folder / (stamp + "_high.png")));
+    ASSERT_TRUE(fs::exists(folder / (stamp + "_low.png")));
+    EXPECT_EQ(pngSize((folder / (stamp + "_high.png")).string()), std::make_pair(4 * kWidth, 4 * kHeight));
+    EXPECT_EQ(pngSize((folder / (stamp + "_low.png")).string()), std::make_pair(kWidth, kHeight));
+
+    const GLuint fboBefore = app->highResFbo.getFbo();
+    app->bSaveHighRes = true;
+    driver->runFrames(1);
+    EXPECT_EQ(app->highResFbo.getFbo(), fboBefore);
+    driver->exit();
+}
+
+TEST_F(CaptureTest, AFolderThatCannotBeMadeIsReported) {
+    startInDeveloperMode();  // no AppRenders folder: the day folder cannot be made non-recursively
+    app->bSaveHighRes = true;
+    testing::internal::CaptureStderr();
+    driver->runFrames(1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("could not create the capture folder"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(root / "AppRenders"));
+    driver->exit();
+}

@@ -1,0 +1,160 @@
+#include "RecordingApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using Journal = std::vector<std::string>;
+
+namespace {
+
+class AppRoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override { RecordingApp::resetStatics(); }
+    void TearDown() override { RecordingApp::resetStatics(); }
+
+    Journal take() {
+        Journal out = *app.journal;
+        app.journal->clear();
+        return out;
+    }
+
+    RecordingApp app;
+};
+
+} // namespace
+
+TEST(MotionCurves, MatchTheirFormulas) {
+    const double pi = 3.141592653589793;
+    struct Case {
+        int type;
+        float t;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 0.7f, std::sin(0.7)},
+        {1, 0.7f, std::cos(0.7)},
+        {2, 0.7f, std::cos(0.7) * std::sin(0.7)},
+        {3, 0.7f, std::sin(0.7) * std::sin(1.05)},
+        {4, 0.7f, std::sin(std::tan(1.2 * std::cos(0.7)))},
+        {5, 0.7f, std::sin(0.05 * std::tan(0.7))},
+        {6, 0.7f, std::cos(std::sin(2.1)) * std::sin(0.14)},
+        {7, 0.7f, std::sin(std::pow(8.0, std::sin(0.7)))},
+        {8, 0.7f, std::sin(2.0 * std::exp(std::cos(0.56)))},
+        {9, 0.7f, std::sin(0.7 - 0.01 * pi * std::tan(0.7))},
+        {10, 0.5f, 1.0},
+        {11, 0.7f, std::cos(0.125 * pi * std::sin(0.7) * std::tan(pi * 0.7))},
+        {12, 0.7f, std::sin(std::tan(0.7) * std::pow(std::sin(0.7), 10))},
+        {13, 0.7f, std::cos(2.1 + std::sin(2.1))},
+        {14, 0.0f, 0.6},
+        {14, 0.7f, 0.6 * std::pow(0.6 * std::fabs(std::sin(1.4)), std::sin(1.4))},
+        {15, 0.7f, std::sin(0.7)},
+        {-1, 0.7f, std::sin(0.7)},
+        {1000, 2.0f, std::sin(2.0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(BaseScene::getMotionAmnt(c.type, c.t), c.expected, 1e-6) << "type " << c.type;
+    }
+}
+
+TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {
+    app.onInputTypeChange(1);
+    EXPECT_EQ(ofApp::inputType, 1);
+    EXPECT_EQ(ofApp::sceneType, 0);
+    EXPECT_EQ(take(), (Journal{"create1", "dog.setup", "dog.setupParams", "dog.setBeatDetection", "head.setup",
+                               "head.setupParams", "head.setBeatDetection", "dog.activate"}));
+    ASSERT_EQ(app.scenes.size(), 2u);
+
+    app.onInputTypeChange(0);
+    EXPECT_EQ(ofApp::inputType, 0);
+    EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed", "create0", "dog.setup", "dog.setupParams",
+                               "dog.setBeatDetection", "dog.activate"}));
+    EXPECT_EQ(app.scenes.size(), 1u);
+
+    // The same source again still gives fresh scenes.
+    app.onInputTypeChange(0);
+    EXPECT_EQ(take().front(), "dog.destroyed");
+}
+
+TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
+    app.onInputTypeChange(0);
+    take();
+    testing::internal::CaptureStdout();
+    app.onInputTypeChange(-1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "****** Audio Type Changed *******\nnew input type is less then 0 returning\n");
+    EXPECT_EQ(ofApp::inputType, 0);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(app.scenes.size(), 1u);
+}
+
+TEST_F(AppRoutingTest, AnotherSourceValueBuildsNoSceneAndKeepsTheSceneIndex) {
+    ofApp::sceneType = 1;
+    app.onInputTypeChange(7);
+    EXPECT_EQ(ofApp::inputType, 7);
+    EXPECT_TRUE(app.scenes.empty());
+    EXPECT_EQ(ofApp::sceneType, 1);
+}
+
+TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
+    app.onInputTypeChange(1);
+    take();
+    for (int code = 0; code <= 4; ++code) app.beatEvent(code, nullptr);
+    EXPECT_EQ(take(), (Journal{"dog.beat0", "dog.beat1", "dog.beat2", "dog.beat3", "dog.beat4"}));
+
+    ofApp::sceneType = 1;
+    app.beatEvent(2, nullptr);
+    EXPECT_EQ(take(), (Journal{"head.beat2"}));
+
+    for (int outside : {2, -1}) {
+        ofApp::sceneType = outside;
+        app.beatEvent(0, nullptr);
+        app.keyPressed('a');
+        EXPECT_EQ(app.activeScene(), nullptr);
+    }
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(AppRoutingTest, DeveloperKeysWorkOnlyInDeveloperModeAndThenReachTheScene) {
+    app.onInputTypeChange(0);
+    take();
+
+    app.bDevMode = false;
+    for (int key : {'x', 'v', 's', 'd', 'g', 'q'}) app.keyPressed(key);
+    EXPECT_FALSE(app.bDrawPhysicsDebug);
+    EXPECT_FALSE(app.bDrawInfo);
+    EXPECT_FALSE(app.bSaveHighRes);
+    EXPECT_TRUE(take().empty());
+
+    app.bDevMode = true;
+    for (int key : {'x', 'v', 's', 'q'}) app.keyPressed(key);
+    EXPECT_TRUE(app.bDrawPhysicsDebug);
+    EXPECT_TRUE(app.bDrawInfo);
+    EXPECT_TRUE(app.bSaveHighRes);
+    EXPECT_EQ(take(), (Journal{"dog.keyx", "dog.keyv", "dog.keys", "dog.keyq"}));
+
+    app.keyPressed('x');
+    app.keyPressed('v');
+    EXPECT_FALSE(app.bDrawPhysicsDebug);
+    EXPECT_FALSE(app.bDrawInfo);
+}
+
+TEST_F(AppRoutingTest, QueuedChangesKeepTheLastValue) {
+    ofApp::onInputTypeChangeQueued(0);
+    ofApp::onInputTypeChangeQueued(1);
+    EXPECT_EQ(ofApp::inputTypeQueue, 1);
+    app.replaySongButtonClicked();
+    EXPECT_EQ(ofApp::inputTypeQueue, 1);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(AppRoutingTest, ExitDestroysTheScenes) {
+    app.onInputTypeChange(1);
+    take();
+    testing::internal::CaptureStderr();
+    app.exit();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Kelvory :: exit() ********************************* "),
+              std::string::npos);
+    EXPECT_TRUE(app.scenes.empty());
+    EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed"}));
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts the program twice; each time waits for its 1400 x 868 window, presses Escape and expects
+# a clean exit (status 0, the exit line on standard error).
+set -euo pipefail
+app="$1"
+: "${DISPLAY:?needs a display (run under tests/support/with-xvfb)}"
+
+run_once() {
+  local log; log="$(mktemp)"
+  "$app" >"$log" 2>&1 &
+  local pid=$!
+  local win=""
+  for _ in $(seq 1 300); do
+    win="$(xdotool search --pid "$pid" 2>/dev/null | head -n1 || true)"
+    [[ -n "$win" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ -z "$win" ]]; then
+    echo "no window appeared"; cat "$log"; kill "$pid" 2>/dev/null || true; return 1
+  fi
+  sleep 1  # let it run some frames
+  local geometry; geometry="$(xdotool getwindowgeometry "$win")"
+  if ! grep -q "Geometry: 1400x868" <<<"$geometry"; then
+    echo "unexpected window: $geometry"; kill "$pid"; return 1
+  fi
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool key --clearmodifiers Escape
+  local status=0
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "did not quit on Escape"; kill -9 "$pid"; cat "$log"; return 1; fi
+  wait "$pid" || status=$?
+  if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$log"; return 1; fi
+  if ! grep -q "Kelvory :: exit() \*\{33\} " "$log"; then echo "exit() did not run"; cat "$log"; return 1; fi
+  rm -f "$log"
+}
+
+run_once
+run_once
+echo "started, ran and quit twice"

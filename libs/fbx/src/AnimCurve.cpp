@@ -117,6 +117,7 @@ double AnimCurve::evaluate(Time t) const {
     auto it = std::upper_bound(keys.begin(), keys.end(), t, [](Time v, const AnimKey& k) { return v < k.time; });
     const AnimKey& b = *it;
     const AnimKey& a = *(it - 1);
+    if (t == a.time) return a.value;
     const double span = static_cast<double>(b.time.ticks - a.time.ticks);
     const double s = span > 0 ? static_cast<double>(t.ticks - a.time.ticks) / span : 0.0;
     switch (a.interpolation) {

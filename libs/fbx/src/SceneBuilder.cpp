@@ -96,7 +96,7 @@ bool SceneBuilder::createObject(const Object& o, std::string& error) {
         m->properties = o.properties;
     } else if (o.type == "Texture") {
         Texture* t = create(scene_.textures_.items, textures_, scene_.textures_.add(), o);
-        t->fileName = e.childString("FileName", o.properties.stringOr("Path", ""));
+        t->fileName = e.childString("FileName", e.childString("Filename", o.properties.stringOr("Path", "")));
         t->relativeFileName = e.childString("RelativeFilename");
         t->uvSet = o.properties.stringOr("UVSet", "");
     } else if (o.type == "LayeredTexture") {
@@ -105,7 +105,7 @@ bool SceneBuilder::createObject(const Object& o, std::string& error) {
         t->alphas = e.childReals("Alphas");
     } else if (o.type == "Video") {
         Video* v = create(scene_.videos_.items, videos_, scene_.videos_.add(), o);
-        v->fileName = e.childString("FileName", o.properties.stringOr("Path", ""));
+        v->fileName = e.childString("FileName", e.childString("Filename", o.properties.stringOr("Path", "")));
         v->relativeFileName = e.childString("RelativeFilename");
         if (const Element* content = e.child("Content")) v->content = content->stringAt(0);
     } else if (o.type == "AnimationStack") {

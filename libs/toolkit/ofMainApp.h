@@ -1,1 +1,5 @@
 #pragma once
+// The app, its window and run loop.
+#include "ofAppGLFWWindow.h"
+#include "ofAppRunner.h"
+#include "ofBaseApp.h"

@@ -194,3 +194,21 @@ int PrivatePulseServer::play(const std::string& sink, const std::vector<float>& 
 	return run({"pacat", "--playback", "--raw", "--device=" + sink, "--format=float32le",
 	            "--rate=" + std::to_string(rate), "--channels=" + std::to_string(channels), file});
 }
+
+// libpulse is not built with ThreadSanitizer: its own hand-offs (memory blocks, packets, shared
+// ring buffers, its mutex objects) look like races from outside. Only reports whose accesses sit
+// inside those internals are dropped; races in code of ours that merely calls libpulse still show.
+extern "C" const char* __tsan_default_suppressions() {
+	return "race:pa_mutex_*\n"
+	       "race:pa_packet_*\n"
+	       "race:pa_pstream_*\n"
+	       "race:pa_srbchannel_*\n"
+	       "race:pa_iochannel_*\n"
+	       "race:pa_memblock*\n"
+	       "race:pa_mempool_*\n"
+	       "race:pa_memimport_*\n"
+	       "race:pa_shm_*\n"
+	       "race:pa_flist_*\n"
+	       "race:pa_fdsem_*\n"
+	       "race:pa_aupdate_*\n";
+}

@@ -1,5 +1,8 @@
 #include "ofApp.h"
 
+#include "UserDefaultsManager.h"
+#include "Utils.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -38,8 +41,13 @@ void ofApp::setup() {
     ofSetVerticalSync(true);
     ofBackground(0, 0, 0, 255);
 
+    userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
+    userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
+
     bDrawPhysicsDebug = false;
     glEnable(GL_NORMALIZE);
+
+    kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
 }
 
 //--------------------------------------------------------------
@@ -140,6 +148,11 @@ void ofApp::saveCapture() {
 void ofApp::exit() {
     std::cerr << "Kelvory :: exit() ********************************* " << std::endl;
     scenes.clear();
+
+    kd::Utils::saveAppSettings(ofToDataPath("app_settings.xml", true));
+    if (userDefaults) {
+        userDefaults->synchronize();
+    }
 }
 
 //--------------------------------------------------------------

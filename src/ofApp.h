@@ -4,6 +4,7 @@
 
 #include "BaseScene.h"
 #include "BeatDetection/BeatListener.h"
+#include "UserDefaults.h"
 
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
     bool bDrawInfo = false;
     ofFbo highResFbo;
     bool bSaveHighRes = false;
+    // The user's remembered choices; made in setup.
+    std::unique_ptr<UserDefaults> userDefaults;
 
     static float deltaTime;
     static int sceneType;

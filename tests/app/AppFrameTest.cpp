@@ -45,10 +45,13 @@ protected:
     void SetUp() override {
         RecordingApp::resetStatics();
         unsetenv("USER");
+        config = fs::temp_directory_path() / ("kelvory-config-" + std::to_string(::getpid()));
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     }
     void TearDown() override {
         ofSetSystemClockSource({});
         RecordingApp::resetStatics();
+        fs::remove_all(config);
     }
 
     RecordingApp* start(double frameTime = 1.0 / 60.0) {
@@ -63,6 +66,7 @@ protected:
 
     std::unique_ptr<ofTestDriver> driver;
     RecordingApp* app = nullptr;
+    fs::path config;
 };
 
 } // namespace
@@ -90,13 +94,19 @@ TEST_F(AppFrameTest, FrameTimeIsClampedHarderDuringTheFirstSixtyFrames) {
 
 TEST_F(AppFrameTest, TheCursorShowsForTenSecondsAfterStartAndAfterMouseActivity) {
     ASSERT_TRUE(start(0.5));
+    EXPECT_TRUE(ofApp::isMouseInteracting());  // setup stamps the activity time
     driver->runFrames(1);
-    EXPECT_TRUE(ofApp::isMouseInteracting());
     EXPECT_TRUE(app->bCursorShown);
 
-    driver->runFrames(19);  // 10 s after setup
-    EXPECT_FALSE(ofApp::isMouseInteracting());
+    // The pointer may rest over the new window, which counts as activity too: hiding happens on
+    // the first frame 10 s after the last activity.
+    const float last = ofApp::lastTimeMouseWasGoodToMe;
+    while (app->bCursorShown && ofGetElapsedTimef() < last + 30) {
+        driver->runFrames(1);
+    }
     EXPECT_FALSE(app->bCursorShown);
+    EXPECT_FALSE(ofApp::isMouseInteracting());
+    EXPECT_FLOAT_EQ(ofGetElapsedTimef(), last + 10.0f);
 
     ofInjectMouseMoved(1, 1);
     driver->runFrames(1);

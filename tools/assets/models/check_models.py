@@ -358,7 +358,7 @@ def check_dog():
             check(np.abs(mean - want).max() < 40, label + ": cell (%d,%d) paws %s near %s" % (row, col, mean.round(), want))
 
 
-PAW_BONES = {"Foot_L", "Foot_R", "Paw_L", "Paw_R"}
+PAW_BONES = {"Foot_L", "Foot_R", "FrontPaw_L", "FrontPaw_R"}
 
 
 def main():

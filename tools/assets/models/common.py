@@ -54,11 +54,12 @@ def mesh_object(name, verts, faces, uvs=None, smooth=False, fix_normals=True):
         bm.free()
     if uvs is not None:
         layer = me.uv_layers.new(name="UVMap")
-        k = 0
-        for poly, fuv in zip(me.polygons, uvs):
-            for li, uv in zip(poly.loop_indices, fuv):
+        # Faces may have been turned around above: match corners by vertex, not by order.
+        for poly, f, fuv in zip(me.polygons, faces, uvs):
+            by_vertex = {int(vi): uv for vi, uv in zip(f, fuv)}
+            for li in poly.loop_indices:
+                uv = by_vertex[me.loops[li].vertex_index]
                 layer.data[li].uv = (float(uv[0]), float(uv[1]))
-            k += 1
     for p in me.polygons:
         p.use_smooth = smooth
     me.update()

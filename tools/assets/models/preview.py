@@ -94,6 +94,11 @@ def import_fbx(name):
     bpy.ops.import_scene.fbx(filepath=os.path.join(common.DATA, name))
     objs = list(bpy.context.selected_objects)
     for ob in objs:
+        ad = ob.animation_data
+        if ad and ad.action:
+            # Object-level keys would put the importer's turn back on every frame.
+            for fc in [fc for fc in ad.action.fcurves if not fc.data_path.startswith("pose.bones")]:
+                ad.action.fcurves.remove(fc)
         if ob.parent is None:
             ob.rotation_euler = (0.0, 0.0, 0.0)
     bpy.context.view_layer.update()
@@ -121,7 +126,7 @@ def turntable(name, objs, yaws=(30, 90, 150, 210, 270, 330), pitch=12.0, extra=N
     for k, yaw in enumerate(yaws):
         if extra:
             extra(k)
-        camera(scene, centre, size * 2.0, yaw, pitch)
+        camera(scene, centre, size * 1.6, yaw, pitch)
         tiles.append(render_tile(scene, tmp))
     os.remove(tmp)
     compose(tiles, 3, os.path.join(OUT, name + ".png"))
@@ -165,7 +170,7 @@ def preview_dog():
     set_cell(objs, 1, 1)
     for f in range(int(f0), int(f1) + 1, max(1, int((f1 - f0) // 6))):
         scene.frame_set(f)
-        camera(scene, centre, size * 1.8, 90, 4)
+        camera(scene, centre, size * 1.5, 90, 4)
         fresh_frames.append(render_tile(scene, tmp))
     os.remove(tmp)
     compose(fresh_frames, 4, os.path.join(OUT, "dog_gait.png"))

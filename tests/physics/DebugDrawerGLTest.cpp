@@ -104,12 +104,14 @@ TEST(DebugDrawerGL, ShapesLandWhereBulletPutsThem) {
 		checks.push_back({"blue line", anyPixelIs(100, 48, 1, 5, blue)});
 		checks.push_back({"no red on the line", !anyPixelIs(10, 45, 190, 10, red)});
 
-		// Box from its corners: centred between them with the full size.
-		drawer.drawBox(btVector3(100, 100, -10), btVector3(140, 160, 10), btVector3(1, 0, 0), 1);
-		checks.push_back({"box centre", pixelAt(120, 130) == ofColor(255, 0, 0)});
-		checks.push_back({"box inside near edge", pixelAt(103, 103) == ofColor(255, 0, 0)});
-		checks.push_back({"left of the box", isBackground(pixelAt(95, 130))});
-		checks.push_back({"below the box", isBackground(pixelAt(120, 166))});
+		// Box from its corners: centred between them with the full size (placed near the middle of
+		// the window, where the perspective barely widens it).
+		drawer.drawBox(btVector3(500, 360, -10), btVector3(540, 420, 10), btVector3(1, 0, 0), 1);
+		checks.push_back({"box centre", pixelAt(520, 390) == ofColor(255, 0, 0)});
+		checks.push_back({"box inside near corner", pixelAt(503, 363) == ofColor(255, 0, 0)});
+		checks.push_back({"box inside far corner", pixelAt(537, 417) == ofColor(255, 0, 0)});
+		checks.push_back({"left of the box", isBackground(pixelAt(495, 390))});
+		checks.push_back({"below the box", isBackground(pixelAt(520, 425))});
 
 		drawer.drawSphere(btVector3(300, 100, 0), 20, btVector3(0, 1, 0));
 		checks.push_back({"sphere centre", pixelAt(300, 100) == ofColor(0, 255, 0)});
@@ -217,8 +219,10 @@ TEST(ShapesGL, DrawingUsesTheBodyPoseAndTheShapeSize) {
 }
 
 class PickingGL : public ::testing::Test {
-protected:
+public:
 	void onPick(ofxBulletMousePickEvent& e) { picks.push_back(e); }
+
+protected:
 	std::vector<ofxBulletMousePickEvent> picks;
 };
 

@@ -21,8 +21,8 @@ protected:
 	void SetUp() override {
 		PhysicsTest::SetUp();
 		physics->setGravity(ofVec3f(0, -29.8f, 0));
-		// A chain link hanging 2 units below the pivot, pushed sideways so that it swings.
-		sphere.create(dyn(), ofVec3f(0, -2, 0), 0.15f, 0.5f);
+		// An eye-sized link hanging 2 units below the pivot, pushed sideways so that it swings.
+		sphere.create(dyn(), ofVec3f(0, -2, 0), 0.15f, 1);
 		sphere.setDamping(0.75f, 0.9f);
 		sphere.add();
 		joint->create(dyn(), &sphere, ofVec3f(0, 0, 0));
@@ -44,16 +44,22 @@ protected:
 };
 
 TEST_F(JointTest, BodySwingsAboutThePivotWithoutLeavingIt) {
+	// The joint is soft (stop CFM 0.8): the pinned point gives a little while the body swings and
+	// settles back at the pivot. A free body would have fallen some 60 units by the end.
 	float maxDrift = 0;
 	float maxSwing = 0;
-	for (int frame = 0; frame < 120; ++frame) {
+	float maxTurn = 0;
+	for (int frame = 0; frame < 180; ++frame) {
 		stepFrames(1);
 		maxDrift = std::max(maxDrift, worldPointOf(sphere, pinnedLocal).length());
 		maxSwing = std::max(maxSwing, sphere.getPosition().x);
+		maxTurn = std::max(maxTurn, sphere.getRotationAngle());
 	}
-	EXPECT_LT(maxDrift, 0.25f);
+	EXPECT_LT(maxDrift, 0.5f);
+	EXPECT_LT(worldPointOf(sphere, pinnedLocal).length(), 0.15f);
 	EXPECT_GT(maxSwing, 0.5f) << "the body must swing, not be held rigidly";
-	EXPECT_GT(sphere.getRotationAngle(), 0.05f) << "the body turns about the pivot";
+	EXPECT_GT(maxTurn, 0.2f) << "the body turns about the pivot";
+	EXPECT_NEAR(sphere.getPosition().distance(ofVec3f(0, 0, 0)), 2, 0.15f);
 	EXPECT_EQ(joint->pivot, ofVec3f(0, 0, 0));
 	EXPECT_EQ(dyn()->getNumConstraints(), 1);
 }
@@ -66,8 +72,8 @@ TEST_F(JointTest, BodyFollowsAMovedPivot) {
 	EXPECT_TRUE(sphere.getRigidBody()->getWorldTransform() == before) << "the call itself moves nothing";
 
 	stepFrames(180);
-	ExpectNear(worldPointOf(sphere, pinnedLocal), ofVec3f(5, 1, -2), 0.25f);
-	EXPECT_NEAR(sphere.getPosition().distance(ofVec3f(5, 1, -2)), 2, 0.25f);
+	ExpectNear(worldPointOf(sphere, pinnedLocal), ofVec3f(5, 1, -2), 0.15f);
+	EXPECT_NEAR(sphere.getPosition().distance(ofVec3f(5, 1, -2)), 2, 0.15f);
 }
 
 TEST_F(JointTest, PinnedBodyNeverSleeps) {

@@ -153,12 +153,12 @@ TEST_F(PhysicsTest, TriangleMeshBoundsAreUsedOnlyWhenBothAreNonZero) {
 		btQuantizedBvh* bvh = static_cast<btBvhTriangleMeshShape*>(shape.shape)->getOptimizedBvh();
 		ASSERT_NE(bvh, nullptr);
 		ASSERT_TRUE(bvh->isQuantized());
-		// The tree's quantization box is the bounds, widened a little by Bullet.
+		// The tree's quantization box is the bounds, widened by Bullet by 2 on every side.
 		const btVector3 lo = bvh->unQuantize(std::array<unsigned short, 3>{0, 0, 0}.data());
 		const btVector3 hi = bvh->unQuantize(std::array<unsigned short, 3>{0xfffe, 0xfffe, 0xfffe}.data());
 		SCOPED_TRACE(testing::Message() << "bounds " << c.aabbMin << " / " << c.aabbMax);
-		ExpectNear(ofxBulletToOf(lo), c.expectedMin, 1.1f);
-		ExpectNear(ofxBulletToOf(hi), c.expectedMax, 1.1f);
+		ExpectNear(ofxBulletToOf(lo), c.expectedMin - ofVec3f(2, 2, 2), 0.01f);
+		ExpectNear(ofxBulletToOf(hi), c.expectedMax + ofVec3f(2, 2, 2), 0.01f);
 	}
 }
 

@@ -13,12 +13,7 @@ namespace {
 const char* const kNoWorld = "The world is not set, trying calling the init function first.";
 const btScalar kFixedTimeStep = btScalar(1) / 60;
 const float kRayLength = 1000;
-// Bullet's constraint parameters and collision flags, by number.
-const int kStopErp = 2;
-const int kStopCfm = 4;
-const int kStaticOrKinematic = 1 | 2;
-// Wireframe together with face normals.
-const int kDebugMode = 0x4001;
+const int kDebugMode = btIDebugDraw::DBG_DrawWireframe | btIDebugDraw::DBG_DrawNormals;
 
 bool hasConstraint(btDiscreteDynamicsWorld* world, btTypedConstraint* constraint) {
 	for (int i = 0; i < world->getNumConstraints(); ++i) {
@@ -187,7 +182,7 @@ void ofxBulletWorldRigid::checkMousePicking(float x, float y) {
 	if (!result.hit) return;
 	ofxBulletMousePickEvent pick(result);
 
-	if (bGrabbing && !pickConstraint && (result.body->getCollisionFlags() & kStaticOrKinematic) == 0) {
+	if (bGrabbing && !pickConstraint && !result.body->isStaticOrKinematicObject()) {
 		pickedBody = result.body;
 		pickedBody->setActivationState(DISABLE_DEACTIVATION);
 
@@ -200,8 +195,8 @@ void ofxBulletWorldRigid::checkMousePicking(float x, float y) {
 		pickConstraint->setAngularLowerLimit(btVector3(0, 0, 0));
 		pickConstraint->setAngularUpperLimit(btVector3(0, 0, 0));
 		world->addConstraint(pickConstraint, false);
-		for (int axis = 0; axis < 6; ++axis) pickConstraint->setParam(kStopCfm, 0.8f, axis);
-		for (int axis = 0; axis < 6; ++axis) pickConstraint->setParam(kStopErp, 0.1f, axis);
+		for (int axis = 0; axis < 6; ++axis) pickConstraint->setParam(BT_CONSTRAINT_STOP_CFM, 0.8f, axis);
+		for (int axis = 0; axis < 6; ++axis) pickConstraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.1f, axis);
 		pickDistance = camera->getPosition().distance(result.hitPointWorld);
 	}
 	ofNotifyEvent(mousePickEvent, pick, this);

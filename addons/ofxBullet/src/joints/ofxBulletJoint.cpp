@@ -9,8 +9,6 @@
 namespace {
 // Marks the constraints that belong to a joint, so that a body leaving the world can tell its joint.
 const int kJointConstraintType = 0x4a6f696e;
-const int kStopErp = 2;
-const int kStopCfm = 4;
 }  // namespace
 
 ofxBulletJoint::ofxBulletJoint() = default;
@@ -68,8 +66,8 @@ void ofxBulletJoint::updatePivotPos(ofVec3f pos, float) {
 }
 
 void ofxBulletJoint::_setDefaults() {
-	for (int axis = 0; axis < 6; ++axis) constraint->setParam(kStopCfm, 0.8f, axis);
-	for (int axis = 0; axis < 6; ++axis) constraint->setParam(kStopErp, 0.1f, axis);
+	for (int axis = 0; axis < 6; ++axis) constraint->setParam(BT_CONSTRAINT_STOP_CFM, 0.8f, axis);
+	for (int axis = 0; axis < 6; ++axis) constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.1f, axis);
 }
 
 void ofxBulletJoint::detach() {

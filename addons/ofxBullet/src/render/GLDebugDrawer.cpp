@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "of3dGraphics.h"
 #include "ofGraphics.h"
 #include "ofxBulletConversions.h"
 

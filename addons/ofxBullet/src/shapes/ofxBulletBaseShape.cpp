@@ -12,7 +12,6 @@ namespace {
 const btScalar kRestitution = 0.4f;
 const btScalar kFriction = 0.75f;
 const btScalar kLinearDamping = 0.25f;
-const int kKinematicObject = 2;
 }  // namespace
 
 ofxBulletBaseShape::ofxBulletBaseShape() = default;
@@ -166,7 +165,7 @@ void ofxBulletBaseShape::setDamping(float linear, float angular) {
 }
 
 void ofxBulletBaseShape::enableKinematic() {
-	if (body) body->setCollisionFlags(body->getCollisionFlags() | kKinematicObject);
+	if (body) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
 }
 
 void ofxBulletBaseShape::applyCentralForce(const ofVec3f& force) {

@@ -1,5 +1,6 @@
 #include "ofxBulletBox.h"
 
+#include "of3dGraphics.h"
 #include "ofGraphics.h"
 #include "ofxBulletConversions.h"
 

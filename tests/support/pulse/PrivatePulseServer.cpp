@@ -109,7 +109,8 @@ bool PrivatePulseServer::start() {
 	                                  {"PULSE_STATE_PATH", dir + "/state"},
 	                                  {"XDG_CONFIG_HOME", dir + "/config"}},
 	                                 {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "PULSE_SERVER"});
-	pid = spawn({"pulseaudio", "-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--disallow-exit",
+	// setpriv (util-linux) makes the server end with this process even when a test dies halfway.
+	pid = spawn({"setpriv", "--pdeathsig", "TERM", "pulseaudio", "-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--disallow-exit",
 	             "--use-pid-file=no", "--log-target=stderr", "-F", script},
 	            env, dir + "/server.log");
 	if (pid <= 0) {

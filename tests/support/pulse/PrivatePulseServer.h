@@ -5,7 +5,7 @@
 // module-native-protocol-unix on a socket inside that folder (anonymous auth) and two null sinks,
 // "speakers" (description "Speakers") and "soundflower" (description "Soundflower (2ch)"), and runs
 //
-//   pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit
+//   setpriv --pdeathsig TERM pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit
 //              --use-pid-file=no --log-target=stderr -F <script>
 //
 // with HOME, XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH, PULSE_STATE_PATH and XDG_CONFIG_HOME pointing into
@@ -14,7 +14,8 @@
 // warns); --exit-idle-time=-1 and --disallow-exit keep it up between tests. Then PULSE_SERVER is
 // set in this process, so libpulse, RtAudio, pactl and pacat all talk to this server only.
 // stop() (also the destructor) ends that one process by its pid, removes the folder and restores
-// PULSE_SERVER.
+// PULSE_SERVER. setpriv's parent-death signal ends the server too when the test process dies
+// without stopping it (a crash, a sanitizer halting the run).
 #include <string>
 #include <sys/types.h>
 #include <vector>

@@ -41,6 +41,12 @@ void ofApp::setup() {
     ofSetVerticalSync(true);
     ofBackground(0, 0, 0, 255);
 
+    world = std::make_shared<ofxBulletWorldRigid>();
+    world->setup();
+    world->disableCollisionEvents();
+    world->disableMousePickingEvents();
+    world->setGravity(ofVec3f(0, -29.8f, 0));
+
     userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
     userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
 
@@ -70,6 +76,8 @@ void ofApp::update() {
     deltaTime = ofClamp(ofGetLastFrameTime(), 1.0 / 120.0, maxFrameTime);
 
     updateSound();
+
+    world->update(deltaTime, 6);
 
     for (auto& scene : scenes) {
         scene->update(deltaTime);

@@ -5,6 +5,7 @@
 #include "BaseScene.h"
 #include "BeatDetection/BeatListener.h"
 #include "UserDefaults.h"
+#include "ofxBulletWorldRigid.h"
 
 #include <memory>
 #include <string>

@@ -55,7 +55,7 @@ TEST(Mp3Decoder, KeepsChannelsApartAndSamplesInRange) {
 }
 
 TEST(Mp3Decoder, RejectsMissingAndNonMp3Files) {
-	for (const std::string path : {fixture("not_an_mp3.mp3"), fixture("no_such_file.mp3"), std::string(KELVORY_TEST_DATA_DIR)}) {
+	for (const std::string& path : {fixture("not_an_mp3.mp3"), fixture("no_such_file.mp3"), std::string(KELVORY_TEST_DATA_DIR)}) {
 		SCOPED_TRACE(path);
 		ofSoundPcm pcm;
 		pcm.samples.assign(10, 1.0f);

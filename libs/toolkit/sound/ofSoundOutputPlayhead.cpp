@@ -17,6 +17,21 @@ int streamCallback(void* out, void*, unsigned frames, double, RtAudioStreamStatu
 
 void ignoreErrors(RtAudioError::Type, const std::string&) {}
 
+// PulseAudio when a server answers (the device names the rest of the program sees),
+// else RtAudio's own choice. Probed once: every probe of a missing server prints.
+RtAudio::Api outputApi() {
+	static const RtAudio::Api api = [] {
+		try {
+			RtAudio pulse(RtAudio::LINUX_PULSE);
+			pulse.showWarnings(false);
+			if (pulse.getCurrentApi() == RtAudio::LINUX_PULSE && pulse.getDeviceCount() > 0) return RtAudio::LINUX_PULSE;
+		} catch (const std::exception&) {
+		}
+		return RtAudio::UNSPECIFIED;
+	}();
+	return api;
+}
+
 } // namespace
 
 void ofSoundOutputPlayhead::setMasterVolume(float v) { masterVolume.store(v); }
@@ -27,7 +42,7 @@ std::unique_ptr<ofSoundOutputPlayhead> ofSoundOutputPlayhead::open(std::shared_p
 	if (!pcm || pcm->empty()) return nullptr;
 	std::unique_ptr<ofSoundOutputPlayhead> head(new ofSoundOutputPlayhead(std::move(pcm)));
 	try {
-		auto dac = std::make_unique<RtAudio>();
+		auto dac = std::make_unique<RtAudio>(outputApi());
 		dac->showWarnings(false);
 		if (dac->getDeviceCount() == 0) return nullptr;
 		RtAudio::StreamParameters params;

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -213,6 +214,44 @@ TEST_F(PulseDevices, VolumeListenerHearsPactlOnItsOwnThreadAndStopsWhenRemoved) 
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::lock_guard<std::mutex> lock(m);
   EXPECT_EQ(calls, 1) << "removed";
+}
+
+TEST_F(PulseDevices, SystemListenersHearDefaultOutputAndDeviceListChanges) {
+  std::mutex m;
+  std::condition_variable changed;
+  std::vector<AudioObjectPropertySelector> heard;
+  auto listener = [&](AudioObjectID object, const std::vector<AudioObjectPropertyAddress>& addresses) {
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(object, kAudioObjectSystemObject);
+    for (const auto& a : addresses) heard.push_back(a.mSelector);
+    changed.notify_all();
+  };
+  const AudioObjectPropertyAddress defaultOut{kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal, 0};
+  const AudioObjectPropertyAddress devices{kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal, 0};
+  AudioObjectListenerToken t1 = 0, t2 = 0;
+  ASSERT_EQ(AudioObjectAddPropertyListener(kAudioObjectSystemObject, &defaultOut, listener, &t1), kAudioHardwareNoError);
+  ASSERT_EQ(AudioObjectAddPropertyListener(kAudioObjectSystemObject, &devices, listener, &t2), kAudioHardwareNoError);
+  auto waitFor = [&](AudioObjectPropertySelector selector) {
+    std::unique_lock<std::mutex> lock(m);
+    return changed.wait_for(lock, std::chrono::seconds(5), [&] {
+      return std::find(heard.begin(), heard.end(), selector) != heard.end();
+    });
+  };
+
+  ASSERT_EQ(server->run({"pactl", "set-default-sink", "soundflower"}), 0);
+  EXPECT_TRUE(waitFor(kAudioHardwarePropertyDefaultOutputDevice));
+  ASSERT_TRUE(server->addNullSink("extra2", "Extra 2"));
+  EXPECT_TRUE(waitFor(kAudioHardwarePropertyDevices));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    heard.clear();
+  }
+  ASSERT_EQ(server->run({"pactl", "unload-module", "module-null-sink"}), 0);
+  EXPECT_TRUE(waitFor(kAudioHardwarePropertyDevices)) << "removal";
+  ASSERT_TRUE(server->addNullSink("speakers", "Speakers"));
+  ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
+  EXPECT_EQ(AudioObjectRemovePropertyListener(t1), kAudioHardwareNoError);
+  EXPECT_EQ(AudioObjectRemovePropertyListener(t2), kAudioHardwareNoError);
 }
 
 TEST_F(PulseDevices, TearingDownWithAListenerAndChangesInFlightIsSafe) {

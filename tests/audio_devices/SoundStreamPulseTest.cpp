@@ -103,6 +103,19 @@ TEST_F(PulseStreams, DeviceNamesMatchTheDeviceLayersAndLookupPrefersTheExactName
 	}
 	AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
 
+	testing::internal::CaptureStdout();
+	stream.listDevices();
+	const std::string listed = testing::internal::GetCapturedStdout();
+	const int defaultIn = int(std::find_if(devices.begin(), devices.end(), [](const ofSoundDevice& d) { return d.isDefaultInput; }) -
+	                          devices.begin());
+	ASSERT_LT(defaultIn, int(devices.size()));
+	EXPECT_THAT(listed, testing::HasSubstr("[notice ] ofRtAudioSoundStream: device " + std::to_string(defaultIn) + " " +
+	                                       devices[defaultIn].name +
+	                                       "\n[notice ] ofRtAudioSoundStream: ----* default ----*\n"
+	                                       "[notice ] ofRtAudioSoundStream: maximum output channels 0\n"
+	                                       "[notice ] ofRtAudioSoundStream: maximum input channels 2\n"
+	                                       "[notice ] ofRtAudioSoundStream: -----------------------------------------\n"));
+
 	const int speakers = stream.findDeviceID("Speakers");
 	ASSERT_GE(speakers, 0);
 	EXPECT_EQ(devices[speakers].name, "Speakers") << "not \"Monitor of Speakers\"";

@@ -148,6 +148,8 @@ class Scene:
         return I64(self.next_id)
 
     def add(self, kind, name, cls, subclass, children=()):
+        # Every object gets a nested scope, as readers expect one.
+        children = list(children) or [N("Version", 100)]
         oid = self.new_id()
         self.objects.append(N(kind, oid, name + "\0\x01" + cls, subclass, children=children))
         return oid
@@ -231,6 +233,12 @@ def bind_matrix(tx, ty, tz):
     return [1.0, 0, 0, 0, 0, 1.0, 0, 0, 0, 0, 1.0, 0, float(tx), float(ty), float(tz), 1.0]
 
 
+def cluster_transform(link, mesh=(0, 0, 0)):
+    """A cluster's "Transform" as files store it: the mesh's bind matrix in the bone's space
+    (inverse link matrix times mesh matrix; translations only here)."""
+    return bind_matrix(*(m - l for m, l in zip(mesh, link)))
+
+
 def element(kind, name, mapping, reference, *data):
     return N(kind, 0, children=[N("Version", 101), N("Name", name), N("MappingInformationType", mapping),
                                 N("ReferenceInformationType", reference)] + list(data))
@@ -298,7 +306,7 @@ def rig(version):
                             (child, [2, 3, 4, 5], [0.5, 0.5, 1.0, 1.0], (0, 1, 0.5))):
         k = s.add("Deformer", "", "SubDeformer", "Cluster", [
             N("Version", 100), N("UserData", "", ""), N("Indexes", idx), N("Weights", w),
-            N("Transform", bind_matrix(0, 0, 0)), N("TransformLink", bind_matrix(*t))])
+            N("Transform", cluster_transform(t)), N("TransformLink", bind_matrix(*t))])
         s.oo(k, skin)
         s.oo(bone, k)
     pose = s.add("Pose", "BindPose", "Pose", "BindPose", [
@@ -355,7 +363,7 @@ def zup_metres():
     skin = s.add("Deformer", "Skin", "Deformer", "Skin", [N("Version", 101)])
     s.oo(skin, geo)
     k = s.add("Deformer", "", "SubDeformer", "Cluster", [N("Version", 100), N("Indexes", [0, 1, 2]), N("Weights", [1.0, 1.0, 1.0]),
-                                                          N("Transform", bind_matrix(0, 0, 0)), N("TransformLink", bind_matrix(1, 2, 3))])
+                                                          N("Transform", cluster_transform((1, 2, 3))), N("TransformLink", bind_matrix(1, 2, 3))])
     s.oo(k, skin)
     s.oo(bone, k)
     s.add("Pose", "BindPose", "Pose", "BindPose", [N("Type", "BindPose"), N("NbPoseNodes", 1),
@@ -382,7 +390,7 @@ def skinning():
         for bone, mode, idx, w, extra in clusters:
             k = s.add("Deformer", name + "Cluster", "SubDeformer", "Cluster", [
                 N("Version", 100), N("Mode", mode), N("Indexes", idx), N("Weights", w),
-                N("Transform", bind_matrix(0, 0, 0)), N("TransformLink", bind_matrix(1, 0, 0))] + extra)
+                N("Transform", cluster_transform((1, 0, 0))), N("TransformLink", bind_matrix(1, 0, 0))] + extra)
             s.oo(k, skin)
             s.oo(bone, k)
             if extra:

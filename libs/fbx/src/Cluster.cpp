@@ -40,6 +40,9 @@ bool Cluster::read(const Element& e, std::string& error) {
     bool present = false;
     if (!readMatrix(e, "Transform", transform, present, error)) return false;
     if (!readMatrix(e, "TransformLink", transformLink, present, error)) return false;
+    // Files keep the mesh's bind matrix in the bone's space; as a global matrix it is the link
+    // matrix times that.
+    transform = transformLink * transform;
     return readMatrix(e, "TransformAssociateModel", transformAssociateModel, hasAssociateModelMatrix, error);
 }
 

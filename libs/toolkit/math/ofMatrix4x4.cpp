@@ -273,9 +273,10 @@ ofQuaternion ofMatrix4x4::getRotate() const {
 	const ofVec4f* m = mat._mat;
 
 	float q[4]; // x, y, z, w
-	float trace = m[0][0] + m[1][1] + m[2][2] + 1.0f;
+	// Shoemake: use the trace only while w dominates; near half turns it loses precision.
+	float trace = m[0][0] + m[1][1] + m[2][2];
 	if (trace > 0.0f) {
-		float r = std::sqrt(trace);
+		float r = std::sqrt(trace + 1.0f);
 		q[3] = r / 2.0f;
 		r = 0.5f / r;
 		q[0] = (m[1][2] - m[2][1]) * r;

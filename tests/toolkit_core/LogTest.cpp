@@ -1,0 +1,141 @@
+#include "CoreTestSupport.h"
+
+namespace {
+
+class Logging : public ::testing::Test {
+protected:
+	void TearDown() override {
+		ofSetLogLevel(OF_LOG_NOTICE);
+		ofSetLogLevel("quiet", OF_LOG_NOTICE);
+		ofSetLogLevel("chatty", OF_LOG_NOTICE);
+		ofLog::setAutoSpace(false);
+		ofLogToConsole();
+	}
+};
+
+} // namespace
+
+TEST_F(Logging, ConsoleFormatAndStreamSplit) {
+	ofSetLogLevel(OF_LOG_VERBOSE);
+	struct Case {
+		ofLogLevel level;
+		const char* module;
+		const char* line;
+		bool toStderr;
+	} cases[] = {
+		{OF_LOG_VERBOSE, "", "[verbose] msg\n", false},
+		{OF_LOG_NOTICE, "", "[notice ] msg\n", false},
+		{OF_LOG_WARNING, "ofMath", "[warning] ofMath: msg\n", false},
+		{OF_LOG_ERROR, "ofImage", "[ error ] ofImage: msg\n", true},
+		{OF_LOG_FATAL_ERROR, "", "[ fatal ] msg\n", true},
+	};
+	for (const Case& c : cases) {
+		ConsoleCapture capture;
+		switch (c.level) {
+		case OF_LOG_VERBOSE: ofLogVerbose(c.module) << "msg"; break;
+		case OF_LOG_NOTICE: ofLogNotice(c.module) << "msg"; break;
+		case OF_LOG_WARNING: ofLogWarning(c.module) << "msg"; break;
+		case OF_LOG_ERROR: ofLogError(c.module) << "msg"; break;
+		default: ofLogFatalError(c.module) << "msg"; break;
+		}
+		auto [out, err] = capture.take();
+		EXPECT_EQ(c.toStderr ? err : out, c.line);
+		EXPECT_EQ(c.toStderr ? out : err, "");
+	}
+}
+
+TEST_F(Logging, AllCallFormsProduceTheSameLines) {
+	ConsoleCapture capture;
+	ofLog() << "plain " << 42;
+	ofLog(OF_LOG_WARNING) << "stream";
+	ofLog(OF_LOG_WARNING, std::string("whole string"));
+	ofLog(OF_LOG_NOTICE, "%d items of %s", 3, "x");
+	ofLogWarning("mod", "direct");
+	ofLogNotice("mod", "%.2f", 1.5);
+	ofLogError("mod", std::string("to stderr"));
+	auto [out, err] = capture.take();
+	EXPECT_EQ(out,
+	          "[notice ] plain 42\n"
+	          "[warning] stream\n"
+	          "[warning] whole string\n"
+	          "[notice ] 3 items of x\n"
+	          "[warning] mod: direct\n"
+	          "[notice ] mod: 1.50\n");
+	EXPECT_EQ(err, "[ error ] mod: to stderr\n");
+}
+
+TEST_F(Logging, ThresholdsGlobalAndPerModule) {
+	ConsoleCapture capture;
+	ofLogVerbose() << "hidden by default";
+	ofSetLogLevel(OF_LOG_WARNING);
+	ofLogNotice() << "hidden";
+	ofLogWarning() << "shown";
+	ofSetLogLevel("quiet", OF_LOG_ERROR);
+	ofSetLogLevel("chatty", OF_LOG_VERBOSE);
+	ofLogWarning("quiet") << "hidden";
+	ofLogVerbose("chatty") << "shown";
+	ofLogWarning("other") << "shown";
+	ofSetLogLevel(OF_LOG_SILENT);
+	ofLogWarning("other") << "hidden";
+	ofLog(OF_LOG_FATAL_ERROR, "hidden");
+	auto [out, err] = capture.take();
+	EXPECT_EQ(out, "[warning] shown\n[verbose] chatty: shown\n[warning] other: shown\n");
+	EXPECT_EQ(err, "");
+	EXPECT_EQ(ofGetLogLevel(), OF_LOG_SILENT);
+	EXPECT_EQ(ofGetLogLevel("quiet"), OF_LOG_ERROR);
+}
+
+TEST_F(Logging, AutoSpacePadsEachItem) {
+	ofLog::setAutoSpace(true);
+	ConsoleCapture capture;
+	ofLogNotice() << "a" << 1 << "b";
+	auto [out, err] = capture.take();
+	EXPECT_EQ(out, "[notice ] a 1 b \n");
+}
+
+TEST_F(Logging, LevelNames) {
+	EXPECT_EQ(ofGetLogLevelName(OF_LOG_NOTICE), "notice");
+	EXPECT_EQ(ofGetLogLevelName(OF_LOG_NOTICE, true), "notice ");
+	EXPECT_EQ(ofGetLogLevelName(OF_LOG_ERROR, true), " error ");
+	EXPECT_EQ(ofGetLogLevelName(OF_LOG_FATAL_ERROR, true), " fatal ");
+	EXPECT_EQ(ofGetLogLevelName(OF_LOG_WARNING, true), "warning");
+}
+
+TEST_F(Logging, FileChannelWritesAHeaderThenTheSameLines) {
+	std::string path = ::testing::TempDir() + "kelvory_log_test.txt";
+	std::remove(path.c_str());
+	ofSetSystemClockSource([] { return std::chrono::system_clock::from_time_t(0); });
+	ofLogToFile(path);
+	ofLogWarning("mod") << "into the file";
+	ofLogError() << "also here";
+	ofLogToConsole();
+	ofSetSystemClockSource(nullptr);
+
+	std::ifstream in(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	std::string expectedStamp;
+	{
+		ofSetSystemClockSource([] { return std::chrono::system_clock::from_time_t(0); });
+		expectedStamp = ofGetTimestampString();
+		ofSetSystemClockSource(nullptr);
+	}
+	EXPECT_EQ(text.str(), "\n\n--------------------------------------- " + expectedStamp +
+	                          "\n[warning] mod: into the file\n[ error ] also here\n");
+	std::remove(path.c_str());
+}
+
+TEST_F(Logging, CustomChannelReceivesLevelModuleAndMessage) {
+	struct Recorder : ofBaseLoggerChannel {
+		std::vector<std::string> lines;
+		using ofBaseLoggerChannel::log;
+		void log(ofLogLevel level, const std::string& module, const std::string& message) override {
+			lines.push_back(ofGetLogLevelName(level) + "|" + module + "|" + message);
+		}
+	};
+	auto recorder = std::make_shared<Recorder>();
+	ofSetLoggerChannel(recorder);
+	ofLogWarning("m") << "x";
+	ofLog(OF_LOG_ERROR, "%s", "y");
+	EXPECT_EQ(recorder->lines, (std::vector<std::string>{"warning|m|x", "error||y"}));
+}

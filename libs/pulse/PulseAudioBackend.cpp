@@ -406,25 +406,26 @@ struct PulseAudioBackend::Impl {
     return status;
   }
 
+  // The device behind an id as the server has it now (loop lock held).
+  std::optional<DeviceInfo> liveDevice(AudioObjectID object) {
+    auto device = deviceFor(object);
+    if (!device) return std::nullopt;
+    return findDevice(device->first, device->second);
+  }
+
   OSStatus read(AudioObjectID object, const AudioObjectPropertyAddress& a, std::vector<std::uint8_t>* value) {
     return locked([&] {
       if (object == kAudioObjectSystemObject) return readSystem(a, value);
-      auto device = deviceFor(object);
-      if (!device) return kAudioHardwareBadObjectError;
-      auto info = findDevice(device->first, device->second);
-      if (!info) return kAudioHardwareBadObjectError;
-      return readDevice(*info, a, value);
+      auto info = liveDevice(object);
+      return info ? readDevice(*info, a, value) : kAudioHardwareBadObjectError;
     });
   }
 
   OSStatus write(AudioObjectID object, const AudioObjectPropertyAddress& a, const std::vector<std::uint8_t>& bytes) {
     return locked([&] {
       if (object == kAudioObjectSystemObject) return writeSystem(a, bytes);
-      auto device = deviceFor(object);
-      if (!device) return kAudioHardwareBadObjectError;
-      auto info = findDevice(device->first, device->second);
-      if (!info) return kAudioHardwareBadObjectError;
-      return writeDevice(*info, a, bytes);
+      auto info = liveDevice(object);
+      return info ? writeDevice(*info, a, bytes) : kAudioHardwareBadObjectError;
     });
   }
 

@@ -3,7 +3,7 @@
 // listener hears pactl's changes on a thread of its own.
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
-#include "PrivatePulseServer.h"
+#include "PulseServerTest.h"
 #include "PulseAudioBackend.h"
 #include "ScriptedAudioBackend.h"
 
@@ -26,19 +26,11 @@ namespace {
 
 constexpr auto kOut = kAudioObjectPropertyScopeOutput;
 
-class PulseDevices : public testing::Test {
+class PulseDevices : public PulseServerTest {
  protected:
-  static void SetUpTestSuite() {
-    server = new PrivatePulseServer;
-    ASSERT_TRUE(server->start()) << server->lastError();
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(server && server->running());
+    PulseServerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(server->run({"pactl", "set-default-sink", "speakers"}), 0);
     ASSERT_EQ(server->run({"pactl", "set-default-source", "speakers.monitor"}), 0);
     ASSERT_EQ(server->run({"pactl", "set-sink-volume", "soundflower", "100%"}), 0);
@@ -60,11 +52,8 @@ class PulseDevices : public testing::Test {
     return 0xFFFFFFFF;
   }
 
-  static PrivatePulseServer* server;
   std::shared_ptr<PulseAudioBackend> backend;
 };
-
-PrivatePulseServer* PulseDevices::server = nullptr;
 
 TEST_F(PulseDevices, SinksAreOutputsSourcesAreInputsWithUniqueStableIds) {
   const auto outputs = AudioDeviceManager::getAudioDevices(false);

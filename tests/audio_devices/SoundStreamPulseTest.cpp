@@ -3,7 +3,7 @@
 // loopback monitor hears what is played into the loopback sink (and nothing else), and an output
 // stream's sound comes back through its sink's monitor.
 #include "AudioDeviceManager.h"
-#include "PrivatePulseServer.h"
+#include "PulseServerTest.h"
 #include "PulseAudioBackend.h"
 #include "ScriptedAudioBackend.h"
 #include "ofSoundStream.h"
@@ -70,23 +70,7 @@ std::vector<float> sine(double seconds, float amplitude) {
 	return samples;
 }
 
-class PulseStreams : public testing::Test {
-protected:
-	static void SetUpTestSuite() {
-		server = new PrivatePulseServer;
-		ASSERT_TRUE(server->start()) << server->lastError();
-	}
-	static void TearDownTestSuite() {
-		delete server;
-		server = nullptr;
-	}
-	void SetUp() override {
-		ASSERT_TRUE(server && server->running());
-	}
-	static PrivatePulseServer* server;
-};
-
-PrivatePulseServer* PulseStreams::server = nullptr;
+using PulseStreams = PulseServerTest;
 
 TEST_F(PulseStreams, DeviceNamesMatchTheDeviceLayersAndLookupPrefersTheExactName) {
 	ofSoundStream stream;

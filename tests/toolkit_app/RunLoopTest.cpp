@@ -156,6 +156,7 @@ TEST(RunLoop, SeveralRunsInOneProcess) {
 		EXPECT_EQ(ofGetWidth(), 200 + run * 10);
 		EXPECT_EQ(driver.runFrames(2), 2);
 		EXPECT_EQ(driver.exit(), 0);
+		ASSERT_FALSE(seen.log.empty());
 		EXPECT_EQ(seen.log.front(), "setup:0");
 		EXPECT_EQ(seen.log.back(), "exit:2");
 		EXPECT_EQ(seen.destroyed, 1);
@@ -171,7 +172,7 @@ TEST(RunLoop, RealLoopReturnsTheStatusOfOfExit) {
 		if (ofGetFrameNum() == 2) ofExit(3);
 	};
 	EXPECT_EQ(ofRunApp(app), 3);
-	EXPECT_EQ(seen.log, (std::vector<std::string>{"setup:0", "update:0", "draw:0", "update:1", "draw:1", "update:2",
+	ASSERT_EQ(seen.log, (std::vector<std::string>{"setup:0", "update:0", "draw:0", "update:1", "draw:1", "update:2",
 							"exit:2"}));
 	EXPECT_EQ(seen.lastFrameTimes.front(), 0.0);
 	EXPECT_GT(seen.lastFrameTimes.back(), 0.0);

@@ -128,9 +128,9 @@ void ofMainLoop::update(double fixedStep) {
 		return;
 	}
 
-	const int target = ofGetTargetFrameRate();
-	if (!firstFrame && target > 0) {
-		const uint64_t period = 1000000u / static_cast<uint64_t>(target);
+	const float target = ofGetTargetFrameRate();
+	if (!firstFrame && target > 0.0f) {
+		const auto period = static_cast<uint64_t>(1e6 / target);
 		const uint64_t since = ofGetElapsedTimeMicros() - lastUpdateMicros;
 		if (since < period) std::this_thread::sleep_for(std::chrono::microseconds(period - since));
 	}

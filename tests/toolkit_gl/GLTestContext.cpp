@@ -53,7 +53,8 @@ ofPixels GLTestContext::readWindow() {
 }
 
 void GLTestContext::saveIfFailed(const ofPixels& pixels, const std::string& name) {
-	if (!::testing::Test::HasFailure()) {
+	// KELVORY_SAVE_PICTURES=1 keeps every picture, for a look at passing tests too.
+	if (!::testing::Test::HasFailure() && !std::getenv("KELVORY_SAVE_PICTURES")) {
 		return;
 	}
 	std::filesystem::path dir = std::filesystem::path(KELVORY_BINARY_DIR) / "test-pictures";

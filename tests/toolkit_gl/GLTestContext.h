@@ -21,7 +21,8 @@ public:
 
 	// The back buffer, row 0 = top of the window.
 	static ofPixels readWindow();
-	// Saves the picture for a person to look at when the running test has failed.
+	// Saves the picture for a person to look at when the running test has failed
+	// (or always, with KELVORY_SAVE_PICTURES set).
 	static void saveIfFailed(const ofPixels& pixels, const std::string& name);
 
 private:

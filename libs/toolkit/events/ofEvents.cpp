@@ -59,35 +59,22 @@ void fireEmpty(ofEvent<ofEventArgs>& event) {
 	ofNotifyEvent(event, args);
 }
 
+template <typename... Events>
+void setAll(bool on, Events&... events) {
+	((on ? events.enable() : events.disable()), ...);
+}
+
+void setEnabled(ofCoreEvents& e, bool on) {
+	setAll(on, e.setup, e.update, e.draw, e.exit, e.windowEntered, e.windowResized, e.keyPressed, e.keyReleased,
+		e.mouseMoved, e.mouseDragged, e.mousePressed, e.mouseReleased, e.audioReceived, e.audioRequested, e.touchDown,
+		e.touchUp, e.touchMoved, e.touchDoubleTap, e.touchCancelled, e.messageEvent, e.fileDragEvent);
+}
+
 }  // namespace
 
-void ofCoreEvents::enable() {
-	for (auto* e : {&setup, &update, &draw, &exit}) e->enable();
-	windowEntered.enable();
-	windowResized.enable();
-	keyPressed.enable();
-	keyReleased.enable();
-	for (auto* e : {&mouseMoved, &mouseDragged, &mousePressed, &mouseReleased}) e->enable();
-	audioReceived.enable();
-	audioRequested.enable();
-	for (auto* e : {&touchDown, &touchUp, &touchMoved, &touchDoubleTap, &touchCancelled}) e->enable();
-	messageEvent.enable();
-	fileDragEvent.enable();
-}
+void ofCoreEvents::enable() { setEnabled(*this, true); }
 
-void ofCoreEvents::disable() {
-	for (auto* e : {&setup, &update, &draw, &exit}) e->disable();
-	windowEntered.disable();
-	windowResized.disable();
-	keyPressed.disable();
-	keyReleased.disable();
-	for (auto* e : {&mouseMoved, &mouseDragged, &mousePressed, &mouseReleased}) e->disable();
-	audioReceived.disable();
-	audioRequested.disable();
-	for (auto* e : {&touchDown, &touchUp, &touchMoved, &touchDoubleTap, &touchCancelled}) e->disable();
-	messageEvent.disable();
-	fileDragEvent.disable();
-}
+void ofCoreEvents::disable() { setEnabled(*this, false); }
 
 ofCoreEvents& ofEvents() {
 	static ofCoreEvents events;

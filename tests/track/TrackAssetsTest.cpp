@@ -1,0 +1,131 @@
+// What the program needs of the committed album track, timeline and word drawing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SongManager.h"
+#include "TrackTestSupport.h"
+#include "ofMp3Decoder.h"
+#include "ofUtils.h"
+#include "ofxXmlSettings.h"
+
+namespace {
+
+const std::string kData = std::string(KELVORY_SOURCE_DIR) + "/data/";
+
+struct WordGroup {
+	std::string id;
+	int rects = 0;
+	bool rectsLargeEnough = true;
+};
+
+std::vector<WordGroup> readWordGroups() {
+	ofxXmlSettings svg;
+	EXPECT_TRUE(svg.load(kData + "words.svg"));
+	EXPECT_TRUE(svg.pushTag("svg"));
+	std::vector<WordGroup> groups;
+	for (int g = 0; g < svg.getNumTags("g"); g++) {
+		WordGroup group;
+		group.id = svg.getAttribute("g", "id", std::string(), g);
+		svg.pushTag("g", g);
+		group.rects = svg.getNumTags("rect");
+		for (int r = 0; r < group.rects; r++) {
+			const double w = svg.getAttribute("rect", "width", 0.0, r), h = svg.getAttribute("rect", "height", 0.0, r);
+			group.rectsLargeEnough = group.rectsLargeEnough && w >= 10 && h >= 10;
+		}
+		svg.popTag();
+		groups.push_back(group);
+	}
+	return groups;
+}
+
+std::vector<double> readTimes(const std::string& name) {
+	std::ifstream in(std::string(KELVORY_SOURCE_DIR) + "/tools/assets/track/" + name);
+	std::vector<double> times;
+	for (double t; in >> t;) times.push_back(t);
+	return times;
+}
+
+} // namespace
+
+TEST(TrackAssets, AlbumTrackIsStereoAndMeasuresAs228Seconds) {
+	ofSoundPcm pcm;
+	ofMp3Decoder decoder;
+	ASSERT_TRUE(decoder.decode(kData + "05_Emberlit_master3.mp3", pcm)) << decoder.getError();
+	EXPECT_EQ(pcm.channels, 2);
+	EXPECT_EQ(pcm.sampleRate, 44100);
+	const double seconds = double(pcm.getNumFrames()) / pcm.sampleRate;
+	EXPECT_GE(seconds, 228.5);
+	EXPECT_LE(seconds, 229.9);
+
+	for (const char* name : {"kick_times.txt", "mid_times.txt", "high_times.txt"}) {
+		SCOPED_TRACE(name);
+		const std::vector<double> times = readTimes(name);
+		ASSERT_GT(times.size(), 100u);
+		EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+		EXPECT_GE(times.front(), 0.0);
+		EXPECT_LT(times.back(), seconds);
+	}
+	// At least one stretch of more than 3 s without a kick, followed by a kick: a beat break.
+	const std::vector<double> kicks = readTimes("kick_times.txt");
+	bool pause = false;
+	for (size_t i = 1; i < kicks.size(); i++) pause = pause || kicks[i] - kicks[i - 1] > 3.0;
+	EXPECT_TRUE(pause);
+}
+
+TEST(TrackAssets, TimelineFitsTheTrackTheWordsAndTheScenes) {
+	tracktest::ManualClock clock;
+	ofSetDataPathRoot(kData);
+	SongManager songs;
+	songs.load("events.xml");
+	ASSERT_FALSE(songs.events.empty());
+
+	const std::vector<WordGroup> groups = readWordGroups();
+	ASSERT_FALSE(groups.empty());
+	for (const WordGroup& g : groups) {
+		SCOPED_TRACE(g.id);
+		EXPECT_FALSE(g.id.empty());
+		EXPECT_GT(g.rects, 0);
+		EXPECT_LE(g.rects, 80);
+		EXPECT_TRUE(g.rectsLargeEnough);
+	}
+
+	const std::set<std::string> headGroups = {"jaw", "neck", "left_eye", "right_eye"};
+	bool switchesToHead = false, lyrics = false, offsetShots = false;
+	std::set<int> fixedShots;
+	for (const SongEvent& e : songs.events) {
+		SCOPED_TRACE(e.toString() + " at " + ofToString(e.time));
+		EXPECT_GE(e.time, 0.0f);
+		EXPECT_LT(e.time, 228.0f);
+		if (e.type == 0) {
+			lyrics = true;
+			EXPECT_EQ(headGroups.count(e.label), 0u);
+			int holders = 0;
+			for (const WordGroup& g : groups) {
+				if (ofIsStringInString(ofToLower(g.id), ofToLower(e.label))) holders++;
+			}
+			EXPECT_EQ(holders, 1) << "the label names exactly one word drawing";
+		} else if (e.type == 1 && e.value >= 4) {
+			offsetShots = true;
+			EXPECT_NE(e.pos, ofVec3f(0, 0, 0));
+			EXPECT_NE(e.lookAt, ofVec3f(0, 0, 0));
+			EXPECT_GT(e.pos.distance(e.lookAt), 150.0f) << "the head is framed from a distance";
+		} else if (e.type == 1) {
+			fixedShots.insert(e.value);
+		} else if (e.type == 2 && e.value == 1) {
+			switchesToHead = true;
+		}
+	}
+	EXPECT_TRUE(lyrics);
+	EXPECT_TRUE(switchesToHead);
+	EXPECT_TRUE(offsetShots);
+	EXPECT_EQ(fixedShots, (std::set<int>{0, 1, 2, 3}));
+
+	// The track measures as 228 s, the length the timeline and the time text assume.
+	songs.loadSound("");
+	EXPECT_EQ(songs.duration, 228.0f);
+}

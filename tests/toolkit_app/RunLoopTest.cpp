@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
 #include <csignal>
@@ -127,6 +128,39 @@ TEST(RunLoop, ExitStatusEndsTheLoopBeforeThatFramesDraw) {
 	EXPECT_EQ(driver.runFrames(10), 2);
 	EXPECT_EQ(driver.exit(), 3);
 	EXPECT_EQ(seen.log, (std::vector<std::string>{"setup:0", "update:0", "draw:0", "update:1", "exit:1"}));
+}
+
+TEST(RunLoop, ExitDuringSetupRunsNoFrame) {
+	Observed seen;
+	struct QuitsInSetup : RecordingApp {
+		using RecordingApp::RecordingApp;
+		void setup() override {
+			RecordingApp::setup();
+			ofExit(5);
+		}
+	};
+	ofTestDriver driver;
+	ASSERT_TRUE(driver.setup(new QuitsInSetup(seen)));
+	EXPECT_EQ(driver.runFrames(3), 0);
+	EXPECT_EQ(driver.exit(), 5);
+	EXPECT_EQ(seen.log, (std::vector<std::string>{"setup:0", "exit:0"}));
+}
+
+TEST(RunLoop, WindowContextHasDepthAndMultisampling) {
+	Observed seen;
+	ofTestDriver driver;
+	ASSERT_TRUE(driver.setup(new RecordingApp(seen)));
+	EXPECT_TRUE(ofGLIsContextAvailable());
+	GLint depth = 0, stencil = -1, samples = 0, doubleBuffered = 0;
+	glGetIntegerv(GL_DEPTH_BITS, &depth);
+	glGetIntegerv(GL_STENCIL_BITS, &stencil);
+	glGetIntegerv(GL_SAMPLES, &samples);
+	glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+	EXPECT_EQ(depth, 24);
+	EXPECT_EQ(stencil, 0);
+	EXPECT_EQ(samples, 4);
+	EXPECT_TRUE(doubleBuffered);
+	driver.exit();
 }
 
 TEST(RunLoop, TeardownRunsExitWithTheContextThenDeletesTheAppAndTheWindow) {

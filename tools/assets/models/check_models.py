@@ -64,11 +64,42 @@ class Raw:
         self.stacks = children(objects, "AnimationStack")
         self.textures = children(objects, "Texture")
         self.curves = children(objects, "AnimationCurve")
+        self.poses = children(objects, "Pose")
+        self.animated = {}  # model id -> set of animated properties
         self.parent_of = {}
         for c in children(top["Connections"], "C"):
+            if c.props[0] == b"OP" and c.props[2] in self.models:
+                self.animated.setdefault(c.props[2], set()).add(c.props[3].decode())
             # Bones are also children of their skin clusters: only node-to-node links count here.
             if c.props[0] == b"OO" and (c.props[2] in self.models or c.props[2] == 0):
                 self.parent_of[c.props[1]] = c.props[2]
+
+    def name(self, uid):
+        return self.models[uid].props[1].split(b"\x00")[0].decode()
+
+    def local_matrix(self, uid):
+        p = props70(self.models[uid])
+        t = p.get("Lcl Translation", [0.0, 0.0, 0.0])
+        r = [math.radians(a) for a in p.get("Lcl Rotation", [0.0, 0.0, 0.0])]
+        s = p.get("Lcl Scaling", [1.0, 1.0, 1.0])
+        rot = (Matrix.Rotation(r[2], 4, 'Z') @ Matrix.Rotation(r[1], 4, 'Y') @ Matrix.Rotation(r[0], 4, 'X'))
+        return Matrix.Translation(t) @ rot @ Matrix.Diagonal((s[0], s[1], s[2], 1.0))
+
+    def global_matrix(self, uid):
+        m = self.local_matrix(uid)
+        parent = self.parent_of.get(uid, 0)
+        return self.global_matrix(parent) @ m if parent in self.models else m
+
+    def bind_pose(self):
+        out = {}
+        for pose in self.poses:
+            for pn in children(pose, "PoseNode"):
+                vals = child(pn, "Matrix").props[0]
+                out[child(pn, "Node").props[0]] = Matrix([vals[0:4], vals[4:8], vals[8:12], vals[12:16]]).transposed()
+        return out
+
+    def limb_nodes(self):
+        return [uid for uid, m in self.models.items() if m.props[2] == b"LimbNode"]
 
     def root_models(self):
         return [m for uid, m in self.models.items() if self.parent_of.get(uid, 0) not in self.models]
@@ -90,6 +121,17 @@ def check_header_and_roots(raw, label):
         check(child(g, "LayerElementNormal") is not None, label + ": mesh has normals")
         pv = child(g, "PolygonVertexIndex").props[0]
         check(len(pv) % 3 == 0 and all(pv[i] < 0 for i in range(2, len(pv), 3)), label + ": mesh is triangulated")
+
+
+def check_rest_pose(raw, label):
+    """Bone nodes must hold the rest pose: their transforms agree with the bind pose."""
+    bind = raw.bind_pose()
+    worst = 0.0
+    for uid in raw.limb_nodes():
+        if uid in bind:
+            d = raw.global_matrix(uid) - bind[uid]
+            worst = max(worst, max(abs(x) for row in d for x in row))
+    check(bind and worst < 1e-3, label + ": bone nodes are in the rest pose (worst %.2g)" % worst)
 
 
 def texture_names(raw):
@@ -224,6 +266,7 @@ def check_head():
     raw = Raw(os.path.join(common.DATA, "inGameBase.fbx"))
     check_header_and_roots(raw, label)
     check(len(raw.stacks) == 0, label + ": no animation")
+    check_rest_pose(raw, label)
     meshes, arms = load("inGameBase.fbx")
     check(len(arms) == 1 and len(meshes) == 1, label + ": one skeleton, one mesh")
     arm, ob = arms[0], meshes[0]
@@ -284,6 +327,10 @@ def check_dog():
     for c in raw.curves:
         times.update(child(c, "KeyTime").props[0])
     check(len(times) > 2 and all(t % step == 0 for t in times), label + ": keys on the 24 fps grid")
+    unkeyed = [raw.name(uid) for uid in raw.limb_nodes()
+               if not {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"} <= raw.animated.get(uid, set())]
+    check(not unkeyed, label + ": every bone keyed (missing %s)" % unkeyed)
+    check_rest_pose(raw, label)
     frames = sorted(t // step for t in times)
     check(frames == list(range(frames[0], frames[-1] + 1)), label + ": a key on every frame")
     meshes, arms = load("dog7-Texturedsm.fbx")

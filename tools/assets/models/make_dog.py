@@ -241,26 +241,24 @@ def leg_lofts(s, sign, col):
 
 def dog_lofts():
     lofts = []
-    lofts.append(Loft("torso", (0.02, 0.52, 0.50, 0.98), 12, [
+    # Body, neck and head are one loft, so the neck grows out of the chest without a seam.
+    lofts.append(Loft("body", (0.02, 0.52, 0.98, 0.98), 12, [
         R((0, 0.50, 0.76), 0.08, 0.09, Pelvis=1.0),
         R((0, 0.40, 0.76), 0.13, 0.14, Pelvis=1.0),
         R((0, 0.26, 0.78), 0.14, 0.15, Pelvis=0.8, Body=0.2),
         R((0, 0.10, 0.80), 0.12, 0.12, Pelvis=0.4, Body=0.6),
         R((0, -0.06, 0.78), 0.135, 0.16, Body=0.5, Chest=0.5),
-        R((0, -0.22, 0.74), 0.15, 0.22, Chest=1.0),
-        R((0, -0.36, 0.75), 0.13, 0.19, Chest=1.0),
-        R((0, -0.44, 0.78), 0.09, 0.12, Chest=0.7, Neck=0.3),
-    ], cap_start=Vector((0, 0.56, 0.77)), cap_end=Vector((0, -0.49, 0.80)), keel=0.35, subdiv=2))
-    lofts.append(Loft("head", (0.52, 0.52, 0.98, 0.98), 12, [
-        R((0, -0.30, 0.82), 0.10, 0.12, Chest=1.0),
-        R((0, -0.42, 0.93), 0.085, 0.10, Chest=0.3, Neck=0.7),
-        R((0, -0.50, 1.03), 0.085, 0.095, Neck=0.6, Head=0.4),
-        R((0, -0.57, 1.10), 0.095, 0.095, Head=1.0),
-        R((0, -0.65, 1.12), 0.10, 0.085, Head=1.0),
-        R((0, -0.72, 1.10), 0.07, 0.07, Head=1.0),
-        R((0, -0.80, 1.06), 0.052, 0.055, Head=1.0),
-        R((0, -0.87, 1.035), 0.04, 0.045, Head=1.0),
-    ], cap_end=Vector((0, -0.915, 1.03)), keel=0.3, subdiv=2))
+        R((0, -0.22, 0.745), 0.15, 0.215, Chest=1.0),
+        R((0, -0.355, 0.77), 0.13, 0.18, Chest=1.0),
+        R((0, -0.43, 0.87), 0.10, 0.125, Chest=0.6, Neck=0.4),
+        R((0, -0.48, 0.97), 0.082, 0.098, Chest=0.1, Neck=0.9),
+        R((0, -0.53, 1.06), 0.09, 0.095, Neck=0.4, Head=0.6),
+        R((0, -0.585, 1.115), 0.105, 0.095, Head=1.0),
+        R((0, -0.65, 1.125), 0.11, 0.088, Head=1.0),
+        R((0, -0.72, 1.105), 0.075, 0.072, Head=1.0),
+        R((0, -0.80, 1.07), 0.058, 0.058, Head=1.0),
+        R((0, -0.87, 1.045), 0.045, 0.048, Head=1.0),
+    ], cap_start=Vector((0, 0.56, 0.77)), cap_end=Vector((0, -0.92, 1.035)), keel=0.33, subdiv=2))
     lofts.append(Loft("tail", (0.52, 0.03, 0.70, 0.49), 6, [
         R((0, 0.46, 0.78), 0.035, 0.04, Pelvis=1.0),
         R((0, 0.58, 0.83), 0.04, 0.045, Tail1=1.0),
@@ -487,6 +485,8 @@ def animate(arm_ob):
 
 def paint_cell(ob, parts_per_vertex, row, col, attr_img, mask):
     base, saddle, accent = (np.array(c, np.float32) for c in COATS[row][col])
+    base = base * 1.5
+    saddle = saddle * 1.6
     feet = np.array(FEET_COLOURS[row][col], np.float32) / 255.0
     p = attr_img[..., 0:3]
     n = attr_img[..., 3:6]
@@ -501,28 +501,32 @@ def paint_cell(ob, parts_per_vertex, row, col, attr_img, mask):
     topness = common.smoothstep(-0.2, 0.9, n[..., 2]) * common.smoothstep(0.55, 0.85, z)
     coat = base[None, None] * (1 - topness[..., None]) + saddle[None, None] * topness[..., None]
     belly = common.smoothstep(0.1, -0.8, n[..., 2]) * common.smoothstep(0.45, 0.75, z)
-    coat = coat * (1 + 0.6 * belly[..., None])
-    coat = coat * (0.8 + 0.35 * (strokes[..., None] * 0.5 + 0.5)) * (0.9 + 0.2 * blot[..., None])
+    coat = coat * (1 + 0.7 * belly[..., None])
+    coat = coat * (0.65 + 0.7 * (strokes[..., None] * 0.5 + 0.5)) * (0.85 + 0.3 * blot[..., None])
+    # Light from the glowing ground and the prints catches the underside.
+    coat = coat + accent[None, None] * (0.10 * belly + 0.08 * (part >= 3))[..., None]
     # Glowing accent: a seam of light along the spine that breaks into flecks, and a blaze on the face.
-    spine = np.exp(-(x / 0.025) ** 2) * common.smoothstep(0.2, 0.8, n[..., 2]) * ((part == 0) | (part == 2))
+    head = (part == 0) & (y < -0.5) & (z > 0.96)
+    spine = np.exp(-(x / 0.025) ** 2) * common.smoothstep(0.2, 0.8, n[..., 2]) * (((part == 0) & ~head) | (part == 2))
+    spine = spine * common.smoothstep(-0.55, -0.38, y)  # fades out up the neck
     flick = common.smoothstep(-0.1, 0.35, noise.fbm(np.stack([x * 10, y * 14, z * 10], -1), 3))
     glow = spine * (0.4 + 0.6 * flick)
-    blaze = np.exp(-(x / 0.02) ** 2) * (part == 1) * common.smoothstep(-0.62, -0.78, y) * common.smoothstep(0.0, 0.6, n[..., 2])
+    blaze = np.exp(-(x / 0.02) ** 2) * head * common.smoothstep(-0.62, -0.78, y) * common.smoothstep(0.0, 0.6, n[..., 2])
     glow = np.maximum(glow, blaze * 0.9)
-    flecks = common.smoothstep(0.42, 0.55, noise.fbm(p * 22.0, 2)) * common.smoothstep(0.2, 0.9, n[..., 2]) * 0.8
+    flecks = common.smoothstep(0.48, 0.58, noise.fbm(p * 22.0, 2)) * common.smoothstep(0.2, 0.9, n[..., 2]) * 0.8
     glow = np.maximum(glow, flecks * (part <= 2))
     # Tail tip lit.
     glow = np.maximum(glow, (part == 2) * common.smoothstep(0.78, 0.9, y))
     col_rgb = coat * (1 - glow[..., None]) + accent[None, None] * glow[..., None]
     # Eyes: small bright points with a dark rim.
     for sx in (-1, 1):
-        d = np.sqrt(((x - sx * 0.058) / 0.018) ** 2 + ((y + 0.70) / 0.016) ** 2 + ((z - 1.125) / 0.016) ** 2)
-        eye = (1 - common.smoothstep(0.8, 1.0, d)) * (part == 1)
-        rim = (1 - common.smoothstep(1.0, 1.6, d)) * (part == 1)
+        d = np.sqrt(((x - sx * 0.062) / 0.03) ** 2 + ((y + 0.695) / 0.02) ** 2 + ((z - 1.13) / 0.018) ** 2)
+        eye = (1 - common.smoothstep(0.8, 1.0, d)) * head
+        rim = (1 - common.smoothstep(1.0, 1.6, d)) * head
         col_rgb = col_rgb * (1 - 0.8 * rim[..., None])
-        col_rgb = col_rgb * (1 - eye[..., None]) + (accent * 0.5 + 0.5)[None, None] * eye[..., None]
+        col_rgb = col_rgb * (1 - eye[..., None]) + (accent * 0.7 + 0.3)[None, None] * eye[..., None]
     # Nose.
-    nose = common.smoothstep(-0.86, -0.9, y) * (part == 1)
+    nose = common.smoothstep(-0.86, -0.9, y) * head
     col_rgb = col_rgb * (1 - 0.85 * nose[..., None])
     # Paws: socks in the cell's feet colour, brightest at the sole, feathered upwards.
     leg = part >= 3
@@ -531,12 +535,12 @@ def paint_cell(ob, parts_per_vertex, row, col, attr_img, mask):
     sock_col = sock_col + (1 - common.smoothstep(0.0, 0.05, z))[..., None] * 0.12
     col_rgb = col_rgb * (1 - sock[..., None]) + sock_col * sock[..., None]
     # Toe lines.
-    toes = leg * (1 - common.smoothstep(0.0, 0.045, z)) * (np.abs(np.sin((x - np.sign(x) * 0.12) * 120)) < 0.25)
-    col_rgb = col_rgb * (1 - 0.25 * toes[..., None])
+    toes = leg * (1 - common.smoothstep(0.02, 0.05, z)) * common.smoothstep(0.75, 0.95, np.abs(np.cos((x - np.sign(x) * 0.12) * 75)))
+    col_rgb = col_rgb * (1 - 0.3 * toes[..., None])
     return common.dilate(np.clip(col_rgb, 0, 1), mask, 12)
 
 
-PART_IDS = {"torso": 0, "head": 1, "tail": 2, "ear": 1}
+PART_IDS = {"body": 0, "tail": 2, "ear": 1}
 
 
 def paint_atlas(ob, parts):

@@ -12,7 +12,7 @@ import common  # noqa: E402
 
 import bpy  # noqa: E402
 import numpy as np  # noqa: E402
-from mathutils import Vector  # noqa: E402
+from mathutils import Matrix, Vector  # noqa: E402
 
 OUT = os.path.join(common.HERE, "previews")
 TILE = 256
@@ -100,7 +100,7 @@ def import_fbx(name):
             for fc in [fc for fc in ad.action.fcurves if not fc.data_path.startswith("pose.bones")]:
                 ad.action.fcurves.remove(fc)
         if ob.parent is None:
-            ob.rotation_euler = (0.0, 0.0, 0.0)
+            ob.matrix_world = Matrix.Identity(4)  # no turn, no cm-to-m scale: model units
     bpy.context.view_layer.update()
     return objs
 
@@ -172,8 +172,16 @@ def preview_dog():
         scene.frame_set(f)
         camera(scene, centre, size * 1.5, 90, 4)
         fresh_frames.append(render_tile(scene, tmp))
-    os.remove(tmp)
     compose(fresh_frames, 4, os.path.join(OUT, "dog_gait.png"))
+    # A close three-quarter view.
+    scene.render.resolution_x = scene.render.resolution_y = 2 * TILE
+    set_cell(objs, 0, 3)
+    scene.frame_set(int(f0) + 3)
+    camera(scene, centre + Vector((0, -0.25, 0.15)), size * 0.9, 35, 10)
+    scene.render.filepath = os.path.join(OUT, "dog_close.png")
+    bpy.ops.render.render(write_still=True)
+    scene.render.resolution_x = scene.render.resolution_y = TILE
+    os.remove(tmp)
 
 
 def preview_head():

@@ -96,7 +96,8 @@ struct PulseAudioBackend::Impl {
   std::map<AudioObjectID, std::pair<Kind, std::string>> names;
   AudioObjectID nextId = kFirstDeviceId;
 
-  PropertyListenerRegistry listeners;
+  // Shared with queued notifications: a listener may drop the last reference to this back end.
+  std::shared_ptr<PropertyListenerRegistry> listeners = std::make_shared<PropertyListenerRegistry>();
   SerialQueue queue{"pulse-listeners"};
 
   // Mainloop thread only: the last values seen, to tell real changes from other events.
@@ -446,8 +447,8 @@ struct PulseAudioBackend::Impl {
   }
 
   void post(AudioObjectID object, std::vector<AudioObjectPropertyAddress> changed) {
-    if (changed.empty() || listeners.empty()) return;
-    queue.push([this, object, changed = std::move(changed)] { listeners.notify(object, changed); });
+    if (changed.empty() || listeners->empty()) return;
+    queue.push([registry = listeners, object, changed = std::move(changed)] { registry->notify(object, changed); });
   }
 
   static void onEvent(pa_context* c, pa_subscription_event_type_t t, std::uint32_t index, void* self) {
@@ -561,10 +562,10 @@ OSStatus PulseAudioBackend::addPropertyListener(AudioObjectID object, const Audi
                                                 AudioObjectPropertyListener listener,
                                                 AudioObjectListenerToken* outToken) {
   if (!impl_->connected) return kAudioHardwareNotRunningError;
-  *outToken = impl_->listeners.add(object, address, std::move(listener));
+  *outToken = impl_->listeners->add(object, address, std::move(listener));
   return kAudioHardwareNoError;
 }
 
 OSStatus PulseAudioBackend::removePropertyListener(AudioObjectListenerToken token) {
-  return impl_->listeners.remove(token) ? kAudioHardwareNoError : kAudioHardwareIllegalOperationError;
+  return impl_->listeners->remove(token) ? kAudioHardwareNoError : kAudioHardwareIllegalOperationError;
 }

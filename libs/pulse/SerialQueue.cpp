@@ -4,40 +4,47 @@
 
 #include <utility>
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { run(); }) {}
+SerialQueue::SerialQueue(std::string label)
+    : label_(std::move(label)), state_(std::make_shared<State>()), worker_([s = state_, l = label_] { run(s, l); }) {}
 
 SerialQueue::~SerialQueue() { stop(); }
 
 void SerialQueue::push(std::function<void()> task) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    tasks_.push_back(std::move(task));
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->stopping) return;
+    state_->tasks.push_back(std::move(task));
   }
-  wake_.notify_one();
+  state_->wake.notify_one();
 }
 
 void SerialQueue::stop() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-    tasks_.clear();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stopping = true;
+    state_->tasks.clear();
   }
-  wake_.notify_one();
-  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+  state_->wake.notify_one();
+  if (!worker_.joinable()) return;
+  if (worker_.get_id() == std::this_thread::get_id()) {
+    worker_.detach();
+  } else {
+    worker_.join();
+  }
 }
 
-void SerialQueue::run() {
+void SerialQueue::run(const std::shared_ptr<State>& state, const std::string& label) {
   // Thread names are limited to 15 characters.
-  pthread_setname_np(pthread_self(), label_.substr(label_.size() > 15 ? label_.size() - 15 : 0).c_str());
-  std::unique_lock<std::mutex> lock(mutex_);
+  pthread_setname_np(pthread_self(), label.substr(0, 15).c_str());
+  std::unique_lock<std::mutex> lock(state->mutex);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-    if (stopping_) return;
-    auto task = std::move(tasks_.front());
-    tasks_.pop_front();
+    state->wake.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
+    if (state->stopping) return;
+    auto task = std::move(state->tasks.front());
+    state->tasks.pop_front();
     lock.unlock();
     task();
+    task = nullptr;  // whatever it holds goes before the next wait
     lock.lock();
   }
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,17 +17,22 @@ class SerialQueue {
 
   // Ignored once the queue is stopping.
   void push(std::function<void()> task);
-  // Drops the tasks not yet started, waits for the running one and joins the thread.
+  // Drops the tasks not yet started and waits for the running one. Called from a task itself (the
+  // queue's owner going away inside a listener), it lets that task finish on its own instead.
   void stop();
   const std::string& label() const { return label_; }
 
  private:
-  void run();
+  // Shared with the worker, so a worker outliving this object still has it.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+  };
+  static void run(const std::shared_ptr<State>& state, const std::string& label);
 
   std::string label_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-  bool stopping_ = false;
+  std::shared_ptr<State> state_;
   std::thread worker_;
 };

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -241,6 +242,26 @@ TEST_F(PulseDevices, SystemListenersHearDefaultOutputAndDeviceListChanges) {
   ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
   EXPECT_EQ(AudioObjectRemovePropertyListener(t1), kAudioHardwareNoError);
   EXPECT_EQ(AudioObjectRemovePropertyListener(t2), kAudioHardwareNoError);
+}
+
+TEST_F(PulseDevices, AListenerMayDropTheLastReferenceToItsBackEnd) {
+  const unsigned long loop = idOf("Soundflower (2ch)", false);
+  std::promise<void> dropped;
+  const AudioObjectPropertyAddress volume{kAudioDevicePropertyVolumeScalar, kOut, 0};
+  AudioObjectListenerToken token = 0;
+  ASSERT_EQ(AudioObjectAddPropertyListener(AudioObjectID(loop), &volume,
+                                           [&](AudioObjectID, const std::vector<AudioObjectPropertyAddress>&) {
+                                             // The installed back end is the last owner: it goes here,
+                                             // on its own listener thread.
+                                             AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
+                                             dropped.set_value();
+                                           },
+                                           &token),
+            kAudioHardwareNoError);
+  backend.reset();
+  ASSERT_EQ(server->run({"pactl", "set-sink-volume", "soundflower", "20%"}), 0);
+  ASSERT_EQ(dropped.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the listener thread winds down
 }
 
 TEST_F(PulseDevices, TearingDownWithAListenerAndChangesInFlightIsSafe) {

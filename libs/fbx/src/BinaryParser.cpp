@@ -31,6 +31,13 @@ float readFloat(const uint8_t* p) {
     return f;
 }
 
+bool hostIsLittleEndian() {
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
 int elementSize(char code) {
     switch (code) {
         case 'b': return 1;
@@ -231,31 +238,47 @@ bool BinaryParser::readArray(size_t& pos, size_t end, char code, Property& out) 
     if (arrayBytes_ + bytes > limits_.maxTotalArrayBytes) return fail("arrays exceed the total size limit", pos);
     if (stored > end - pos) return fail("array data runs past its record", pos);
     const uint8_t* src = data_ + pos;
+    if (encoding != 0 && encoding != 1) return fail("unknown array encoding " + std::to_string(encoding), pos);
+    if (encoding == 0 && stored != bytes) return fail("array length does not match its count", pos);
+    const size_t n = static_cast<size_t>(count);
+    // 64-bit values of a little-endian host are decoded straight into place.
+    const bool direct = hostIsLittleEndian() && (code == 'd' || code == 'l');
     std::vector<uint8_t> inflated;
-    if (encoding == 0) {
-        if (stored != bytes) return fail("array length does not match its count", pos);
-    } else if (encoding == 1) {
-        inflated.resize(static_cast<size_t>(bytes));
+    std::vector<double> reals;
+    std::vector<int64_t> ints;
+    uint8_t* target = nullptr;
+    if (direct && code == 'd') target = reinterpret_cast<uint8_t*>((reals = std::vector<double>(n)).data());
+    else if (direct) target = reinterpret_cast<uint8_t*>((ints = std::vector<int64_t>(n)).data());
+    if (encoding == 1) {
+        if (!target) {
+            inflated.resize(static_cast<size_t>(bytes));
+            target = inflated.data();
+        }
         std::string why;
-        if (!inflateExact(src, static_cast<size_t>(stored), inflated.data(), inflated.size(), why)) return fail(why, pos);
-        src = inflated.data();
-    } else {
-        return fail("unknown array encoding " + std::to_string(encoding), pos);
+        if (!inflateExact(src, static_cast<size_t>(stored), target, static_cast<size_t>(bytes), why)) return fail(why, pos);
+        src = target;
+    } else if (target && bytes > 0) {
+        std::memcpy(target, src, static_cast<size_t>(bytes));
     }
     arrayBytes_ += bytes;
-    const size_t n = static_cast<size_t>(count);
-    if (code == 'f' || code == 'd') {
-        std::vector<double> values(n);
-        for (size_t i = 0; i < n; ++i) values[i] = code == 'f' ? readFloat(src + 4 * i) : readDouble(src + 8 * i);
-        out = Property::realArray(code, std::move(values));
+    if (direct) {
+        out = code == 'd' ? Property::realArray(code, std::move(reals)) : Property::intArray(code, std::move(ints));
+    } else if (code == 'f') {
+        reals.resize(n);
+        for (size_t i = 0; i < n; ++i) reals[i] = readFloat(src + 4 * i);
+        out = Property::realArray(code, std::move(reals));
+    } else if (code == 'd') {
+        reals.resize(n);
+        for (size_t i = 0; i < n; ++i) reals[i] = readDouble(src + 8 * i);
+        out = Property::realArray(code, std::move(reals));
     } else {
-        std::vector<int64_t> values(n);
+        ints.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            if (code == 'b') values[i] = src[i] != 0;
-            else if (code == 'i') values[i] = static_cast<int32_t>(readLE(src + 4 * i, 4));
-            else values[i] = static_cast<int64_t>(readLE(src + 8 * i, 8));
+            if (code == 'b') ints[i] = src[i] != 0;
+            else if (code == 'i') ints[i] = static_cast<int32_t>(readLE(src + 4 * i, 4));
+            else ints[i] = static_cast<int64_t>(readLE(src + 8 * i, 8));
         }
-        out = Property::intArray(code, std::move(values));
+        out = Property::intArray(code, std::move(ints));
     }
     pos += static_cast<size_t>(stored);
     return true;

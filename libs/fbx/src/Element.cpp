@@ -72,4 +72,18 @@ std::vector<int64_t> Element::childInts(const std::string& childName) const {
     return out;
 }
 
+const std::vector<double>* Element::childRealArray(const std::string& childName) const {
+    const Element* c = child(childName);
+    if (!c || c->properties.empty()) return nullptr;
+    const Property& p = c->properties[0];
+    return p.code() == 'd' || p.code() == 'f' ? &p.reals() : nullptr;
+}
+
+const std::vector<int64_t>* Element::childIntArray(const std::string& childName) const {
+    const Element* c = child(childName);
+    if (!c || c->properties.empty()) return nullptr;
+    const Property& p = c->properties[0];
+    return p.code() == 'i' || p.code() == 'l' || p.code() == 'b' ? &p.ints() : nullptr;
+}
+
 }  // namespace fbx

@@ -25,7 +25,10 @@ bool LayerElement::read(const Element& e, const char* dataName, const char* inde
     mapping = parseMapping(e.childString("MappingInformationType"));
     reference = parseReference(e.childString("ReferenceInformationType"));
     if (components > 0) {
-        const std::vector<double> values = e.childReals(dataName);
+        std::vector<double> converted;
+        const std::vector<double>* array = e.childRealArray(dataName);
+        if (!array) array = &(converted = e.childReals(dataName));
+        const std::vector<double>& values = *array;
         if (values.size() % static_cast<size_t>(components) != 0) {
             error = std::string("layer element ") + e.name + " has " + std::to_string(values.size()) +
                     " numbers, not a multiple of " + std::to_string(components);
@@ -35,7 +38,10 @@ bool LayerElement::read(const Element& e, const char* dataName, const char* inde
         for (size_t i = 0; i < direct.size(); ++i)
             for (int c = 0; c < components; ++c) direct[i][c] = values[i * static_cast<size_t>(components) + static_cast<size_t>(c)];
     }
-    const std::vector<int64_t> idx = e.childInts(indexName);
+    std::vector<int64_t> convertedIdx;
+    const std::vector<int64_t>* idxArray = e.childIntArray(indexName);
+    if (!idxArray) idxArray = &(convertedIdx = e.childInts(indexName));
+    const std::vector<int64_t>& idx = *idxArray;
     index.resize(idx.size());
     for (size_t i = 0; i < idx.size(); ++i) {
         if (idx[i] < INT32_MIN || idx[i] > INT32_MAX) {

@@ -33,7 +33,10 @@ void remap(LayerElement& el, const std::vector<int>& corner, const std::vector<i
 }  // namespace
 
 bool Mesh::read(const Element& e, std::string& error) {
-    const std::vector<double> v = e.childReals("Vertices");
+    std::vector<double> converted;
+    const std::vector<double>* array = e.childRealArray("Vertices");
+    if (!array) array = &(converted = e.childReals("Vertices"));
+    const std::vector<double>& v = *array;
     if (v.size() % 3 != 0) {
         error = "mesh " + std::to_string(id) + " has " + std::to_string(v.size()) + " vertex numbers, not a multiple of 3";
         return false;
@@ -41,7 +44,10 @@ bool Mesh::read(const Element& e, std::string& error) {
     controlPoints.resize(v.size() / 3);
     for (size_t i = 0; i < controlPoints.size(); ++i) controlPoints[i] = {v[3 * i], v[3 * i + 1], v[3 * i + 2], 1.0};
 
-    const std::vector<int64_t> pvi = e.childInts("PolygonVertexIndex");
+    std::vector<int64_t> convertedIdx;
+    const std::vector<int64_t>* idxArray = e.childIntArray("PolygonVertexIndex");
+    if (!idxArray) idxArray = &(convertedIdx = e.childInts("PolygonVertexIndex"));
+    const std::vector<int64_t>& pvi = *idxArray;
     polygonVertices.clear();
     polygonStarts.assign(1, 0);
     polygonVertices.reserve(pvi.size());

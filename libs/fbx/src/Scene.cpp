@@ -1,7 +1,6 @@
 #include "fbx/Scene.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "fbx/SceneBuilder.h"
 
@@ -56,7 +55,15 @@ bool Scene::load(const std::string& path, const BinaryParser::Limits& limits) {
         error_ = "cannot open " + path;
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        reset();
+        error_ = "cannot read " + path;
+        return false;
+    }
     if (!loadFromMemory(bytes.data(), bytes.size(), limits)) {
         error_ = path + ": " + error_;
         return false;

@@ -29,6 +29,9 @@ public:
     // The first property of the named child as a numeric array (empty when missing).
     std::vector<double> childReals(const std::string& childName) const;
     std::vector<int64_t> childInts(const std::string& childName) const;
+    // The named child's array without a copy, when it is stored as one of that kind; null otherwise.
+    const std::vector<double>* childRealArray(const std::string& childName) const;
+    const std::vector<int64_t>* childIntArray(const std::string& childName) const;
 };
 
 }  // namespace fbx

@@ -6,12 +6,15 @@
 // same method at two priorities is two registrations. A bool listener returning true stops the
 // remaining listeners. Notification walks a copy of the list, so listeners may add or remove
 // listeners (themselves included) while being notified; a listener removed during a notification
-// is not called afterwards.
+// is not called afterwards. Adding, removing and notifying may happen on different threads (the
+// audio callbacks notify from the audio thread); listeners run on the notifying thread.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 enum ofEventOrder {
@@ -56,8 +59,9 @@ public:
 	void shareListenersWith(const ofEvent& other) { state = other.state; }
 
 	void add(const ofListenerIdentity& id, Callback callback) {
-		remove(id);
-		auto entry = std::make_shared<Entry>(Entry{id, std::move(callback), true});
+		auto entry = std::make_shared<Entry>(id, std::move(callback));
+		std::lock_guard<std::mutex> lock(state->mutex);
+		removeLocked(id);
 		// After every registration of the same or lower priority.
 		auto& listeners = state->listeners;
 		auto at = std::upper_bound(listeners.begin(), listeners.end(), id.priority,
@@ -66,6 +70,61 @@ public:
 	}
 
 	void remove(const ofListenerIdentity& id) {
+		std::lock_guard<std::mutex> lock(state->mutex);
+		removeLocked(id);
+	}
+
+	// Returns true when a listener attended the event.
+	bool notify(const void* sender, T& args) {
+		std::vector<std::shared_ptr<Entry>> snapshot;
+		{
+			std::lock_guard<std::mutex> lock(state->mutex);
+			if (!state->enabled || state->listeners.empty()) return false;
+			snapshot = state->listeners;
+		}
+		for (const auto& entry : snapshot) {
+			if (!entry->alive) continue;
+			if (entry->callback(sender, args)) return true;
+		}
+		return false;
+	}
+
+	void enable() {
+		std::lock_guard<std::mutex> lock(state->mutex);
+		state->enabled = true;
+	}
+	void disable() {
+		std::lock_guard<std::mutex> lock(state->mutex);
+		state->enabled = false;
+	}
+	bool isEnabled() const {
+		std::lock_guard<std::mutex> lock(state->mutex);
+		return state->enabled;
+	}
+	std::size_t size() const {
+		std::lock_guard<std::mutex> lock(state->mutex);
+		return state->listeners.size();
+	}
+	void clear() {
+		std::lock_guard<std::mutex> lock(state->mutex);
+		for (auto& e : state->listeners) e->alive = false;
+		state->listeners.clear();
+	}
+
+private:
+	struct Entry {
+		Entry(const ofListenerIdentity& i, Callback c) : id(i), callback(std::move(c)) {}
+		ofListenerIdentity id;
+		Callback callback;
+		std::atomic<bool> alive{true};
+	};
+	struct State {
+		std::mutex mutex;
+		std::vector<std::shared_ptr<Entry>> listeners;
+		bool enabled = true;
+	};
+
+	void removeLocked(const ofListenerIdentity& id) {
 		auto& listeners = state->listeners;
 		for (auto it = listeners.begin(); it != listeners.end(); ++it) {
 			if ((*it)->id == id) {
@@ -76,36 +135,6 @@ public:
 		}
 	}
 
-	// Returns true when a listener attended the event.
-	bool notify(const void* sender, T& args) {
-		if (!state->enabled || state->listeners.empty()) return false;
-		const auto snapshot = state->listeners;
-		for (const auto& entry : snapshot) {
-			if (!entry->alive) continue;
-			if (entry->callback(sender, args)) return true;
-		}
-		return false;
-	}
-
-	void enable() { state->enabled = true; }
-	void disable() { state->enabled = false; }
-	bool isEnabled() const { return state->enabled; }
-	std::size_t size() const { return state->listeners.size(); }
-	void clear() {
-		for (auto& e : state->listeners) e->alive = false;
-		state->listeners.clear();
-	}
-
-private:
-	struct Entry {
-		ofListenerIdentity id;
-		Callback callback;
-		bool alive;
-	};
-	struct State {
-		std::vector<std::shared_ptr<Entry>> listeners;
-		bool enabled = true;
-	};
 	std::shared_ptr<State> state = std::make_shared<State>();
 };
 

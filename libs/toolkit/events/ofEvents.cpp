@@ -76,9 +76,10 @@ void ofCoreEvents::enable() { setEnabled(*this, true); }
 
 void ofCoreEvents::disable() { setEnabled(*this, false); }
 
+// Never destroyed: listeners may unregister from destructors of other statics at exit.
 ofCoreEvents& ofEvents() {
-	static ofCoreEvents events;
-	return events;
+	static ofCoreEvents* events = new ofCoreEvents;
+	return *events;
 }
 
 int ofGetMouseX() { return static_cast<int>(input().mouse.x); }

@@ -11,6 +11,8 @@ class AudioObjectBackend;
 
 class AudioDeviceManager {
  public:
+  AudioDeviceManager() = delete;
+
   // What every lookup returns when it finds nothing.
   static AudioDevice dummy;
 

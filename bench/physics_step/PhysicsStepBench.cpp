@@ -47,10 +47,7 @@ float groundHeight(float x, float z) {
 class Scene {
 public:
 	Scene() {
-		std::stringstream quiet;
-		auto* old = std::cout.rdbuf(quiet.rdbuf());
 		physics.setup();
-		std::cout.rdbuf(old);
 		physics.setGravity(ofVec3f(0, -29.8f, 0));
 		buildGround();
 		for (int i = 0; i < kSpheres; ++i) {
@@ -76,17 +73,6 @@ public:
 			capsules.push_back(c);
 		}
 		for (int i = 0; i < 60; ++i) frame(1.0f / 60, 6);  // let the props land
-	}
-
-	~Scene() {
-		spheres.clear();
-		boxes.clear();
-		capsules.clear();
-		ground.clear();
-		std::stringstream quiet;
-		auto* old = std::cout.rdbuf(quiet.rdbuf());
-		physics.destroy();
-		std::cout.rdbuf(old);
 	}
 
 	void frame(float timeStep, int maxSubSteps) {
@@ -145,7 +131,7 @@ private:
 		body->activate(true);
 	}
 
-	ofxBulletWorldRigid physics;
+	ofxBulletWorldRigid physics;  // destroyed after the props, as the program does
 	std::vector<std::shared_ptr<ofxBulletTriMeshShape>> ground;
 	std::vector<std::shared_ptr<ofxBulletSphere>> spheres;
 	std::vector<std::shared_ptr<ofxBulletBox>> boxes;
@@ -166,14 +152,19 @@ double percentile(std::vector<double> samples, double p) {
 void BM_PhysicsStep(benchmark::State& state) {
 	const int subSteps = static_cast<int>(state.range(0));
 	const float timeStep = subSteps / 60.0f;
-	Scene scene;
+	// The world's teardown lines would mix with the report.
+	std::stringstream quiet;
+	auto* console = std::cout.rdbuf(quiet.rdbuf());
+	auto scene = std::make_unique<Scene>();
 	std::vector<double> frameMicros;
 	frameMicros.reserve(1024);
 	for (auto _ : state) {
 		const auto start = std::chrono::steady_clock::now();
-		scene.frame(timeStep, subSteps);
+		scene->frame(timeStep, subSteps);
 		frameMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
 	}
+	scene.reset();
+	std::cout.rdbuf(console);
 	state.counters["p50_us"] = percentile(frameMicros, 0.5);
 	state.counters["p95_us"] = percentile(frameMicros, 0.95);
 }

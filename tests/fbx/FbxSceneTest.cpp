@@ -156,6 +156,7 @@ TEST_F(FbxRig, AnimationStackTakesAndSettings) {
     ASSERT_TRUE(scene->takeInfo("Walk", take));
     EXPECT_EQ(take.stop.ticks, 2 * fbx::Time::kTicksPerSecond);
     EXPECT_FALSE(scene->takeInfo("Run", take));
+    EXPECT_EQ(scene->currentTakeName(), "Walk");
     const fbx::AnimCurve* z = s.layers[0]->curve(node("Child")->id, "Lcl Rotation", 2);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->keys.size(), 3u);

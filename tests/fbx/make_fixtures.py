@@ -220,7 +220,7 @@ class Scene:
                  N("GlobalSettings", children=[N("Version", 1000), self.settings]),
                  N("Documents", children=[N("Count", 1)]), N("References"), defs,
                  N("Objects", children=self.objects), N("Connections", children=self.connections),
-                 N("Takes", children=[N("Current", "")] + self.takes)]
+                 N("Takes", children=[N("Current", self.takes[0][1][0] if self.takes else "")] + self.takes)]
         return encode_file(nodes, version)
 
 

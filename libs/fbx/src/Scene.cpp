@@ -120,6 +120,11 @@ bool Scene::takeInfo(const std::string& name, TimeSpan& localSpan) const {
     return false;
 }
 
+std::string Scene::currentTakeName() const {
+    const Element* takes = document_->section("Takes");
+    return takes ? takes->childString("Current") : std::string();
+}
+
 Vector4 Scene::evaluateProperty(int64_t objectId, const std::string& property, Time t, const Vector4& staticValue) const {
     if (t.isInfinite() || !currentStack_) return staticValue;
     Vector4 v = staticValue;

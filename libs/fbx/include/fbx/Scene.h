@@ -74,6 +74,8 @@ public:
     const AnimStack* findAnimStack(const std::string& name) const;
     // The local time span of the named take in the file's Takes section.
     bool takeInfo(const std::string& name, TimeSpan& localSpan) const;
+    // The take the file marks as current (Takes/Current); empty when none.
+    std::string currentTakeName() const;
 
     // The value of a vector property (three channels) of an object at a time in the current
     // stack; later layers override earlier ones. The infinite time gives `staticValue`.

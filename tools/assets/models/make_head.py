@@ -64,38 +64,55 @@ def E(c, r, neg=False, rot=None):
 
 def skull_elements():
     el = [
-        E((0, -20, 118), (60, 70, 66)),          # cranium
+        E((0, -20, 120), (60, 70, 64)),          # cranium
         E((0, 8, 128), (54, 54, 52)),            # back of the skull
-        E((0, -62, 136), (50, 34, 34)),          # forehead
-        E((0, -84, 134), (44, 12, 9)),           # brow ridge
-        E((0, -62, 100), (40, 34, 30)),          # mid face
-        E((-38, -70, 110), (16, 18, 13)),        # cheekbones
-        E((38, -70, 110), (16, 18, 13)),
+        E((0, -62, 138), (50, 34, 32)),          # forehead
+        E((0, -86, 135), (44, 12, 9)),           # brow ridge
+        E((0, -64, 106), (40, 30, 22)),          # mid face, ends above the mouth
+        E((-38, -68, 110), (17, 20, 14)),        # cheekbones
+        E((38, -68, 110), (17, 20, 14)),
         E((0, -88, 120), (9, 10, 12)),           # nose bridge
         E((0, -94, 106), (10, 11, 10)),          # nose
         E((-9, -89, 101), (7, 8, 6)),            # nostril wings
         E((9, -89, 101), (7, 8, 6)),
-        E((0, -76, 86), (30, 22, 12)),           # upper jaw
-        E((0, -90, 86), (17, 8, 6)),             # upper lip
-        E((0, -18, 70), (30, 30, 40)),           # neck, upper
-        E((0, -10, 30), (30, 28, 36)),           # neck, lower
+        E((0, -78, 91), (28, 18, 9)),            # upper jaw
+        E((0, -90, 87), (17, 8, 6)),             # upper lip
+        E((0, -4, 104), (46, 40, 24)),           # behind the jaw hinges
+        E((0, -14, 66), (29, 28, 42)),           # neck, upper
+        E((0, -8, 30), (30, 28, 36)),            # neck, lower
         E((0, -4, 8), (36, 30, 12)),             # neck base collar
-        E((0, 0, 92), (44, 44, 30)),             # back of the jaw line
         E((-27, -86, 124), (14, 13, 13), True),  # eye sockets
         E((27, -86, 124), (14, 13, 13), True),
-        E((0, -92, 78), (26, 18, 8), True),      # mouth line
     ]
     return el
 
 
 def jaw_elements():
     return [
-        E((0, -80, 66), (20, 14, 14)),           # chin
-        E((0, -60, 70), (34, 26, 14)),           # jaw floor
-        E((-36, -42, 84), (10, 26, 16)),         # jaw sides
-        E((36, -42, 84), (10, 26, 16)),
-        E((0, -88, 76), (16, 8, 6)),             # lower lip
+        E((0, -82, 67), (20, 14, 15)),           # chin
+        E((0, -58, 73), (30, 28, 13)),           # jaw floor
+        E((-31, -46, 84), (10, 27, 14)),         # jaw sides
+        E((31, -46, 84), (10, 27, 14)),
+        E((-36, -27, 95), (8, 10, 14)),          # up to the hinges
+        E((36, -27, 95), (8, 10, 14)),
+        E((0, -88, 78), (17, 8, 6)),             # lower lip
     ]
+
+
+def teeth(upper):
+    """Small pyramids along the dental arch, behind the lips; the third from the middle is a fang."""
+    verts, faces = [], []
+    for k in range(-4, 5):
+        x = k * 5.0
+        y = -84.0 + 0.02 * x * x + (0 if upper else 2.0)
+        z = 84.0 if upper else 76.0
+        fang = abs(k) == 3
+        length = (13.0 if fang else 8.0) * (-1 if upper else 1)
+        w = 3.2 if fang else 2.7
+        b = len(verts)
+        verts += [(x - w, y - w * 0.6, z), (x + w, y - w * 0.6, z), (x, y + w, z), (x, y - 0.4 * w, z + length)]
+        faces += [(b, b + 1, b + 3), (b + 1, b + 2, b + 3), (b + 2, b, b + 3), (b, b + 2, b + 1)]
+    return verts, faces
 
 
 def ear_elements():
@@ -164,7 +181,7 @@ def cut_flat_bottom(me):
 
 def build_mesh():
     parts = []  # (mesh, role)
-    skull = decimate(cut_flat_bottom(metaball_object("Skull", skull_elements())), 2600)
+    skull = decimate(cut_flat_bottom(metaball_object("Skull", skull_elements())), 2200)
     jaw = decimate(metaball_object("Mandible", jaw_elements()), 600)
     ears = decimate(metaball_object("Ear", ear_elements(), 2.0), 240)
     parts += [(skull, "skull"), (jaw, "jaw"), (ears, "ears")]
@@ -176,6 +193,12 @@ def build_mesh():
         start = len(bm.verts)
         bm.from_mesh(me)
         roles += [role_ids[role]] * (len(bm.verts) - start)
+    for upper in (True, False):
+        verts, faces = teeth(upper)
+        vs = [bm.verts.new(v) for v in verts]
+        roles += [role_ids["skull" if upper else "jaw"]] * len(vs)
+        for f in faces:
+            bm.faces.new([vs[i] for i in f])
     for centre, side in ((EYE_R, "R"), (EYE_L, "L")):
         for upper in (True, False):
             verts, faces = lid_shell(centre, upper)

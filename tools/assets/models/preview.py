@@ -193,12 +193,37 @@ def preview_head():
             ob.data.materials.clear()
             ob.data.materials.append(mat)
     arm = [o for o in objs if o.type == 'ARMATURE'][0]
+    seated = []
     for bone_name in ("Eye_L", "Eye_R"):
         eyes = import_fbx("eye.fbx")
-        b = arm.data.bones[bone_name]
-        for e in eyes:
-            e.location = arm.matrix_world @ b.head_local
+        seated += [(e, bone_name) for e in eyes]
+
+    def seat_eyes():
+        for e, bone_name in seated:
+            e.location = arm.matrix_world @ arm.pose.bones[bone_name].head
+    seat_eyes()
     turntable("head", objs, yaws=(0, 35, 90, 160, 220, 300), pitch=8.0)
+    # Driven as in the program: jaw open, lids wide, neck nodding; then a close view.
+    scene.render.resolution_x = scene.render.resolution_y = 2 * TILE
+    centre, size = bounds(objs)
+    for name, axis, deg in (("Jaw", 1, -35), ("EyeLidTop_R", 1, 12), ("EyeLidTop_L", 1, 12),
+                            ("EyeLidBottom_R", 1, -8), ("EyeLidBottom_L", 1, -8), ("Neck", 1, -10)):
+        turn_about_parent_axis(arm, name, axis, deg)
+    seat_eyes()
+    camera(scene, centre + Vector((0, -10, 0)), size * 1.25, 30, 8)
+    scene.render.filepath = os.path.join(OUT, "head_driven.png")
+    bpy.ops.render.render(write_still=True)
+    scene.render.resolution_x = scene.render.resolution_y = TILE
+
+
+def turn_about_parent_axis(arm, bone_name, axis_index, degrees):
+    pb = arm.pose.bones[bone_name]
+    parent = pb.bone.parent.matrix_local
+    axis = parent.to_3x3().col[axis_index].normalized()
+    pivot = pb.bone.matrix_local.translation
+    rot = Matrix.Rotation(math.radians(degrees), 4, axis)
+    pb.matrix = Matrix.Translation(pivot) @ rot @ Matrix.Translation(-pivot) @ pb.bone.matrix_local
+    bpy.context.view_layer.update()
 
 
 def preview_simple(file, name, pitch=20.0):

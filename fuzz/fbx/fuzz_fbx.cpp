@@ -8,7 +8,7 @@
 namespace {
 
 void walk(fbx::Scene& scene) {
-    const fbx::Time times[] = {fbx::Time(0), fbx::Time::fromSeconds(0.37), fbx::Time::infinite()};
+    const fbx::Time times[] = {fbx::Time(INT64_MIN), fbx::Time(0), fbx::Time::fromSeconds(0.37), fbx::Time::infinite()};
     for (const fbx::Node* n : scene.nodes()) {
         for (fbx::Time t : times) (void)n->evaluateGlobalTransform(t);
         (void)n->geometricTransform();

@@ -61,3 +61,15 @@ TEST(FbxCurve, TimeUnitsAndCustomFrameRate) {
     EXPECT_EQ(fbx::GlobalSettings::frameRateOf(fbx::TimeMode::PAL, -1), 25.0);
     EXPECT_EQ(fbx::GlobalSettings::frameRateOf(fbx::TimeMode::Custom, -1), 30.0);
 }
+
+TEST(FbxCurve, FarApartKeysEvaluateWithoutOverflow) {
+    fbx::AnimCurve c;
+    c.keys.resize(2);
+    c.keys[0].time = Time(INT64_MIN + 1);
+    c.keys[1].time = Time(INT64_MAX - 1);
+    c.keys[1].value = 10.0;
+    EXPECT_NEAR(c.evaluate(Time(0)), 5.0, 1e-9);
+    c.keys[0].interpolation = fbx::Interpolation::Cubic;
+    EXPECT_NEAR(c.evaluate(Time(0)), 5.0, 1e-9);
+    EXPECT_EQ(Time::fromSeconds(1e300).ticks, Time::kInfiniteTicks - 1);
+}

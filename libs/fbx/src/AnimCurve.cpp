@@ -25,7 +25,7 @@ double clampWeight(double w) { return std::min(1.0, std::max(0.0, w)); }
 
 // Cubic Bezier segment through (0, v0) and (dt, v1) with tangent handles of the given weights.
 double bezier(const AnimKey& a, const AnimKey& b, double x) {
-    const double dt = (b.time - a.time).seconds();
+    const double dt = b.time.secondsSince(a.time);
     const double w0 = a.flags & kWeightedRight ? clampWeight(a.rightWeight) : 1.0 / 3.0;
     const double w1 = a.flags & kWeightedNextLeft ? clampWeight(a.nextLeftWeight) : 1.0 / 3.0;
     const double x1 = w0 * dt, x2 = dt - w1 * dt;
@@ -118,12 +118,12 @@ double AnimCurve::evaluate(Time t) const {
     const AnimKey& b = *it;
     const AnimKey& a = *(it - 1);
     if (t == a.time) return a.value;
-    const double span = static_cast<double>(b.time.ticks - a.time.ticks);
-    const double s = span > 0 ? static_cast<double>(t.ticks - a.time.ticks) / span : 0.0;
+    const double span = b.time.secondsSince(a.time);
+    const double s = span > 0 ? t.secondsSince(a.time) / span : 0.0;
     switch (a.interpolation) {
         case Interpolation::Constant: return a.constantNext ? b.value : a.value;
         case Interpolation::Linear: return a.value + (b.value - a.value) * s;
-        case Interpolation::Cubic: return bezier(a, b, (t - a.time).seconds());
+        case Interpolation::Cubic: return bezier(a, b, t.secondsSince(a.time));
     }
     return a.value;
 }

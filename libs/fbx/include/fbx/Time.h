@@ -16,15 +16,23 @@ struct Time {
     constexpr explicit Time(int64_t t) : ticks(t) {}
     // Evaluating at the infinite time gives the unanimated (static) values.
     static constexpr Time infinite() { return Time(kInfiniteTicks); }
-    static Time fromSeconds(double s) { return Time(static_cast<int64_t>(s * kTicksPerSecond + (s < 0 ? -0.5 : 0.5))); }
+    // Saturates instead of overflowing on absurd values.
+    static Time fromSeconds(double s) {
+        const double t = s * static_cast<double>(kTicksPerSecond) + (s < 0 ? -0.5 : 0.5);
+        if (!(t > -9.2e18)) return Time(t != t ? 0 : std::numeric_limits<int64_t>::min());
+        if (!(t < 9.2e18)) return Time(kInfiniteTicks - 1);
+        return Time(static_cast<int64_t>(t));
+    }
     static Time fromFrame(int64_t frame, double fps) { return fromSeconds(static_cast<double>(frame) / fps); }
 
     constexpr bool isInfinite() const { return ticks == kInfiniteTicks; }
     double seconds() const { return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond); }
     int64_t milliseconds() const { return ticks / 46186158LL; }
 
-    constexpr Time operator-(Time o) const { return Time(ticks - o.ticks); }
-    constexpr Time operator+(Time o) const { return Time(ticks + o.ticks); }
+    // Seconds from `o` to this time, without integer overflow for far-apart times.
+    double secondsSince(Time o) const {
+        return (static_cast<double>(ticks) - static_cast<double>(o.ticks)) / static_cast<double>(kTicksPerSecond);
+    }
     constexpr bool operator==(Time o) const { return ticks == o.ticks; }
     constexpr bool operator!=(Time o) const { return ticks != o.ticks; }
     constexpr bool operator<(Time o) const { return ticks < o.ticks; }

@@ -15,45 +15,59 @@ common.ensure_hash_seed(os.path.abspath(__file__))
 import bmesh  # noqa: E402
 import bpy  # noqa: E402
 import numpy as np  # noqa: E402
-from mathutils import Vector  # noqa: E402
+from mathutils import Matrix, Vector  # noqa: E402
 
 TEX = 1024
 
 
-def shape_cerebrum(bm, noise):
+def hemisphere(side, noise):
+    """One cerebral hemisphere: an egg flattened on its inner face, with a temporal lobe below."""
+    bm = bmesh.new()
+    bmesh.ops.create_icosphere(bm, subdivisions=3, radius=1.0)
     for v in bm.verts:
-        p = v.co.copy()
-        d = p.normalized()
-        # Egg-like hemispheres: wider at the back, lower at the front.
-        x, y, z = d
-        r = 1.0
-        r *= 1.0 + 0.08 * y                        # back a little fuller
-        r *= 1.0 - 0.10 * max(0.0, -z)             # flatter underside
-        r *= 1.0 - 0.28 * math.exp(-(x / 0.13) ** 2) * max(0.0, z + 0.15)  # longitudinal fissure
-        r *= 1.0 + 0.07 * math.exp(-((z + 0.35) / 0.25) ** 2) * abs(x)       # temporal lobes
-        r *= 1.0 + 0.05 * noise(np.array([x * 3.1 + 5, y * 3.1, z * 3.1]))
-        v.co = Vector((x * 0.40 * r, y * 0.50 * r, z * 0.36 * r + 0.04))
+        x, y, z = v.co.normalized()
+        inner = x * side < 0
+        rx = 0.095 if inner else 0.29
+        ry = 0.47 * (1.0 + 0.06 * y)
+        rz = 0.34 * (1.0 - 0.12 * max(0.0, -z)) * (1.0 - 0.10 * max(0.0, -y) * max(0.0, z))
+        p = Vector((x * rx, y * ry, z * rz))
+        # Temporal lobe: swells the lower outer front.
+        t = math.exp(-(((y + 0.15) / 0.45) ** 2 + ((z + 0.55) / 0.35) ** 2)) * max(0.0, x * side)
+        p += Vector((side * 0.05 * t, 0.0, -0.04 * t))
+        # Gyri: a little relief along the normal.
+        g = float(noise(np.array([p.x * 12 + side * 3.0, p.y * 12, p.z * 12])))
+        p += Vector((x, y, z)) * (0.018 * g)
+        v.co = p + Vector((side * 0.105, 0.0, 0.05))
+    return bm
 
 
 def brain_mesh():
     noise = common.Noise3(21, 32)
+    me = bpy.data.meshes.new("Brain")
     bm = bmesh.new()
-    bmesh.ops.create_icosphere(bm, subdivisions=3, radius=1.0)
-    shape_cerebrum(bm, noise)
+    for side in (-1, 1):
+        h = hemisphere(side, noise)
+        bmesh.ops.dissolve_limit(h, angle_limit=math.radians(4.0), verts=h.verts, edges=h.edges)
+        bmesh.ops.triangulate(h, faces=h.faces)
+        tmp = bpy.data.meshes.new("tmp")
+        h.to_mesh(tmp)
+        h.free()
+        bm.from_mesh(tmp)
+        bpy.data.meshes.remove(tmp)
     # Cerebellum tucked under the back.
     bm2 = bmesh.new()
     bmesh.ops.create_icosphere(bm2, subdivisions=2, radius=1.0)
     for v in bm2.verts:
         x, y, z = v.co
-        v.co = Vector((x * 0.24, y * 0.15 + 0.34, z * 0.12 - 0.24))
+        v.co = Vector((x * 0.25, y * 0.15 + 0.33, z * 0.12 - 0.22))
     me2 = bpy.data.meshes.new("tmp")
     bm2.to_mesh(me2)
     bm.from_mesh(me2)
     bpy.data.meshes.remove(me2)
     # Brain stem.
-    bmesh.ops.create_cone(bm, cap_ends=True, segments=6, radius1=0.05, radius2=0.07, depth=0.22,
-                          matrix=__import__("mathutils").Matrix.Translation((0.0, 0.18, -0.33)))
-    me = bpy.data.meshes.new("Brain")
+    bmesh.ops.create_cone(bm, cap_ends=True, segments=6, radius1=0.045, radius2=0.065, depth=0.22,
+                          matrix=Matrix.Translation((0.0, 0.16, -0.30)))
+    bmesh.ops.triangulate(bm, faces=bm.faces)
     bm.to_mesh(me)
     bm.free()
     for p in me.polygons:
@@ -81,9 +95,9 @@ def paint_brain(ob, size):
     n = img[..., 3:]
     noise = common.Noise3(22, 64)
     # Gyri: worm-like ridges from the zero set of a 3D noise.
-    g = noise.fbm(p * 9.0, 3)
+    g = noise.fbm(p * 14.0, 3)
     ridge = np.abs(g)
-    sulcus = 1 - common.smoothstep(0.0, 0.09, ridge)      # thin grooves
+    sulcus = 1 - common.smoothstep(0.0, 0.075, ridge)     # thin grooves
     gyrus = common.smoothstep(0.05, 0.35, ridge)          # rounded tops
     base = np.array([0.30, 0.07, 0.20]) * (1 - gyrus[..., None]) + np.array([0.62, 0.20, 0.38]) * gyrus[..., None]
     paint = noise.fbm(p * 4.0 + 7.0, 4)[..., None]

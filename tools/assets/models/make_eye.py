@@ -85,7 +85,8 @@ def paint_eye(size):
     back_shade = common.smoothstep(60, 170, theta)[..., None]
     sclera = sclera * (1 - 0.55 * back_shade) + np.array([0.35, 0.06, 0.05]) * back_shade * 0.55
     vein_field = np.abs(noise.fbm(np.stack([np.cos(phi) * 6, np.sin(phi) * 6, theta / 18.0], -1) * 1.7 + 3.1, 4))
-    veins = (1 - common.smoothstep(0.0, 0.045, vein_field)) * common.smoothstep(iris_r + 4, 95, theta)
+    vein_mask = common.smoothstep(0.05, 0.35, noise.fbm(np.stack([np.cos(phi) * 2, np.sin(phi) * 2, theta / 60.0], -1) + 9.0, 2))
+    veins = (1 - common.smoothstep(0.0, 0.03, vein_field)) * common.smoothstep(iris_r + 4, 110, theta) * vein_mask
     sclera = sclera * (1 - 0.75 * veins[..., None]) + np.array([0.62, 0.05, 0.08]) * 0.75 * veins[..., None]
 
     # Iris: ember gold at the pupil, deep orange-red at the rim, radial striations and a dark limbal ring.
@@ -96,7 +97,7 @@ def paint_eye(size):
     iris = iris * (0.72 + 0.45 * (striae[..., None] * 0.5 + 0.5))
     iris = iris + np.array([0.35, 0.22, 0.05]) * (1 - common.smoothstep(0.0, 0.35, t))  # glow ring by the pupil
     limbal = common.smoothstep(iris_r - 6, iris_r, theta)[..., None]
-    iris = iris * (1 - 0.8 * limbal)
+    iris = iris * (1 - 0.55 * limbal)
 
     col = np.where((theta < iris_r)[..., None], iris, sclera)
     # Soft edge between iris and sclera.

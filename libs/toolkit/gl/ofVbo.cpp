@@ -1,5 +1,7 @@
 #include "ofVbo.h"
 
+#include <algorithm>
+
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
@@ -98,16 +100,18 @@ void ofVbo::setIndexData(const ofIndexType* indices, int total, int usage) {
 	if (!indices || total <= 0) return;
 	indexUsage = usage;
 	numIndices = total;
+	maxIndex = *std::max_element(indices, indices + total);
 	upload(indexBuffer, indexBytes, GL_ELEMENT_ARRAY_BUFFER, indices, sizeof(ofIndexType) * total, usage);
 	bUsingIndices = true;
 }
 
-void ofVbo::updateMesh(const ofMesh& constMesh) {
-	ofMesh& mesh = const_cast<ofMesh&>(constMesh);
-	if (mesh.haveVertsChanged()) updateVertexData(mesh.getVertices().data(), static_cast<int>(mesh.getNumVertices()));
-	if (mesh.haveColorsChanged()) updateColorData(mesh.getColors().data(), static_cast<int>(mesh.getNumColors()));
-	if (mesh.haveNormalsChanged()) updateNormalData(mesh.getNormals().data(), static_cast<int>(mesh.getNumNormals()));
-	if (mesh.haveTexCoordsChanged()) updateTexCoordData(mesh.getTexCoords().data(), static_cast<int>(mesh.getNumTexCoords()));
+void ofVbo::updateMesh(const ofMesh& mesh) {
+	// The change flags are consumed; the data is read through the const mesh so it is not marked again.
+	ofMesh& flags = const_cast<ofMesh&>(mesh);
+	if (flags.haveVertsChanged()) updateVertexData(mesh.getVertices().data(), static_cast<int>(mesh.getNumVertices()));
+	if (flags.haveColorsChanged()) updateColorData(mesh.getColors().data(), static_cast<int>(mesh.getNumColors()));
+	if (flags.haveNormalsChanged()) updateNormalData(mesh.getNormals().data(), static_cast<int>(mesh.getNumNormals()));
+	if (flags.haveTexCoordsChanged()) updateTexCoordData(mesh.getTexCoords().data(), static_cast<int>(mesh.getNumTexCoords()));
 }
 
 void ofVbo::updateVertexData(const ofVec3f* verts, int total) {
@@ -139,6 +143,7 @@ void ofVbo::updateTexCoordData(const ofVec2f* texCoords, int total) {
 void ofVbo::updateIndexData(const ofIndexType* indices, int total) {
 	if (!indices || total <= 0) return;
 	numIndices = total;
+	maxIndex = *std::max_element(indices, indices + total);
 	update(indexBuffer, indexBytes, GL_ELEMENT_ARRAY_BUFFER, indices, sizeof(ofIndexType) * total, indexUsage);
 }
 
@@ -192,6 +197,11 @@ void ofVbo::draw(int drawMode, int first, int total) {
 void ofVbo::drawElements(int drawMode, int amt) {
 	if (!vertBuffer || !bUsingIndices || !indexBuffer || amt <= 0) return;
 	if (amt > numIndices) amt = numIndices;
+	// Indices past the vertex buffer would make GL read outside it.
+	if (static_cast<int>(maxIndex) >= numVertices) {
+		ofLogError("ofVbo") << "drawElements(): index " << maxIndex << " out of range of " << numVertices << " vertices";
+		return;
+	}
 	bind();
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->get());
 	glDrawElements(drawMode, amt, GL_UNSIGNED_INT, nullptr);
@@ -210,4 +220,4 @@ void ofVbo::clearVertices() { vertBuffer.reset(); vertBytes = 0; numVertices = 0
 void ofVbo::clearColors() { colorBuffer.reset(); colorBytes = 0; numColors = 0; bUsingColors = false; }
 void ofVbo::clearNormals() { normalBuffer.reset(); normalBytes = 0; numNormals = 0; bUsingNormals = false; }
 void ofVbo::clearTexCoords() { texCoordBuffer.reset(); texCoordBytes = 0; numTexCoords = 0; bUsingTexCoords = false; }
-void ofVbo::clearIndices() { indexBuffer.reset(); indexBytes = 0; numIndices = 0; bUsingIndices = false; }
+void ofVbo::clearIndices() { indexBuffer.reset(); indexBytes = 0; numIndices = 0; maxIndex = 0; bUsingIndices = false; }

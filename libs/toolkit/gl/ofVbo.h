@@ -78,6 +78,7 @@ private:
 	int numNormals = 0;
 	int numTexCoords = 0;
 	int numIndices = 0;
+	ofIndexType maxIndex = 0;
 	bool bUsingColors = false;
 	bool bUsingNormals = false;
 	bool bUsingTexCoords = false;

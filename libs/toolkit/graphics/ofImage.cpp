@@ -258,6 +258,10 @@ void ofImage::draw(float x, float y, float w, float h) {
 }
 
 void ofImage::draw(float x, float y, float z, float w, float h) {
+	// An image loaded before the context existed gets its texture now.
+	if (useTexture && !tex.isAllocated()) {
+		update();
+	}
 	if (useTexture) {
 		tex.draw(x, y, z, w, h);
 	}

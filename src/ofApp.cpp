@@ -3,6 +3,7 @@
 #include "UserDefaultsManager.h"
 #include "Utils.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -50,10 +51,14 @@ void ofApp::setup() {
     userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
     userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
 
+    songManager.load("events.xml");
+
     bDrawPhysicsDebug = false;
     glEnable(GL_NORMALIZE);
 
     kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
+
+    songManager.addListener(this);
 }
 
 //--------------------------------------------------------------
@@ -91,6 +96,7 @@ void ofApp::update() {
 
 //--------------------------------------------------------------
 void ofApp::updateSound() {
+    songManager.update(deltaTime);
 }
 
 //--------------------------------------------------------------
@@ -121,7 +127,9 @@ void ofApp::draw() {
 
     if (bDrawInfo) {
         ofSetColor(255);
-        ofDrawBitmapString("framerate: " + ofToString(static_cast<int>(ofGetFrameRate() + 0.5f)), 20, 20);
+        ofDrawBitmapString("song: " + songManager.getFormattedString() + "\nframerate: " +
+                               ofToString(static_cast<int>(std::lround(ofGetFrameRate()))),
+                           20, 20);
     }
 }
 
@@ -184,8 +192,23 @@ void ofApp::onInputTypeChange(int type) {
     }
     inputType = type;
 
+    if (type == 1) {
+        if (!songManager.isLoaded()) {
+            songManager.loadSound("05_Emberlit_master3.mp3");
+        }
+        songManager.reset();
+        songManager.play();
+        songManager.setPositionSeconds(0);
+    } else if (type == 0) {
+        if (songManager.isLoaded()) {
+            songManager.unloadSound();
+        }
+    }
+
     scenes.clear();
-    if (type == 0 || type == 1) {
+    if (type == 1) {
+        sceneType = songManager.getPosition() > 0.3f ? 1 : 0;
+    } else if (type == 0) {
         sceneType = 0;
     }
     scenes = createScenes(type);
@@ -220,6 +243,30 @@ void ofApp::onAudioSettingsSelected() {
 void ofApp::beatEvent(int code, BinRect const* band) {
     if (BaseScene* scene = activeScene()) {
         scene->beatEvent(code, band);
+    }
+}
+
+//--------------------------------------------------------------
+void ofApp::songEvent(SongEvent& event) {
+    std::cout << "ofApp::songEvent" << std::endl;
+    if (event.type == 1) {
+        return;
+    }
+    if (event.type == 2) {
+        const int newScene = event.value;
+        if (newScene != sceneType) {
+            if (BaseScene* old = activeScene()) {
+                old->deactivate();
+            }
+            sceneType = newScene;
+            if (BaseScene* scene = activeScene()) {
+                scene->activate();
+            }
+        }
+        return;
+    }
+    if (BaseScene* scene = activeScene()) {
+        scene->songEvent(event);
     }
 }
 

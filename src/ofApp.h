@@ -4,6 +4,7 @@
 
 #include "BaseScene.h"
 #include "BeatDetection/BeatListener.h"
+#include "SongManager.h"
 #include "UserDefaults.h"
 #include "ofxBulletWorldRigid.h"
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class ofApp : public ofBaseApp, public BeatListener {
+class ofApp : public ofBaseApp, public BeatListener, public SongEventListener {
 public:
     void setup() override;
     void update() override;
@@ -29,6 +30,7 @@ public:
     void gotMessage(ofMessage msg) override;
 
     void beatEvent(int code, BinRect const* band) override;
+    void songEvent(SongEvent& event) override;
 
     void updateSound();
 
@@ -47,6 +49,7 @@ public:
     bool bDrawPhysicsDebug = false;
     std::shared_ptr<ofxBulletWorldRigid> world;
     BeatDetection* beatDetection = nullptr;
+    SongManager songManager;
     std::vector<std::shared_ptr<BaseScene>> scenes;
     bool bDevMode = false;
     bool bCursorShown = false;

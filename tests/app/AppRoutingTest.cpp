@@ -115,6 +115,57 @@ TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
+    app.onInputTypeChange(1);
+    take();
+    SongEvent lyric, named, shot, toHead, toHeadAgain;
+    lyric.type = 0;
+    named.type = 3;
+    shot.type = 1;
+    shot.value = 2;
+    toHead.type = 2;
+    toHead.value = 1;
+    toHeadAgain = toHead;
+
+    testing::internal::CaptureStdout();
+    app.songEvent(lyric);
+    app.songEvent(named);
+    app.songEvent(shot);
+    EXPECT_EQ(take(), (Journal{"dog.song", "dog.song"}));
+
+    app.songEvent(toHead);
+    EXPECT_EQ(ofApp::sceneType, 1);
+    EXPECT_EQ(take(), (Journal{"dog.deactivate", "head.activate"}));
+
+    app.songEvent(toHeadAgain);
+    app.songEvent(lyric);
+    EXPECT_EQ(take(), (Journal{"head.song"}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("ofApp::songEvent\n"), 0u);
+}
+
+TEST_F(AppRoutingTest, ASwitchToAMissingSceneDeactivatesAndThenReachesNothing) {
+    app.onInputTypeChange(0);
+    take();
+    SongEvent toHead;
+    toHead.type = 2;
+    toHead.value = 1;
+    app.songEvent(toHead);
+    EXPECT_EQ(ofApp::sceneType, 1);
+    EXPECT_EQ(take(), (Journal{"dog.deactivate"}));
+
+    SongEvent lyric;
+    lyric.type = 0;
+    app.songEvent(lyric);
+    app.beatEvent(0, nullptr);
+    EXPECT_TRUE(take().empty());
+
+    SongEvent back;
+    back.type = 2;
+    back.value = 0;
+    app.songEvent(back);
+    EXPECT_EQ(take(), (Journal{"dog.activate"}));
+}
+
 TEST_F(AppRoutingTest, DeveloperKeysWorkOnlyInDeveloperModeAndThenReachTheScene) {
     app.onInputTypeChange(0);
     take();

@@ -127,12 +127,26 @@ std::vector<double> FbxComparison::sampleTimes() const {
 }
 
 void FbxComparison::checkBones() {
+    // Every node whose transform Assimp models the same way: it ignores inherit types (so a
+    // non-uniformly scaled parent under one other than RSrs differs), the rotation-active switch
+    // and the inversion of the post-rotation.
     std::vector<const fbx::Node*> bones;
-    for (const fbx::Cluster* c : ours_.clusters())
-        if (c->link && std::find(bones.begin(), bones.end(), c->link) == bones.end()) bones.push_back(c->link);
-    if (bones.empty())
-        for (const fbx::Node* n : ours_.nodes())
-            if (n->isSkeleton()) bones.push_back(n);
+    int left = 0;
+    for (const fbx::Node* n : ours_.nodes()) {
+        bool same = true;
+        for (const fbx::Node* m = n; m && !m->isSceneRoot(); m = m->parent) {
+            const fbx::NodeTransform& x = m->transform;
+            const Vector4 ps = m->parent->evaluateGlobalTransform().getS();
+            const bool uniform = std::abs(ps.x - ps.y) < 1e-9 && std::abs(ps.y - ps.z) < 1e-9;
+            if (x.inheritType != fbx::InheritType::RSrs && !uniform) same = false;
+            if (!x.rotationActive && (x.preRotation != Vector4() || x.postRotation != Vector4())) same = false;
+            // Assimp 5.2 applies the post-rotation itself where the FBX transform has its inverse.
+            if (x.rotationActive && x.postRotation != Vector4()) same = false;
+        }
+        if (same) bones.push_back(n);
+        else ++left;
+    }
+    if (left) log_ << "fbx_compare: " << baseName(path_) << ": " << left << " node(s) use transform options Assimp ignores\n";
     if (bones.empty()) return;
     const std::vector<double> times = sampleTimes();
     // Line up the two time bases on the first animated bone's first key.
@@ -159,7 +173,8 @@ void FbxComparison::checkBones() {
         for (const fbx::Node* b : bones) {
             const aiNode* a = theirs_.node(b->name);
             if (!a) continue;   // reported by the tree check
-            const AMatrix m = b->evaluateGlobalTransform(t);
+            // Assimp folds a node's geometric transform into the node itself.
+            const AMatrix m = b->evaluateGlobalTransform(t) * b->geometricTransform();
             const aiMatrix4x4 x = theirs_.global(a, s - timeOffset_);
             const ai_real* row[4] = {x[0], x[1], x[2], x[3]};
             for (int r = 0; r < 4; ++r)
@@ -174,7 +189,7 @@ void FbxComparison::checkBones() {
                 }
         }
     }
-    report("bone world matrices (" + std::to_string(bones.size()) + " bones, " + std::to_string(at.size()) + " times)",
+    report("node world matrices (" + std::to_string(bones.size()) + " nodes, " + std::to_string(at.size()) + " times)",
            worst <= 1e-4, worst > 1e-4 ? "worst " + std::to_string(worst) + " on " + where : "");
 }
 

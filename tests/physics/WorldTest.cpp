@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -217,6 +218,55 @@ TEST_F(CollisionEventTest, NothingIsRaisedWhileOff) {
 	physics->disableCollisionEvents();
 	stepFrames(3);
 	EXPECT_TRUE(events.empty());
+}
+
+TEST_F(PhysicsTest, TouchingWithoutPenetrationStillCountsAndOverlapWithoutContactDoesNot) {
+	struct Collector {
+		std::vector<ofxBulletCollisionData> events;
+		void on(ofxBulletCollisionData& d) { events.push_back(d); }
+	} collector;
+	const auto& events = collector.events;
+	ofAddListener(physics->collisionEvent, &collector, &Collector::on);
+	physics->setGravity(ofVec3f(0, 0, 0));
+	physics->bCollisionEvents = true;
+
+	ofxBulletBox ground;
+	ground.create(dyn(), ofVec3f(0, 0, 0), 0, 20, 1, 20);
+	ground.add();
+	// Both spheres' bounds overlap the ground's; only the first is within contact distance of it.
+	ofxBulletSphere touching, hovering;
+	touching.create(dyn(), ofVec3f(-3, 1.005f, 0), 1, 0.5f);
+	touching.add();
+	hovering.create(dyn(), ofVec3f(3, 1.03f, 0), 1, 0.5f);
+	hovering.add();
+	physics->update(1.0f / 60, 6);
+
+	EXPECT_EQ(physics->dispatcher->getNumManifolds(), 2);
+	ASSERT_EQ(events.size(), 1u);
+	const ofxBulletCollisionData& d = events[0];
+	EXPECT_TRUE(d.bodyA == touching.getRigidBody() || d.bodyB == touching.getRigidBody());
+	EXPECT_GT(d.contactCount, 0);
+	EXPECT_TRUE(d.pointsOnA.empty());
+	EXPECT_TRUE(d.pointsOnB.empty());
+	EXPECT_TRUE(d.normalsOnB.empty());
+
+	ofRemoveListener(physics->collisionEvent, &collector, &Collector::on);
+	touching.remove();
+	hovering.remove();
+	ground.remove();
+}
+
+TEST_F(PhysicsTest, MousePressRayTestsOnlyWhilePickingIsOn) {
+	// Without a camera a ray test logs its error line, which shows whether one ran.
+	ofMouseEventArgs press(ofMouseEventArgs::Pressed, 10, 10, 0);
+	testing::internal::CaptureStderr();
+	ofNotifyEvent(ofEvents().mousePressed, press);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+	physics->bMousePickEvents = true;
+	testing::internal::CaptureStderr();
+	ofNotifyEvent(ofEvents().mousePressed, press);
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("must set the camera first!!"), std::string::npos);
 }
 
 TEST_F(PhysicsTest, DestroyReportsAndDeletesWhatIsStillInTheWorld) {

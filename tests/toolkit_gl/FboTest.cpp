@@ -42,10 +42,13 @@ TEST_F(Fbo, ReadToPixelsGivesTheTopRowFirst) {
 	GLTestContext::saveIfFailed(pix, "fbo_top_row_first");
 }
 
-TEST_F(Fbo, MultisampledFboResolvesBeforeReadBack) {
+class FboMultisample : public Fbo, public ::testing::WithParamInterface<GLint> {};
+
+TEST_P(FboMultisample, ResolvesBeforeReadBack) {
 	if (ofFbo::maxSamples() < 4) GTEST_SKIP() << "no 4x multisampling";
+	const GLint format = GetParam();
 	ofFbo fbo;
-	fbo.allocate(32, 24, GL_RGBA, 4);
+	fbo.allocate(32, 24, format, 4);
 	ASSERT_TRUE(fbo.isAllocated());
 	fbo.begin();
 	ofClear(0, 0, 0, 255);
@@ -55,6 +58,7 @@ TEST_F(Fbo, MultisampledFboResolvesBeforeReadBack) {
 	ofPixels pix;
 	fbo.readToPixels(pix);
 	ASSERT_EQ(pix.getWidth(), 32);
+	ASSERT_EQ(pix.getNumChannels(), format == GL_RGB ? 3 : 4);
 	EXPECT_TRUE(near(pix.getColor(2, 2), ofColor(255, 0, 0)));
 	EXPECT_TRUE(near(pix.getColor(30, 22), ofColor(0, 0, 0)));
 	// Samples along the diagonal edge blend into intermediate values.
@@ -66,7 +70,7 @@ TEST_F(Fbo, MultisampledFboResolvesBeforeReadBack) {
 		}
 	}
 	EXPECT_GT(partial, 5);
-	GLTestContext::saveIfFailed(pix, "fbo_msaa");
+	GLTestContext::saveIfFailed(pix, format == GL_RGB ? "fbo_msaa_rgb" : "fbo_msaa_rgba");
 
 	// A second pass is resolved again.
 	fbo.begin();
@@ -75,6 +79,9 @@ TEST_F(Fbo, MultisampledFboResolvesBeforeReadBack) {
 	fbo.readToPixels(pix);
 	EXPECT_TRUE(near(pix.getColor(2, 2), ofColor(0, 0, 255)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, FboMultisample, ::testing::Values(GL_RGBA, GL_RGB),
+                         [](const ::testing::TestParamInfo<GLint>& info) { return info.param == GL_RGB ? "Rgb" : "Rgba"; });
 
 struct DepthCase {
 	const char* name;

@@ -122,4 +122,11 @@ TEST(FbxMesh, TriangulateFansPolygonsAndCarriesLayerElements) {
     EXPECT_EQ(m.polygonMaterial(2), 5);
     std::string why;
     EXPECT_TRUE(m.validate(6, why)) << why;
+    EXPECT_FALSE(m.validate(5, why));   // material 5 of five
+    EXPECT_NE(why.find("uses material 5"), std::string::npos) << why;
+    // A material array shorter than the polygons is read; the polygons past it have none.
+    m.materials[0].index = {3};
+    EXPECT_TRUE(m.validate(6, why)) << why;
+    EXPECT_EQ(m.polygonMaterial(0), 3);
+    EXPECT_EQ(m.polygonMaterial(2), -1);
 }

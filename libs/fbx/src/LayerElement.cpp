@@ -66,10 +66,8 @@ bool LayerElement::validate(size_t controlPoints, size_t polygonVertices, size_t
     }
     const std::string what = "layer element \"" + name + "\"";
     if (isMaterial) {
-        if (index.size() < needed) {
-            error = what + " has " + std::to_string(index.size()) + " material indices, needs " + std::to_string(needed);
-            return false;
-        }
+        // A material array of the wrong length is tolerated (users fall back to one material);
+        // an index past the node's materials is not.
         const int limit = materialCount > 1 ? materialCount : 1;
         for (int i : index)
             if (i >= limit) {

@@ -24,8 +24,8 @@ public:
 
     // Reads "<dataName>" with `components` numbers per value and "<indexName>".
     bool read(const Element& e, const char* dataName, const char* indexName, int components, std::string& error);
-    // Checks sizes and indices against the mesh; material elements (no direct array) are checked
-    // against `materialCount` instead, where negative indices mean "no material".
+    // Checks sizes and indices against the mesh; material elements (no direct array) only have
+    // their indices checked against `materialCount`, where negative indices mean "no material".
     bool validate(size_t controlPoints, size_t polygonVertices, size_t polygons, std::string& error,
                   bool isMaterial = false, int materialCount = 0) const;
     // The slot of the value at a place (direct index, or material index); -1 when none.

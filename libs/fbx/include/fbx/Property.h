@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace fbx {
@@ -27,21 +28,18 @@ public:
 
     int64_t asInt() const;          // numbers converted; 0 otherwise
     double asDouble() const;        // numbers converted; 0 otherwise
-    const std::string& asString() const { return text_; }   // S and R bytes; empty otherwise
-    const std::vector<int64_t>& ints() const { return ints_; }      // i, l, b arrays
-    const std::vector<double>& reals() const { return reals_; }     // f, d arrays
+    const std::string& asString() const;           // S and R bytes; empty otherwise
+    const std::vector<int64_t>& ints() const;       // i, l, b arrays; empty otherwise
+    const std::vector<double>& reals() const;       // f, d arrays; empty otherwise
     // Any numeric array as doubles / as integers (converted), empty for other types.
     std::vector<double> toReals() const;
     std::vector<int64_t> toInts() const;
-    size_t arraySize() const { return ints_.size() + reals_.size(); }
+    size_t arraySize() const { return ints().size() + reals().size(); }
 
 private:
     char code_ = 0;
-    int64_t int_ = 0;
-    double real_ = 0.0;
-    std::string text_;
-    std::vector<int64_t> ints_;
-    std::vector<double> reals_;
+    // One alternative per kind keeps small values small (files hold millions of them).
+    std::variant<int64_t, double, std::string, std::vector<int64_t>, std::vector<double>> value_;
 };
 
 }  // namespace fbx

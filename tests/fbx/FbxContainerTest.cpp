@@ -52,6 +52,8 @@ TEST(FbxContainer, RefusesBrokenBytesWithAReason) {
     auto badMagic = good;
     badMagic[0] = 'X';
     cases.push_back({"bad magic", badMagic, "bad magic"});
+    const std::string ascii = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n FBXHeaderVersion: 1003\n}\n";
+    cases.push_back({"ASCII file", std::vector<uint8_t>(ascii.begin(), ascii.end()), "ASCII FBX files are not read"});
     auto badVersion = good;
     putU32(badVersion, 23, 6100);
     cases.push_back({"old version", badVersion, "unsupported FBX version"});

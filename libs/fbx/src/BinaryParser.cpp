@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fbx {
@@ -106,7 +107,12 @@ bool BinaryParser::parse(const uint8_t* data, size_t size, Element& root) {
     error_.clear();
     root = Element();
     if (!data || size < kHeaderSize) return fail("file too short for a binary FBX header", 0);
-    if (!hasBinaryMagic(data, size)) return fail("not a binary FBX file (bad magic)", 0);
+    if (!hasBinaryMagic(data, size)) {
+        const std::string head(reinterpret_cast<const char*>(data), std::min<size_t>(size, 4096));
+        if (head.find("FBXHeaderExtension:") != std::string::npos)
+            return fail("ASCII FBX files are not read; save the file as binary FBX", 0);
+        return fail("not a binary FBX file (bad magic)", 0);
+    }
     version_ = static_cast<uint32_t>(readLE(data + 23, 4));
     if (version_ < 7000 || version_ >= 8000) return fail("unsupported FBX version " + std::to_string(version_), 23);
 

@@ -13,15 +13,12 @@
 
 namespace {
 
-class BitmapString : public ::testing::Test {
+class BitmapString : public GLFrameTest {
 protected:
 	void SetUp() override {
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
+		GLFrameTest::SetUp();
 		ofSetColor(255);
 	}
-	GLTestContext context;
 };
 
 // Counts lit pixels inside and outside the given cells.

@@ -20,15 +20,7 @@ struct PickCase {
 	ofVec3f dot;
 };
 
-class CameraPick : public ::testing::TestWithParam<PickCase> {
-protected:
-	void SetUp() override {
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
-	}
-	GLTestContext context;
-};
+class CameraPick : public GLFrameTest, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(CameraPick, DrawnDotLandsAtWorldToScreen) {
 	const PickCase& c = GetParam();

@@ -14,15 +14,7 @@
 
 namespace {
 
-class Drawing : public ::testing::Test {
-protected:
-	void SetUp() override {
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
-	}
-	GLTestContext context;
-};
+class Drawing : public GLFrameTest {};
 
 ofMesh coloredQuad(float x, float y, float size, const ofFloatColor& c) {
 	ofMesh m;

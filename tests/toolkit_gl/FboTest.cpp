@@ -10,15 +10,7 @@
 
 namespace {
 
-class Fbo : public ::testing::Test {
-protected:
-	void SetUp() override {
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
-	}
-	GLTestContext context;
-};
+class Fbo : public GLFrameTest {};
 
 TEST_F(Fbo, ReadToPixelsGivesTheTopRowFirst) {
 	ofFbo fbo;

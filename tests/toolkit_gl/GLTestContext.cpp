@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ofGLRenderer.h"
+#include "ofGraphics.h"
 #include "ofImage.h"
 
 bool GLTestContext::open(int width, int height) {
@@ -66,4 +67,10 @@ void GLTestContext::saveIfFailed(const ofPixels& pixels, const std::string& name
 
 bool near(const ofColor& a, const ofColor& b, int tolerance) {
 	return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+void GLFrameTest::SetUp() {
+	if (!context.open()) GTEST_SKIP() << "no GL context";
+	ofBackground(0);
+	ofGLBeginFrame();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "ofColor.h"
@@ -31,3 +33,10 @@ private:
 
 // Whether a pixel is close to a colour (each channel within tolerance).
 bool near(const ofColor& a, const ofColor& b, int tolerance = 8);
+
+// A test with its own window, a black background and a frame begun (2D screen set up).
+class GLFrameTest : public ::testing::Test {
+protected:
+	void SetUp() override;
+	GLTestContext context;
+};

@@ -14,15 +14,7 @@
 
 namespace {
 
-class Lighting : public ::testing::Test {
-protected:
-	void SetUp() override {
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
-	}
-	GLTestContext context;
-};
+class Lighting : public GLFrameTest {};
 
 TEST_F(Lighting, LightNumbersAreSharedByCopiesAndFreedByTheLast) {
 	auto a = std::make_unique<ofLight>();

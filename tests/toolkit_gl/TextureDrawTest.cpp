@@ -31,15 +31,9 @@ struct TextureCase {
 	bool inCamera;
 };
 
-class TextureDraw : public ::testing::TestWithParam<TextureCase> {
+class TextureDraw : public GLFrameTest, public ::testing::WithParamInterface<TextureCase> {
 protected:
-	void SetUp() override {
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
-	}
 	void TearDown() override { ofEnableArbTex(); }
-	GLTestContext context;
 };
 
 TEST_P(TextureDraw, RowZeroIsDrawnAtTheTop) {
@@ -77,15 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, TextureDraw,
                                            TextureCase{"RectCamera", true, true}, TextureCase{"Tex2DCamera", false, true}),
                          [](const ::testing::TestParamInfo<TextureCase>& info) { return info.param.name; });
 
-class Texture : public ::testing::Test {
-protected:
-	void SetUp() override {
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
-	}
-	GLTestContext context;
-};
+class Texture : public GLFrameTest {};
 
 TEST_F(Texture, AnchorAndCentreModeShiftTheQuad) {
 	ofTexture tex;

@@ -93,17 +93,13 @@ TEST_F(TrueTypeFont, FullCharacterSetMapsUtf8) {
 
 #else
 
-class TrueTypeDraw : public TrueTypeFont {
+class TrueTypeDraw : public GLFrameTest {
 protected:
 	void SetUp() override {
-		TrueTypeFont::SetUp();
-		if (IsSkipped()) return;
-		if (!context.open()) GTEST_SKIP() << "no GL context";
-		ofBackground(0);
-		ofGLBeginFrame();
+		if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "DejaVu Sans not installed";
+		GLFrameTest::SetUp();
 		ofSetColor(255);
 	}
-	GLTestContext context;
 };
 
 ofRectangle inkBounds(const ofPixels& pix) {

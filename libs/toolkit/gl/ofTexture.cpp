@@ -289,22 +289,23 @@ void ofTexture::resetAnchor() {
 	bAnchorIsPct = false;
 }
 
+void ofTexture::setParameters(GLenum pname1, GLint value1, GLenum pname2, GLint value2) {
+	glBindTexture(texData.textureTarget, texData.textureID);
+	glTexParameteri(texData.textureTarget, pname1, value1);
+	glTexParameteri(texData.textureTarget, pname2, value2);
+	glBindTexture(texData.textureTarget, 0);
+}
+
 void ofTexture::setTextureWrap(GLint wrapS, GLint wrapT) {
 	if (!texData.bAllocated) return;
-	glBindTexture(texData.textureTarget, texData.textureID);
-	glTexParameteri(texData.textureTarget, GL_TEXTURE_WRAP_S, wrapS);
-	glTexParameteri(texData.textureTarget, GL_TEXTURE_WRAP_T, wrapT);
-	glBindTexture(texData.textureTarget, 0);
+	setParameters(GL_TEXTURE_WRAP_S, wrapS, GL_TEXTURE_WRAP_T, wrapT);
 	texData.wrapModeHorizontal = wrapS;
 	texData.wrapModeVertical = wrapT;
 }
 
 void ofTexture::setTextureMinMagFilter(GLint minFilter, GLint magFilter) {
 	if (!texData.bAllocated) return;
-	glBindTexture(texData.textureTarget, texData.textureID);
-	glTexParameteri(texData.textureTarget, GL_TEXTURE_MIN_FILTER, minFilter);
-	glTexParameteri(texData.textureTarget, GL_TEXTURE_MAG_FILTER, magFilter);
-	glBindTexture(texData.textureTarget, 0);
+	setParameters(GL_TEXTURE_MIN_FILTER, minFilter, GL_TEXTURE_MAG_FILTER, magFilter);
 	texData.minFilter = minFilter;
 	texData.magFilter = magFilter;
 }
@@ -316,4 +317,18 @@ ofPoint ofTexture::getCoordFromPoint(float xPos, float yPos) const {
 
 ofPoint ofTexture::getCoordFromPercent(float xPct, float yPct) const {
 	return ofPoint(xPct * texData.tex_t, yPct * texData.tex_u);
+}
+
+void ofDrawTexturedTriangles(ofTexture& texture, const std::vector<float>& xy, const std::vector<float>& st) {
+	if (xy.empty() || st.size() != xy.size() || !texture.isAllocated()) {
+		return;
+	}
+	texture.bind();
+	glEnableClientState(GL_VERTEX_ARRAY);
+	glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+	glVertexPointer(2, GL_FLOAT, 0, xy.data());
+	glTexCoordPointer(2, GL_FLOAT, 0, st.data());
+	glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xy.size() / 2));
+	glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+	texture.unbind();
 }

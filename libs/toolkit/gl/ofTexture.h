@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ofBaseDraws.h"
 #include "ofGLName.h"
@@ -14,6 +15,11 @@ bool ofGetUsingArbTex();
 void ofEnableNormalizedTexCoords();
 void ofDisableNormalizedTexCoords();
 bool ofGetUsingNormalizedTexCoords();
+
+class ofTexture;
+
+// Draws 2D triangles (x, y pairs) textured with `texture` (s, t pairs), in the current colour.
+void ofDrawTexturedTriangles(ofTexture& texture, const std::vector<float>& xy, const std::vector<float>& st);
 
 // A GL texture. Copies share the same GL texture (reference counted).
 class ofTexture : public ofBaseDraws {
@@ -65,6 +71,8 @@ public:
 	ofTextureData texData;
 
 private:
+	void setParameters(GLenum pname1, GLint value1, GLenum pname2, GLint value2);
+
 	std::shared_ptr<ofGLName> name;
 	ofPoint anchor;
 	bool bAnchorIsPct = false;

@@ -1,5 +1,18 @@
 #include "ofVboMesh.h"
 
+// An emptied array clears its buffer; a missing buffer is created; otherwise the data is updated.
+template <typename T>
+void ofVboMesh::syncAttribute(const std::vector<T>& data, GLuint bufferId, void (ofVbo::*set)(const T*, int, int),
+                              void (ofVbo::*update)(const T*, int), void (ofVbo::*clear)()) {
+	if (data.empty()) {
+		(vbo.*clear)();
+	} else if (!bufferId) {
+		(vbo.*set)(data.data(), static_cast<int>(data.size()), usage);
+	} else {
+		(vbo.*update)(data.data(), static_cast<int>(data.size()));
+	}
+}
+
 void ofVboMesh::updateVbo() {
 	if (!vbo.getIsAllocated()) {
 		vbo.setMesh(*this, usage);
@@ -10,51 +23,20 @@ void ofVboMesh::updateVbo() {
 		haveIndicesChanged();
 		return;
 	}
-	const std::vector<ofVec3f>& v = vertices;
 	if (haveVertsChanged()) {
-		if (v.empty()) {
-			vbo.clearVertices();
-		} else if (static_cast<int>(v.size()) > vbo.getNumVertices()) {
-			vbo.setVertexData(v.data(), static_cast<int>(v.size()), usage);
-		} else {
-			vbo.updateVertexData(v.data(), static_cast<int>(v.size()));
-		}
+		syncAttribute(vertices, vbo.getVertId(), &ofVbo::setVertexData, &ofVbo::updateVertexData, &ofVbo::clearVertices);
 	}
 	if (haveColorsChanged()) {
-		if (colors.empty()) {
-			vbo.clearColors();
-		} else if (!vbo.getColorId()) {
-			vbo.setColorData(colors.data(), static_cast<int>(colors.size()), usage);
-		} else {
-			vbo.updateColorData(colors.data(), static_cast<int>(colors.size()));
-		}
+		syncAttribute(colors, vbo.getColorId(), &ofVbo::setColorData, &ofVbo::updateColorData, &ofVbo::clearColors);
 	}
 	if (haveNormalsChanged()) {
-		if (normals.empty()) {
-			vbo.clearNormals();
-		} else if (!vbo.getNormalId()) {
-			vbo.setNormalData(normals.data(), static_cast<int>(normals.size()), usage);
-		} else {
-			vbo.updateNormalData(normals.data(), static_cast<int>(normals.size()));
-		}
+		syncAttribute(normals, vbo.getNormalId(), &ofVbo::setNormalData, &ofVbo::updateNormalData, &ofVbo::clearNormals);
 	}
 	if (haveTexCoordsChanged()) {
-		if (texCoords.empty()) {
-			vbo.clearTexCoords();
-		} else if (!vbo.getTexCoordId()) {
-			vbo.setTexCoordData(texCoords.data(), static_cast<int>(texCoords.size()), usage);
-		} else {
-			vbo.updateTexCoordData(texCoords.data(), static_cast<int>(texCoords.size()));
-		}
+		syncAttribute(texCoords, vbo.getTexCoordId(), &ofVbo::setTexCoordData, &ofVbo::updateTexCoordData, &ofVbo::clearTexCoords);
 	}
 	if (haveIndicesChanged()) {
-		if (indices.empty()) {
-			vbo.clearIndices();
-		} else if (!vbo.getIndexId()) {
-			vbo.setIndexData(indices.data(), static_cast<int>(indices.size()), usage);
-		} else {
-			vbo.updateIndexData(indices.data(), static_cast<int>(indices.size()));
-		}
+		syncAttribute(indices, vbo.getIndexId(), &ofVbo::setIndexData, &ofVbo::updateIndexData, &ofVbo::clearIndices);
 	}
 }
 

@@ -30,6 +30,9 @@ public:
 
 private:
 	void updateVbo();
+	template <typename T>
+	void syncAttribute(const std::vector<T>& data, GLuint bufferId, void (ofVbo::*set)(const T*, int, int),
+	                   void (ofVbo::*update)(const T*, int), void (ofVbo::*clear)());
 
 	ofVbo vbo;
 	int usage = GL_STATIC_DRAW;

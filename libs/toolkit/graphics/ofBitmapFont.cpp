@@ -211,14 +211,7 @@ void drawQuads(const std::vector<float>& verts, const std::vector<float>& coords
 	glEnable(GL_ALPHA_TEST);
 	glAlphaFunc(GL_GREATER, 0);
 
-	tex.bind();
-	glEnableClientState(GL_VERTEX_ARRAY);
-	glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-	glVertexPointer(2, GL_FLOAT, 0, verts.data());
-	glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
-	glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 2));
-	glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-	tex.unbind();
+	ofDrawTexturedTriangles(tex, verts, coords);
 
 	glBlendFunc(blendSrc, blendDst);
 	glAlphaFunc(alphaFunc, alphaRef);

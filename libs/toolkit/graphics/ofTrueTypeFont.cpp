@@ -379,14 +379,7 @@ void ofTrueTypeFont::drawString(const std::string& text, float x, float y) {
 	glGetIntegerv(GL_BLEND_DST, &dst);
 	glEnable(GL_BLEND);
 	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-	tex.bind();
-	glEnableClientState(GL_VERTEX_ARRAY);
-	glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-	glVertexPointer(2, GL_FLOAT, 0, verts.data());
-	glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
-	glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 2));
-	glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-	tex.unbind();
+	ofDrawTexturedTriangles(tex, verts, coords);
 	glBlendFunc(src, dst);
 	if (!blend) glDisable(GL_BLEND);
 }

@@ -95,8 +95,8 @@ public:
 	ofRectangle getControlRect(const std::string& name) const;
 
 private:
-	void addControl(std::unique_ptr<ofxCpControl> control, const std::string& groupPrefix);
-	void addParameter(ofAbstractParameter& parameter, const std::string& groupPrefix);
+	void addControl(std::unique_ptr<ofxCpControl> control, const std::string& groupName);
+	void addParameter(ofAbstractParameter& parameter, const std::string& groupName);
 	void saveSettings();
 	void restoreSettings();
 	void layout() const;
@@ -123,7 +123,7 @@ private:
 	ofxCpSettingsFile settings;
 
 	// Pointer state: what the pressed button grabbed, and where the pointer is.
-	enum class Grab { None, Title, Minimize, Hide, Control };
+	enum class Grab { None, Title, Control };
 	Grab grab = Grab::None;
 	ofxCpControl* grabbed = nullptr;
 	float grabDx = 0, grabDy = 0;

@@ -48,6 +48,7 @@ void ofxBulletBaseShape::add() {
 		ofLogWarning() << "ofxBulletBaseShape :: add : must call create() first";
 		return;
 	}
+	if (bAdded) return;  // a second entry in the world would outlive the body
 	bAdded = true;
 	world->addRigidBody(body);
 }

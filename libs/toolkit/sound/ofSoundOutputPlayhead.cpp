@@ -62,7 +62,7 @@ std::unique_ptr<ofSoundOutputPlayhead> ofSoundOutputPlayhead::open(std::shared_p
 ofSoundOutputPlayhead::~ofSoundOutputPlayhead() {
 	if (!dac) return;
 	try {
-		if (dac->isStreamRunning()) dac->stopStream();
+		if (dac->isStreamRunning()) dac->abortStream(); // stop now, do not play out the buffer
 		if (dac->isStreamOpen()) dac->closeStream();
 	} catch (const std::exception&) {
 	}

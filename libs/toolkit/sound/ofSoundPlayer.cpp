@@ -14,9 +14,10 @@
 namespace {
 
 // Players alive, for the spectrum of the whole mix and ofSoundStopAll (main thread).
+// Never destroyed, so players with static storage can still leave it at exit.
 std::vector<ofSoundPlayer*>& players() {
-	static std::vector<ofSoundPlayer*> list;
-	return list;
+	static auto* list = new std::vector<ofSoundPlayer*>();
+	return *list;
 }
 
 ofSoundPlayheadFactory& factory() {

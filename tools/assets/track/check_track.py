@@ -25,11 +25,11 @@ AMP_THRESH = 0.0277807
 TOLERANCE = 0.06  # s: a detected beat within this of a placed one counts as a hit
 
 
-def spectra(left, fps=60):
+def spectra(left, fps=60, phase=0.0):
     n = 512
     w = 0.5 * (1 - np.cos(2 * np.pi * np.arange(2 * n) / (2 * n - 1)))
     scale = 2.0 / w.sum()
-    times = np.arange(2 * n / SR, len(left) / SR, 1.0 / fps)
+    times = np.arange(2 * n / SR + phase, len(left) / SR, 1.0 / fps)
     out = np.empty((len(times), n))
     for i, t in enumerate(times):
         end = int(t * SR)
@@ -48,19 +48,21 @@ def match(detected, truth):
 
 def main():
     left = read_wav(sys.argv[1])[0]
-    times, spec = spectra(left)
-    last_low = 0.0
-    for name, a, b, thresh in BANDS:
-        avg = spec[:, a:b].mean(axis=1)
-        rise = np.maximum(0, np.diff(avg, prepend=avg[0]))
-        detected = times[rise > thresh]
-        truth = [float(x) for x in open(os.path.join(HERE, name + '_times.txt'))]
-        hits, extra = match(detected, truth)
-        print('%-5s placed %4d  found %4d/%4d  extra %4d' % (name, len(truth), hits, len(truth), extra))
-        if name == 'kick':
-            gaps = [(p, q) for p, q in zip(detected[:-1], detected[1:]) if q - p > 3.0]
-            print('      low-band pauses over 3 s (beat breaks at their ends):',
-                  ', '.join('%.1f-%.1f' % g for g in gaps))
+    # The frames fall anywhere relative to the onsets: check several phases, report the worst.
+    for phase in (0.0, 1 / 240, 2 / 240, 3 / 240):
+        times, spec = spectra(left, phase=phase)
+        print('frames starting %.1f ms later:' % (phase * 1000))
+        for name, a, b, thresh in BANDS:
+            avg = spec[:, a:b].mean(axis=1)
+            rise = np.maximum(0, np.diff(avg, prepend=avg[0]))
+            detected = times[rise > thresh]
+            truth = [float(x) for x in open(os.path.join(HERE, name + '_times.txt'))]
+            hits, extra = match(detected, truth)
+            print('  %-5s placed %4d  found %4d/%4d  extra %4d' % (name, len(truth), hits, len(truth), extra))
+            if name == 'kick':
+                gaps = [(p, q) for p, q in zip(detected[:-1], detected[1:]) if q - p > 3.0]
+                print('        low-band pauses over 3 s (beat breaks at their ends):',
+                      ', '.join('%.1f-%.1f' % g for g in gaps))
     m = spec.max(axis=1)
     amp = np.where(m > 0, spec.mean(axis=1) / np.where(m > 0, m, 1), 0)
     drops = times[np.diff(amp, prepend=amp[0]) < -AMP_THRESH]

@@ -80,6 +80,16 @@ def band_noise(n, lo, hi, tilt=0.0):
     return out / (np.sqrt(np.mean(out ** 2)) + 1e-12)
 
 
+def bandlimit(sig, lo, hi):
+    """Keeps only lo..hi Hz of a finished sound (after its envelope, whose sharp
+    edges would otherwise spill into the neighbouring bands)."""
+    size = 1 << int(np.ceil(np.log2(len(sig) + 4096)))
+    spec = np.fft.rfft(sig, size)
+    f = np.fft.rfftfreq(size, 1.0 / SR)
+    spec[(f < lo) | (f > hi)] = 0
+    return np.fft.irfft(spec, size)[:len(sig)]
+
+
 def saw(freq, n, cutoff, phase=0.0, odd_only=False):
     """Band-limited saw (or square with odd_only) by adding harmonics up to cutoff."""
     t = t_of(n)
@@ -152,18 +162,18 @@ def kick():
     phase = 2 * np.pi * np.cumsum(freq) / SR
     env = np.minimum(1.0, t / 0.0015) * np.exp(-t / 0.075)
     body = np.sin(phase) * env
-    return np.tanh(1.8 * body) / np.tanh(1.8)
+    # Saturated for weight, then kept below 700 Hz so its click stays out of the upper bands.
+    return bandlimit(np.tanh(1.8 * body) / np.tanh(1.8), 20, 700)
 
 
 def clap():
     n = int(0.35 * SR)
     t = t_of(n)
-    noise = band_noise(n, 520, 2650)
-    env = np.zeros(n)
-    for k, d in enumerate((0.0, 0.011, 0.023)):  # three hands, slightly apart
-        on = t >= d
-        env[on] = np.maximum(env[on], (0.75 + 0.125 * k) * np.exp(-(t[on] - d) / (0.009 if k < 2 else 0.085)))
-    return noise * env * 0.33
+    noise = band_noise(n, 520, 2400)
+    # One sharp slap with a short room after it: a flam would spread the onset over
+    # several analysis frames and blur the beat.
+    env = np.minimum(1.0, t / 0.0008) * (np.exp(-t / 0.012) + 0.7 * np.exp(-t / 0.09))
+    return bandlimit(noise * env, 480, 2400) * 0.34
 
 
 def stab(bar):
@@ -177,7 +187,9 @@ def stab(bar):
         sig += saw(hz(note), n, 2800, phase=0.7 * i, odd_only=(i % 2 == 0))
     t = t_of(n)
     env = np.minimum(1.0, t / 0.002) * np.exp(-t / 0.1)
-    return sig * env * 0.3
+    # A breathy attack across the middle band makes the onset read at any frame phase.
+    attack = band_noise(n, 500, 2700) * np.minimum(1.0, t / 0.001) * np.exp(-t / 0.03)
+    return sig * env * 0.3 + bandlimit(attack, 480, 2750) * 0.22
 
 
 def hat(open_hat):
@@ -231,6 +243,10 @@ def spoken(word, tmp):
     sig = read_wav(shaped)[0]
     loud = np.nonzero(np.abs(sig) > 0.02 * np.max(np.abs(sig)))[0]
     sig = sig[loud[0]:loud[-1] + 1]
+    edge = min(len(sig) // 2, int(0.012 * SR))
+    sig[:edge] *= np.linspace(0, 1, edge)
+    sig[-edge:] *= np.linspace(1, 0, edge)
+    sig = bandlimit(sig, 480, 2750)
     return sig / np.max(np.abs(sig))
 
 
@@ -364,11 +380,30 @@ def render(tmp):
     left *= gate
     right *= gate
 
-    # Warm glue: gentle saturation, then a fixed peak level.
-    left, right = np.tanh(1.2 * left), np.tanh(1.2 * right)
+    # Loudness by a slow limiter rather than saturation, whose distortion of the loud
+    # onsets would spread them into every band.
     peak = max(np.max(np.abs(left)), np.max(np.abs(right)))
-    left, right = 0.93 * left / peak, 0.93 * right / peak
+    left, right = limit(DRIVE * left / peak, DRIVE * right / peak, 0.93)
     return left, right, kicks, claps, [t for t, _ in stabs], sorted(hats + open_hats)
+
+
+DRIVE = 1.8
+
+
+def limit(left, right, ceiling, block=256, hold=24, smooth=9):
+    """Look-ahead peak limiter: the gain each block needs, held over neighbouring blocks
+    and smoothed, so it moves over tens of milliseconds and adds no distortion."""
+    n = len(left)
+    blocks = -(-n // block)
+    pad = blocks * block - n
+    env = np.maximum(np.abs(np.pad(left, (0, pad))), np.abs(np.pad(right, (0, pad)))).reshape(blocks, block).max(axis=1)
+    need = np.minimum(1.0, ceiling / np.maximum(env, 1e-9))
+    held = np.lib.stride_tricks.sliding_window_view(np.pad(need, hold, mode='edge'), 2 * hold + 1).min(axis=1)
+    kernel = np.ones(smooth) / smooth
+    gain = np.minimum(np.convolve(np.pad(held, smooth // 2, mode='edge'), kernel, mode='valid'), held)
+    centres = (np.arange(blocks) + 0.5) * block
+    g = np.interp(np.arange(n), centres, gain)
+    return left * g, right * g
 
 
 def write_times(name, times):

@@ -123,7 +123,7 @@ TEST_F(PlayerSpectrumTest, FollowsThePlayPositionAcrossOnsets) {
 	}
 }
 
-TEST_F(PlayerSpectrumTest, SilentWhenNothingPlaysOrVolumeIsZero) {
+TEST_F(PlayerSpectrumTest, SilentWhenNothingPlaysPausedOrVolumeIsZero) {
 	ASSERT_TRUE(player.loadSound(fixture("tone_bin20.mp3")));
 	auto loudest = [] {
 		const float* out = ofSoundGetSpectrum(512);
@@ -132,6 +132,10 @@ TEST_F(PlayerSpectrumTest, SilentWhenNothingPlaysOrVolumeIsZero) {
 	EXPECT_EQ(loudest(), 0.0f);
 	player.play();
 	clock.advanceSeconds(0.5);
+	EXPECT_GT(loudest(), 1.0f);
+	player.setPaused(true);
+	EXPECT_EQ(loudest(), 0.0f);
+	player.setPaused(false);
 	EXPECT_GT(loudest(), 1.0f);
 	player.setVolume(0.0f);
 	EXPECT_EQ(loudest(), 0.0f);

@@ -134,7 +134,7 @@ int ofSoundPlayer::getPositionMS() const {
 }
 
 void ofSoundPlayer::mixLeftInto(float* mix, int count) const {
-	if (!getIsPlaying() || count <= 0) return;
+	if (!getIsPlaying() || bPaused || count <= 0) return; // a paused sound outputs nothing
 	const int64_t length = int64_t(pcm->getNumFrames());
 	const int64_t end = int64_t(currentFrame());
 	const int channels = pcm->channels;

@@ -35,7 +35,7 @@ public:
 	float getVolume() const { return volume; }
 
 	// Adds the newest `count` left-channel samples at the play position, scaled by
-	// the volume, to mix (oldest first). Nothing when not playing.
+	// the volume, to mix (oldest first). Nothing when not playing or paused.
 	void mixLeftInto(float* mix, int count) const;
 
 private:

@@ -19,35 +19,77 @@ std::string lowerExtension(const std::string& path) {
 	return ext;
 }
 
-// Greyscale without alpha stays one channel; everything else becomes RGB or RGBA (8 bits).
-bool readPng(ofPixels& pixels, const std::string& file) {
-	png_image image;
-	std::memset(&image, 0, sizeof(image));
-	image.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&image, file.c_str())) {
+// libpng reports errors by longjmp, so the calls that may fail live in functions holding
+// only plain values; the buffers are owned outside them.
+bool readPngInfo(png_structp png, png_infop info, FILE* fp, png_uint_32* width, png_uint_32* height, int* channels) {
+	if (setjmp(png_jmpbuf(png))) {
 		return false;
 	}
-	bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-	bool color = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
-	int channels;
-	if (!color && !alpha) {
-		image.format = PNG_FORMAT_GRAY;
-		channels = 1;
-	} else if (alpha) {
-		image.format = PNG_FORMAT_RGBA;
-		channels = 4;
-	} else {
-		image.format = PNG_FORMAT_RGB;
-		channels = 3;
+	png_init_io(png, fp);
+	png_set_sig_bytes(png, 8);
+	png_read_info(png, info);
+	*width = png_get_image_width(png, info);
+	*height = png_get_image_height(png, info);
+	int colorType = png_get_color_type(png, info);
+	bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+	png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
+	png_set_strip_16(png);
+	bool grey = (colorType & PNG_COLOR_MASK_COLOR) == 0;
+	bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
+	if (grey && alpha) {
+		png_set_gray_to_rgb(png);
 	}
-	ofPixels out;
-	out.allocate(static_cast<int>(image.width), static_cast<int>(image.height), channels);
-	if (!out.isAllocated() || !png_image_finish_read(&image, nullptr, out.getPixels(), 0, nullptr)) {
-		png_image_free(&image);
+	png_set_interlace_handling(png);
+	png_read_update_info(png, info);
+	*channels = png_get_channels(png, info);
+	return png_get_rowbytes(png, info) == *width * static_cast<png_uint_32>(*channels);
+}
+
+bool readPngRows(png_structp png, png_bytep* rows) {
+	if (setjmp(png_jmpbuf(png))) {
 		return false;
 	}
-	pixels = std::move(out);
+	png_read_image(png, rows);
+	png_read_end(png, nullptr);
 	return true;
+}
+
+// Greyscale without alpha stays one channel; everything else becomes RGB or RGBA, 8 bits a
+// channel. Sample values are taken as stored (no gamma conversion); 16-bit samples keep their high byte.
+bool readPng(ofPixels& pixels, const std::string& file) {
+	FILE* fp = std::fopen(file.c_str(), "rb");
+	if (!fp) {
+		return false;
+	}
+	unsigned char signature[8] = {};
+	if (std::fread(signature, 1, 8, fp) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+		std::fclose(fp);
+		return false;
+	}
+	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png ? png_create_info_struct(png) : nullptr;
+	bool ok = info != nullptr;
+	png_uint_32 width = 0, height = 0;
+	int channels = 0;
+	ok = ok && readPngInfo(png, info, fp, &width, &height, &channels);
+	ofPixels out;
+	if (ok) {
+		out.allocate(static_cast<int>(width), static_cast<int>(height), channels);
+		ok = out.isAllocated();
+	}
+	if (ok) {
+		std::vector<png_bytep> rows(height);
+		for (png_uint_32 y = 0; y < height; ++y) {
+			rows[y] = out.getPixels() + static_cast<size_t>(y) * width * channels;
+		}
+		ok = readPngRows(png, rows.data());
+	}
+	png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+	std::fclose(fp);
+	if (ok) {
+		pixels = std::move(out);
+	}
+	return ok;
 }
 
 bool writePng(const ofPixels& pixels, const std::string& file) {

@@ -30,6 +30,8 @@ bool ofTestDriver::setup(ofBaseApp* app) {
 		delete app;
 		return false;
 	}
+	// Frames run as fast as they can; the clock is the driver's.
+	window->setVerticalSync(false);
 	ofSetElapsedTimeSource([this] { return getElapsedMicros(); });
 	running = true;
 	ofMainLoop::instance().start(app);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "TrackTestSupport.h"
 #include "ofMp3Decoder.h"
@@ -65,4 +67,23 @@ TEST(Mp3Decoder, RejectsMissingAndNonMp3Files) {
 		EXPECT_TRUE(pcm.samples.empty());
 		EXPECT_FALSE(decoder.getError().empty());
 	}
+}
+
+TEST(Mp3Decoder, EmptyFileFailsAndCutFileKeepsWhatDecodes) {
+	tracktest::ScratchDataDir dir;
+	dir.write("empty.mp3", "");
+	std::ifstream whole(fixture("song6s.mp3"), std::ios::binary);
+	std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+	dir.write("cut.mp3", bytes.substr(0, bytes.size() / 3));
+
+	ofSoundPcm pcm;
+	ofMp3Decoder decoder;
+	EXPECT_FALSE(decoder.decode((dir.path() / "empty.mp3").string(), pcm));
+	EXPECT_TRUE(pcm.empty());
+
+	ASSERT_TRUE(decoder.decode((dir.path() / "cut.mp3").string(), pcm)) << decoder.getError();
+	const double seconds = double(pcm.getNumFrames()) / pcm.sampleRate;
+	EXPECT_GT(seconds, 1.0);
+	EXPECT_LT(seconds, 3.5);
+	for (float s : pcm.samples) ASSERT_TRUE(std::isfinite(s));
 }

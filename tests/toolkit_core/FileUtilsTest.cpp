@@ -206,3 +206,30 @@ TEST_F(DataFolder, FileWritingCreatesTheEnclosingDirectory) {
 	appended.close();
 	EXPECT_EQ(ofBufferFromFile("deep/er/settings.xml").getText(), "<xml/>!");
 }
+
+TEST_F(DataFolder, CopyAndMoveRespectOverwrite) {
+	std::ofstream(under("src.txt")) << "new";
+	std::ofstream(under("dst.txt")) << "old";
+	{
+		ConsoleCapture capture;
+		EXPECT_FALSE(ofFile::copyFromTo("src.txt", "dst.txt"));
+		auto [out, err] = capture.take();
+		EXPECT_NE(out.find("[warning] ofFile: copyFromTo(): destination file"), std::string::npos);
+	}
+	EXPECT_EQ(ofBufferFromFile("dst.txt").getText(), "old");
+	EXPECT_TRUE(ofFile::copyFromTo("src.txt", "dst.txt", true, true));
+	EXPECT_EQ(ofBufferFromFile("dst.txt").getText(), "new");
+
+	// Into a directory: the file keeps its name, and the ofFile follows it.
+	fs::create_directories(under("moved"));
+	ofFile file("src.txt");
+	EXPECT_TRUE(file.moveTo("moved"));
+	EXPECT_EQ(file.path(), under("moved/src.txt"));
+	EXPECT_FALSE(fs::exists(under("src.txt")));
+	EXPECT_EQ(ofBufferFromFile("moved/src.txt").getText(), "new");
+
+	ConsoleCapture capture;
+	EXPECT_FALSE(ofFile::moveFromTo("absent.txt", "x.txt"));
+	auto [out, err] = capture.take();
+	EXPECT_NE(err.find("[ error ] ofFile: moveFromTo(): source file"), std::string::npos);
+}

@@ -415,9 +415,8 @@ bool ofFile::moveTo(const std::string& path, bool bRelativeToData, bool overwrit
 	bool oldBinary = binary;
 	if (std::fstream::is_open()) std::fstream::close();
 	if (!moveFromTo(myFile, dst, false, overwrite)) return false;
-	myFile = ofDirectory::doesDirectoryExist(dst, false) && fs::is_directory(dst)
-	             ? (fs::path(dst) / fs::path(myFile).filename()).string()
-	             : dst;
+	std::error_code ec;
+	myFile = fs::is_directory(dst, ec) ? (fs::path(dst) / fs::path(myFile).filename()).string() : dst;
 	if (oldMode != Reference) openStream(oldMode, oldBinary);
 	return true;
 }
@@ -467,22 +466,36 @@ bool ofFile::writeFromBuffer(const ofBuffer& buffer) {
 	return buffer.writeTo(*this);
 }
 
-bool ofFile::copyFromTo(const std::string& pathSrc, const std::string& pathDst, bool bRelativeToData, bool overwrite) {
-	std::string src = resolvePath(pathSrc, bRelativeToData);
-	std::string dst = resolvePath(pathDst, bRelativeToData);
+namespace {
+
+// Resolves both paths for a copy or move; a directory destination receives the
+// source's name, and an existing destination is removed only with `overwrite`.
+bool prepareTransfer(const char* what, const std::string& pathSrc, const std::string& pathDst, bool bRelativeToData,
+                     bool overwrite, std::string& src, std::string& dst) {
+	src = resolvePath(pathSrc, bRelativeToData);
+	dst = resolvePath(pathDst, bRelativeToData);
 	std::error_code ec;
 	if (!fs::exists(src, ec)) {
-		ofLogError("ofFile") << "copyFromTo(): source file \"" << src << "\" does not exist";
+		ofLogError("ofFile") << what << "(): source file \"" << src << "\" does not exist";
 		return false;
 	}
 	if (fs::is_directory(dst, ec)) dst = (fs::path(dst) / fs::path(src).filename()).string();
 	if (fs::exists(dst, ec)) {
 		if (!overwrite) {
-			ofLogWarning("ofFile") << "copyFromTo(): destination file \"" << dst << "\" already exists, set overwrite to true";
+			ofLogWarning("ofFile") << what << "(): destination file \"" << dst << "\" already exists, set overwrite to true";
 			return false;
 		}
 		fs::remove_all(dst, ec);
 	}
+	return true;
+}
+
+} // namespace
+
+bool ofFile::copyFromTo(const std::string& pathSrc, const std::string& pathDst, bool bRelativeToData, bool overwrite) {
+	std::string src, dst;
+	if (!prepareTransfer("copyFromTo", pathSrc, pathDst, bRelativeToData, overwrite, src, dst)) return false;
+	std::error_code ec;
 	fs::path parent = fs::path(dst).parent_path();
 	if (!parent.empty()) fs::create_directories(parent, ec);
 	fs::copy(src, dst, fs::copy_options::recursive, ec);
@@ -494,21 +507,9 @@ bool ofFile::copyFromTo(const std::string& pathSrc, const std::string& pathDst, 
 }
 
 bool ofFile::moveFromTo(const std::string& pathSrc, const std::string& pathDst, bool bRelativeToData, bool overwrite) {
-	std::string src = resolvePath(pathSrc, bRelativeToData);
-	std::string dst = resolvePath(pathDst, bRelativeToData);
+	std::string src, dst;
+	if (!prepareTransfer("moveFromTo", pathSrc, pathDst, bRelativeToData, overwrite, src, dst)) return false;
 	std::error_code ec;
-	if (!fs::exists(src, ec)) {
-		ofLogError("ofFile") << "moveFromTo(): source file \"" << src << "\" does not exist";
-		return false;
-	}
-	if (fs::is_directory(dst, ec)) dst = (fs::path(dst) / fs::path(src).filename()).string();
-	if (fs::exists(dst, ec)) {
-		if (!overwrite) {
-			ofLogWarning("ofFile") << "moveFromTo(): destination file \"" << dst << "\" already exists, set overwrite to true";
-			return false;
-		}
-		fs::remove_all(dst, ec);
-	}
 	fs::rename(src, dst, ec);
 	if (ec) {
 		ofLogError("ofFile") << "moveFromTo(): unable to move \"" << src << "\" to \"" << dst << "\": " << ec.message();

@@ -360,42 +360,27 @@ std::string ofHexToString(const std::string& stringHexString) {
 	return out;
 }
 
-int ofToInt(const std::string& intString) {
-	int x = 0;
-	std::istringstream cur(intString);
+namespace {
+// Stream extraction: the longest valid prefix, 0 when nothing parses.
+template <class T>
+T parseWithStream(const std::string& text) {
+	T x = T();
+	std::istringstream cur(text);
 	cur >> x;
 	return x;
 }
+} // namespace
 
-char ofToChar(const std::string& charString) {
-	char x = '\0';
-	std::istringstream cur(charString);
-	cur >> x;
-	return x;
-}
-
-float ofToFloat(const std::string& floatString) {
-	float x = 0;
-	std::istringstream cur(floatString);
-	cur >> x;
-	return x;
-}
-
-double ofToDouble(const std::string& doubleString) {
-	double x = 0;
-	std::istringstream cur(doubleString);
-	cur >> x;
-	return x;
-}
+int ofToInt(const std::string& intString) { return parseWithStream<int>(intString); }
+char ofToChar(const std::string& charString) { return parseWithStream<char>(charString); }
+float ofToFloat(const std::string& floatString) { return parseWithStream<float>(floatString); }
+double ofToDouble(const std::string& doubleString) { return parseWithStream<double>(doubleString); }
 
 bool ofToBool(const std::string& boolString) {
 	std::string lower = ofToLower(boolString);
 	if (lower == "true") return true;
 	if (lower == "false") return false;
-	bool x = false;
-	std::istringstream cur(boolString);
-	cur >> x;
-	return x;
+	return parseWithStream<bool>(boolString);
 }
 
 template <>

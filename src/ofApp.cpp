@@ -65,6 +65,10 @@ void ofApp::setup() {
 void ofApp::update() {
     mouseScreenPrevPos = mouseScreenPos;
 
+    if (gui) {
+        gui->update();
+    }
+
     if (ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds) {
         if (!bCursorShown) {
             ofShowCursor();
@@ -125,6 +129,10 @@ void ofApp::draw() {
         scene->draw2D();
     }
 
+    if (gui) {
+        gui->draw();
+    }
+
     if (bDrawInfo) {
         ofSetColor(255);
         ofDrawBitmapString("song: " + songManager.getFormattedString() + "\nframerate: " +
@@ -164,6 +172,13 @@ void ofApp::saveCapture() {
 void ofApp::exit() {
     std::cerr << "Kelvory :: exit() ********************************* " << std::endl;
     scenes.clear();
+
+    if (gui) {
+        kd::Utils::addAppSetting("bAppPanelMin", gui->isMinimized() ? 1 : 0);
+        kd::Utils::addAppSetting("bAppPanelHidden", gui->isHidden() ? 1 : 0);
+        kd::Utils::addAppSetting("AppPanelX", gui->getPosX());
+        kd::Utils::addAppSetting("AppPanelY", gui->getPosY());
+    }
 
     kd::Utils::saveAppSettings(ofToDataPath("app_settings.xml", true));
     if (userDefaults) {
@@ -218,6 +233,21 @@ void ofApp::onInputTypeChange(int type) {
         scene->setupParams();
         scene->setBeatDetection(beatDetection);
     }
+
+    gui.reset();
+    gui = std::make_shared<ofxControlPanel>();
+    gui->setup("Dogs Settings", ofGetWidth() - 340, 20, 320, 600, true, false);
+    for (auto& scene : scenes) {
+        scene->setupGui(gui.get());
+    }
+    gui->loadSettings("settings.xml");
+    if (kd::Utils::getAppSettingI("bAppPanelMin", 0) != 0) {
+        gui->setMinimized(true);
+    }
+    if (kd::Utils::getAppSettingI("bAppPanelHidden", 0) != 0) {
+        gui->hide();
+    }
+    gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
 
     if (BaseScene* scene = activeScene()) {
         scene->activate();
@@ -276,6 +306,11 @@ void ofApp::keyPressed(int key) {
         return;
     }
     switch (key) {
+    case 'd':
+        if (gui) {
+            gui->toggleView();
+        }
+        break;
     case 'x': bDrawPhysicsDebug = !bDrawPhysicsDebug; break;
     case 'v': bDrawInfo = !bDrawInfo; break;
     case 's': bSaveHighRes = true; break;

@@ -5,6 +5,7 @@
 #include "BaseScene.h"
 #include "BeatDetection/BeatListener.h"
 #include "SongManager.h"
+#include "ofxControlPanel.h"
 #include "UserDefaults.h"
 #include "ofxBulletWorldRigid.h"
 
@@ -48,6 +49,8 @@ public:
 
     bool bDrawPhysicsDebug = false;
     std::shared_ptr<ofxBulletWorldRigid> world;
+    // The scene tuning panel "Dogs Settings", rebuilt with the scene list.
+    std::shared_ptr<ofxControlPanel> gui;
     BeatDetection* beatDetection = nullptr;
     SongManager songManager;
     std::vector<std::shared_ptr<BaseScene>> scenes;

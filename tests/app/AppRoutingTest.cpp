@@ -1,4 +1,5 @@
 #include "RecordingApp.h"
+#include "Utils.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,14 @@ namespace {
 
 class AppRoutingTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingApp::resetStatics(); }
-    void TearDown() override { RecordingApp::resetStatics(); }
+    void SetUp() override {
+        RecordingApp::resetStatics();
+        kd::Utils::settings.clear();
+    }
+    void TearDown() override {
+        RecordingApp::resetStatics();
+        kd::Utils::settings.clear();
+    }
 
     Journal take() {
         Journal out = *app.journal;
@@ -62,13 +69,14 @@ TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {
     EXPECT_EQ(ofApp::inputType, 1);
     EXPECT_EQ(ofApp::sceneType, 0);
     EXPECT_EQ(take(), (Journal{"create1", "dog.setup", "dog.setupParams", "dog.setBeatDetection", "head.setup",
-                               "head.setupParams", "head.setBeatDetection", "dog.activate"}));
+                               "head.setupParams", "head.setBeatDetection", "dog.setupGui", "head.setupGui",
+                               "dog.activate"}));
     ASSERT_EQ(app.scenes.size(), 2u);
 
     app.onInputTypeChange(0);
     EXPECT_EQ(ofApp::inputType, 0);
     EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed", "create0", "dog.setup", "dog.setupParams",
-                               "dog.setBeatDetection", "dog.activate"}));
+                               "dog.setBeatDetection", "dog.setupGui", "dog.activate"}));
     EXPECT_EQ(app.scenes.size(), 1u);
 
     // The same source again still gives fresh scenes.
@@ -208,4 +216,42 @@ TEST_F(AppRoutingTest, ExitDestroysTheScenes) {
               std::string::npos);
     EXPECT_TRUE(app.scenes.empty());
     EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed"}));
+}
+
+TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings) {
+    app.onInputTypeChange(0);
+    ASSERT_TRUE(app.gui);
+    EXPECT_EQ(app.gui->getTitle(), "Dogs Settings");
+    EXPECT_FLOAT_EQ(app.gui->getPosX(), 10.0f);
+    EXPECT_FLOAT_EQ(app.gui->getPosY(), 10.0f);
+    EXPECT_TRUE(app.gui->isVisible());
+    EXPECT_FALSE(app.gui->isMinimized());
+
+    kd::Utils::settings["AppPanelX"] = "250.5";
+    kd::Utils::settings["bAppPanelHidden"] = "1";
+    kd::Utils::settings["bAppPanelMin"] = "1";
+    const std::weak_ptr<ofxControlPanel> before = app.gui;
+    app.onInputTypeChange(1);
+    EXPECT_TRUE(before.expired());
+    EXPECT_FLOAT_EQ(app.gui->getPosX(), 250.5f);
+    EXPECT_TRUE(app.gui->isHidden());
+    EXPECT_TRUE(app.gui->isMinimized());
+}
+
+TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState) {
+    app.onInputTypeChange(0);
+    app.keyPressed('d');
+    EXPECT_TRUE(app.gui->isVisible());
+    app.bDevMode = true;
+    app.keyPressed('d');
+    EXPECT_TRUE(app.gui->isHidden());
+    app.gui->setPosition(33, 44);
+
+    testing::internal::CaptureStderr();
+    app.exit();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kd::Utils::settings["bAppPanelHidden"], "1");
+    EXPECT_EQ(kd::Utils::settings["bAppPanelMin"], "0");
+    EXPECT_EQ(kd::Utils::settings["AppPanelX"], "33.00000000000000000000");
+    EXPECT_EQ(kd::Utils::settings["AppPanelY"], "44.00000000000000000000");
 }

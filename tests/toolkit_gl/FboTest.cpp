@@ -129,6 +129,25 @@ TEST_F(Fbo, DrawnIntoTheWindowUpright) {
 	GLTestContext::saveIfFailed(pix, "fbo_drawn_upright");
 }
 
+TEST_F(Fbo, WithoutScreenSetUpTheWindowsTwoDStillLandsTopRowFirst) {
+	ofFbo fbo;
+	fbo.allocate(GLTestContext::kWidth, GLTestContext::kHeight);
+	fbo.begin(false);
+	ofClear(0, 0, 0, 255);
+	ofSetColor(255, 0, 0);
+	ofRect(0, 0, 40, 10);
+	fbo.end();
+	ofPixels pix;
+	fbo.readToPixels(pix);
+	EXPECT_TRUE(near(pix.getColor(20, 5), ofColor(255, 0, 0)));
+	EXPECT_TRUE(near(pix.getColor(20, GLTestContext::kHeight - 5), ofColor(0, 0, 0)));
+	// The window's 2D set-up is back afterwards.
+	ofSetColor(0, 255, 0);
+	ofRect(0, 0, 40, 10);
+	EXPECT_TRUE(near(GLTestContext::readWindow().getColor(20, 5), ofColor(0, 255, 0)));
+	GLTestContext::saveIfFailed(pix, "fbo_no_screen_setup");
+}
+
 TEST_F(Fbo, UnallocatedFboIsInert) {
 	ofFbo fbo;
 	fbo.begin();

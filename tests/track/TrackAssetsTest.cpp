@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,13 +42,6 @@ std::vector<WordGroup> readWordGroups() {
 	return groups;
 }
 
-std::vector<double> readTimes(const std::string& name) {
-	std::ifstream in(std::string(KELVORY_SOURCE_DIR) + "/tools/assets/track/" + name);
-	std::vector<double> times;
-	for (double t; in >> t;) times.push_back(t);
-	return times;
-}
-
 } // namespace
 
 TEST(TrackAssets, AlbumTrackIsStereoAndMeasuresAs228Seconds) {
@@ -64,14 +56,14 @@ TEST(TrackAssets, AlbumTrackIsStereoAndMeasuresAs228Seconds) {
 
 	for (const char* name : {"kick_times.txt", "mid_times.txt", "high_times.txt"}) {
 		SCOPED_TRACE(name);
-		const std::vector<double> times = readTimes(name);
+		const std::vector<double> times = tracktest::groundTruth(name);
 		ASSERT_GT(times.size(), 100u);
 		EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 		EXPECT_GE(times.front(), 0.0);
 		EXPECT_LT(times.back(), seconds);
 	}
 	// At least one stretch of more than 3 s without a kick, followed by a kick: a beat break.
-	const std::vector<double> kicks = readTimes("kick_times.txt");
+	const std::vector<double> kicks = tracktest::groundTruth("kick_times.txt");
 	bool pause = false;
 	for (size_t i = 1; i < kicks.size(); i++) pause = pause || kicks[i] - kicks[i - 1] > 3.0;
 	EXPECT_TRUE(pause);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +23,6 @@ const Band kBands[] = {
     {"mid_times.txt", 10, 67, 0.122225f},
     {"high_times.txt", 67, 113, 0.0500029f},
 };
-
-std::vector<double> readTimes(const std::string& name) {
-	std::ifstream in(std::string(KELVORY_SOURCE_DIR) + "/tools/assets/track/" + name);
-	std::vector<double> times;
-	for (double t; in >> t;) times.push_back(t);
-	return times;
-}
 
 bool near(const std::vector<double>& times, double t, double tolerance) {
 	auto it = std::lower_bound(times.begin(), times.end(), t - tolerance);
@@ -63,7 +55,7 @@ TEST(TrackBeats, PlacedBeatsShowInTheSpectrumBandByBand) {
 	const double tolerance = 0.06; // a frame or two of the 23 ms analysis window
 	for (int b = 0; b < 3; b++) {
 		SCOPED_TRACE(kBands[b].truthFile);
-		const std::vector<double> truth = readTimes(kBands[b].truthFile);
+		const std::vector<double> truth = tracktest::groundTruth(kBands[b].truthFile);
 		ASSERT_FALSE(truth.empty());
 		const auto hits = std::count_if(truth.begin(), truth.end(), [&](double t) { return near(found[b], t, tolerance); });
 		const auto extra = std::count_if(found[b].begin(), found[b].end(), [&](double t) { return !near(truth, t, tolerance); });

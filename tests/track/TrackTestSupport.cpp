@@ -27,4 +27,11 @@ void ScratchDataDir::copyFixture(const std::string& fixtureName, const std::stri
 	std::filesystem::copy_file(fixture(fixtureName), dir / as, std::filesystem::copy_options::overwrite_existing);
 }
 
+std::vector<double> groundTruth(const std::string& name) {
+	std::ifstream in(std::string(KELVORY_SOURCE_DIR) + "/tools/assets/track/" + name);
+	std::vector<double> times;
+	for (double t; in >> t;) times.push_back(t);
+	return times;
+}
+
 } // namespace tracktest

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ofSoundClockPlayhead.h"
 #include "ofSoundPlayer.h"
@@ -12,6 +13,9 @@
 namespace tracktest {
 
 inline std::string fixture(const std::string& name) { return std::string(KELVORY_TEST_DATA_DIR) + "/audio/" + name; }
+
+// The beat onsets the album track's script placed (tools/assets/track/<name>), in seconds.
+std::vector<double> groundTruth(const std::string& name);
 
 // While alive, every play() runs on a clock that moves only when told to.
 class ManualClock {

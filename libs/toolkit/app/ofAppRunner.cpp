@@ -34,6 +34,11 @@ void ofSetupOpenGL(int width, int height, ofWindowMode screenMode) {
 
 int ofRunApp(ofBaseApp* app) {
 	ofMainLoop& loop = ofMainLoop::instance();
+	if (loop.isRunning()) {
+		ofLogError("ofAppRunner") << "ofRunApp(): an app is already running";
+		delete app;
+		return 1;
+	}
 	if (!window() || !window()->isOpen()) {
 		ofLogError("ofAppRunner") << "ofRunApp(): no window, call ofSetupOpenGL() first";
 		delete app;

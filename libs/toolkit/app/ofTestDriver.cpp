@@ -23,6 +23,11 @@ uint64_t ofTestDriver::getElapsedMicros() const {
 
 bool ofTestDriver::setup(ofBaseApp* app) {
 	if (running) exit();
+	if (ofMainLoop::instance().isRunning()) {
+		ofLogError("ofTestDriver") << "setup(): another app is still running";
+		delete app;
+		return false;
+	}
 	framesRun = 0;
 	auto window = std::make_shared<ofAppGLFWWindow>();
 	ofSetupOpenGL(window, width, height, mode);

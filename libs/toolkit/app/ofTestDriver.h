@@ -8,7 +8,8 @@
 //
 // Frame k (counting from 1) updates at elapsed time k * frameTime and sees ofGetLastFrameTime()
 // == frameTime; nothing sleeps. The frame counter advances after each draw as in the real loop.
-// Each driver makes and destroys its own window, so several runs fit in one process.
+// Each driver makes and destroys its own window, so several runs fit in one process, one at a
+// time.
 //
 // Input injection goes through the window's GLFW callback handlers (GLFW key, button and
 // modifier constants from <GLFW/glfw3.h>), so key values and button numbers are mapped exactly as

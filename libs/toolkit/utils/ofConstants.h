@@ -71,7 +71,7 @@ typedef unsigned int ofIndexType;
 #define MAX(x, y) (((x) > (y)) ? (x) : (y))
 #endif
 #ifndef CLAMP
-#define CLAMP(val, min, max) ((val) < (min) ? (min) : ((val > max) ? (max) : (val)))
+#define CLAMP(val, min, max) ((val) < (min) ? (min) : ((val) > (max) ? (max) : (val)))
 #endif
 #ifndef ABS
 #define ABS(x) (((x) < 0) ? -(x) : (x))

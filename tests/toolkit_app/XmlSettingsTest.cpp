@@ -160,6 +160,20 @@ TEST_F(XmlSettings, WhichSelectsOnTheFirstSegmentOnly) {
 	EXPECT_EQ(xml.getValue("pt:x", 0, 0), 3);
 }
 
+TEST_F(XmlSettings, EmptyPathSegmentsAreIgnored) {
+	for (const char* tag : {"panel:width", "panel::width", ":panel:width:", "::panel:::width"}) {
+		ofxXmlSettings xml;
+		xml.setValue(tag, 3);
+		EXPECT_EQ(saved(xml), "<panel>\n    <width>3</width>\n</panel>\n") << tag;
+		EXPECT_EQ(xml.getValue("panel:width", 0), 3) << tag;
+		EXPECT_EQ(xml.getValue(tag, 0), 3) << tag;
+	}
+	ofxXmlSettings xml;
+	EXPECT_EQ(xml.setValue(":", 1), -1);  // no segment, nothing written
+	EXPECT_FALSE(xml.tagExists(""));
+	EXPECT_EQ(xml.getValue("", 7), 7);
+}
+
 TEST_F(XmlSettings, SetValueReplacesEverythingInsideTheElement) {
 	ofxXmlSettings xml;
 	xml.setValue("panel:slider:value", 1);

@@ -1,5 +1,5 @@
 // Load time of each FBX file with our reader against Assimp reading the same file (no
-// post-processing), with the ratio printed at the end.
+// post-processing), with the ratio printed at the end; and the cost of evaluating one pose.
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -45,6 +45,21 @@ void loadAssimp(benchmark::State& state, const std::string& path) {
     }
 }
 
+// One pose of every node: local transforms at a time inside the first stack, as a player's
+// update asks for them each frame.
+void evaluatePose(benchmark::State& state, const std::string& path) {
+    fbx::Scene scene;
+    if (!scene.load(path)) {
+        state.SkipWithError(scene.error().c_str());
+        return;
+    }
+    const fbx::AnimStack* stack = scene.currentAnimStack();
+    const fbx::Time t = stack ? fbx::Time((stack->localTimeSpan.start.ticks + stack->localTimeSpan.stop.ticks) / 2) : fbx::Time::infinite();
+    for (auto _ : state)
+        for (const fbx::Node* n : scene.nodes()) benchmark::DoNotOptimize(n->evaluateLocalTransform(t));
+    state.counters["nodes"] = static_cast<double>(scene.nodes().size());
+}
+
 // Prints as usual and keeps each run's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -70,6 +85,7 @@ int main(int argc, char** argv) {
         const std::string name = f.substr(f.find_last_of('/') + 1);
         benchmark::RegisterBenchmark(("ours/" + name).c_str(), loadOurs, f)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("assimp/" + name).c_str(), loadAssimp, f)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("pose/" + name).c_str(), evaluatePose, f)->Unit(benchmark::kMicrosecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -39,6 +39,26 @@ TEST(FbxMatrix, QuaternionAndDualQuaternionAgreeWithMatrices) {
     EXPECT_TRUE(near(d.deform({1, 2, 3}), m.multT({1, 2, 3}), 1e-12));
 }
 
+TEST(FbxMatrix, EveryRotationOrderMatchesQuaternionProducts) {
+    const Vector4 e(30, -45, 60);
+    const fbx::Quaternion q[3] = {fbx::Quaternion::fromAxisAngle({1, 0, 0}, e.x),
+                                  fbx::Quaternion::fromAxisAngle({0, 1, 0}, e.y),
+                                  fbx::Quaternion::fromAxisAngle({0, 0, 1}, e.z)};
+    const struct {
+        fbx::RotationOrder order;
+        int first, second, third;
+    } cases[] = {
+        {fbx::RotationOrder::XYZ, 0, 1, 2}, {fbx::RotationOrder::XZY, 0, 2, 1}, {fbx::RotationOrder::YZX, 1, 2, 0},
+        {fbx::RotationOrder::YXZ, 1, 0, 2}, {fbx::RotationOrder::ZXY, 2, 0, 1}, {fbx::RotationOrder::ZYX, 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.order));
+        const fbx::Quaternion turned = q[c.third] * q[c.second] * q[c.first];   // first applied first
+        const Vector4 p(0.3, -1.2, 2.5);
+        EXPECT_TRUE(near(AMatrix::rotation(e, c.order).multT(p), turned.rotate(p), 1e-12));
+    }
+}
+
 TEST(FbxTransform, PivotsOffsetsRotationsAndInheritTypes) {
     auto scene = loadFixture("pivots.fbx");
     const struct {

@@ -8,20 +8,6 @@ namespace {
 
 constexpr double kDegToRad = M_PI / 180.0;
 
-AMatrix axisRotation(int axis, double degrees) {
-    AMatrix r;
-    const double c = std::cos(degrees * kDegToRad);
-    const double s = std::sin(degrees * kDegToRad);
-    const int a = (axis + 1) % 3;
-    const int b = (axis + 2) % 3;
-    // Rows are the images of the basis vectors.
-    r.at(a, a) = c;
-    r.at(a, b) = s;
-    r.at(b, a) = -s;
-    r.at(b, b) = c;
-    return r;
-}
-
 }  // namespace
 
 AMatrix::AMatrix() {
@@ -51,17 +37,38 @@ AMatrix AMatrix::scaling(const Vector4& s) {
 }
 
 AMatrix AMatrix::rotation(const Vector4& e, RotationOrder order) {
-    const AMatrix rx = axisRotation(0, e.x), ry = axisRotation(1, e.y), rz = axisRotation(2, e.z);
-    switch (order) {
-        case RotationOrder::XZY: return ry * rz * rx;
-        case RotationOrder::YZX: return rx * rz * ry;
-        case RotationOrder::YXZ: return rz * rx * ry;
-        case RotationOrder::ZXY: return ry * rx * rz;
-        case RotationOrder::ZYX: return rx * ry * rz;
-        case RotationOrder::XYZ:
-        case RotationOrder::SphericXYZ:
-        default: return rz * ry * rx;
+    // Row storage: the product "first a, then b" is the 3 x 3 array product a * b.
+    double axes[3][3][3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const double c = std::cos(e[axis] * kDegToRad), s = std::sin(e[axis] * kDegToRad);
+        double (&m)[3][3] = axes[axis];
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) m[r][k] = r == k ? 1.0 : 0.0;
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        m[a][a] = c;
+        m[a][b] = s;
+        m[b][a] = -s;
+        m[b][b] = c;
     }
+    int first = 0, second = 1, third = 2;   // XYZ: X first
+    switch (order) {
+        case RotationOrder::XZY: first = 0, second = 2, third = 1; break;
+        case RotationOrder::YZX: first = 1, second = 2, third = 0; break;
+        case RotationOrder::YXZ: first = 1, second = 0, third = 2; break;
+        case RotationOrder::ZXY: first = 2, second = 0, third = 1; break;
+        case RotationOrder::ZYX: first = 2, second = 1, third = 0; break;
+        default: break;
+    }
+    double ab[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            ab[r][c] = axes[first][r][0] * axes[second][0][c] + axes[first][r][1] * axes[second][1][c] +
+                       axes[first][r][2] * axes[second][2][c];
+    AMatrix out;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.m_[r][c] = ab[r][0] * axes[third][0][c] + ab[r][1] * axes[third][1][c] + ab[r][2] * axes[third][2][c];
+    return out;
 }
 
 AMatrix AMatrix::rotation(const Quaternion& qIn) {

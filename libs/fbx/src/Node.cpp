@@ -12,17 +12,25 @@ std::string Node::nameOnly() const {
 
 bool Node::isSkeletonRoot() const { return isSkeleton() && (!parent || !parent->isSkeleton()); }
 
-Vector4 Node::localTranslation(Time t) const {
-    return scene ? scene->evaluateProperty(id, "Lcl Translation", t, transform.translation) : transform.translation;
+namespace {
+
+// Later layers of the current stack override earlier ones; the infinite time gives the static value.
+Vector4 animated(const Node& n, Time t, const Vector4& value, const AnimCurveNode* Node::AnimBinding::*which) {
+    if (t.isInfinite() || !n.scene || n.animBindings.empty()) return value;
+    const AnimStack* current = n.scene->currentAnimStack();
+    Vector4 v = value;
+    for (const Node::AnimBinding& b : n.animBindings)
+        if (b.stack == current && b.*which) v = (b.*which)->evaluateVector(t, v);
+    return v;
 }
 
-Vector4 Node::localRotation(Time t) const {
-    return scene ? scene->evaluateProperty(id, "Lcl Rotation", t, transform.rotation) : transform.rotation;
-}
+}  // namespace
 
-Vector4 Node::localScaling(Time t) const {
-    return scene ? scene->evaluateProperty(id, "Lcl Scaling", t, transform.scaling) : transform.scaling;
-}
+Vector4 Node::localTranslation(Time t) const { return animated(*this, t, transform.translation, &AnimBinding::translation); }
+
+Vector4 Node::localRotation(Time t) const { return animated(*this, t, transform.rotation, &AnimBinding::rotation); }
+
+Vector4 Node::localScaling(Time t) const { return animated(*this, t, transform.scaling, &AnimBinding::scaling); }
 
 AMatrix Node::evaluateLocalTransform(Time t) const { return TransformEvaluator::local(*this, t); }
 

@@ -60,6 +60,7 @@ bool SceneBuilder::build(std::string& error) {
     for (const Connection& c : doc.connections()) connect(c);
     if (!checkHierarchy(error)) return false;
     for (AnimLayer* l : scene_.layers_.items) l->index();
+    bindAnimations();
     for (BlendShapeChannel* c : scene_.channels_.items)
         if (!c->finish(error)) return false;
     if (!validate(error)) return false;
@@ -260,6 +261,19 @@ void SceneBuilder::connect(const Connection& c) {
         }
         if (!n->channels[static_cast<size_t>(i)].curve) n->channels[static_cast<size_t>(i)].curve = curve;
     }
+}
+
+void SceneBuilder::bindAnimations() {
+    for (AnimStack* stack : scene_.stacks_.items)
+        for (const AnimLayer* layer : stack->layers)
+            for (Node* node : scene_.nodes_.items) {
+                Node::AnimBinding b;
+                b.stack = stack;
+                b.translation = layer->find(node->id, "Lcl Translation");
+                b.rotation = layer->find(node->id, "Lcl Rotation");
+                b.scaling = layer->find(node->id, "Lcl Scaling");
+                if (b.translation || b.rotation || b.scaling) node->animBindings.push_back(b);
+            }
 }
 
 bool SceneBuilder::checkHierarchy(std::string& error) {

@@ -26,24 +26,24 @@ bool underRoot(const Node& node) { return node.parent && node.parent->isSceneRoo
 
 TransformEvaluator::Parts TransformEvaluator::localParts(const Node& node, Time t) {
     const NodeTransform& x = node.transform;
-    const AMatrix T = AMatrix::translation(node.localTranslation(t));
-    const AMatrix R = AMatrix::rotation(node.localRotation(t), x.rotationOrder);
-    const AMatrix S = AMatrix::scaling(node.localScaling(t));
-    AMatrix Rpre, RpostInv;
-    if (x.rotationActive) {
-        Rpre = AMatrix::rotation(x.preRotation);
-        RpostInv = AMatrix::rotation(x.postRotation).inverse();
-    }
-    const AMatrix Roff = AMatrix::translation(x.rotationOffset);
-    const AMatrix Rp = AMatrix::translation(x.rotationPivot);
-    const AMatrix RpInv = AMatrix::translation(x.rotationPivot * -1.0);
-    const AMatrix Soff = AMatrix::translation(x.scalingOffset);
-    const AMatrix Sp = AMatrix::translation(x.scalingPivot);
-    const AMatrix SpInv = AMatrix::translation(x.scalingPivot * -1.0);
     Parts parts;
-    parts.rotation = Rpre * R * RpostInv;
-    parts.scaling = S;
-    parts.full = T * Roff * Rp * parts.rotation * RpInv * Soff * Sp * S * SpInv;
+    parts.rotation = AMatrix::rotation(node.localRotation(t), x.rotationOrder);
+    if (x.rotationActive) {
+        if (x.preRotation != Vector4()) parts.rotation = AMatrix::rotation(x.preRotation) * parts.rotation;
+        if (x.postRotation != Vector4()) parts.rotation = parts.rotation * AMatrix::rotation(x.postRotation).inverse();
+    }
+    const Vector4 s = node.localScaling(t);
+    parts.scaling = AMatrix::scaling(s);
+    // T * Roff * Rp * RR * Rp^-1 * Soff * Sp * S * Sp^-1 with the translations folded:
+    // a point p goes to a + RR * (b + S * (p + c)), a = T + Roff + Rp, b = Soff + Sp - Rp, c = -Sp.
+    const Vector4 a = node.localTranslation(t) + x.rotationOffset + x.rotationPivot;
+    const Vector4 b = x.scalingOffset + x.scalingPivot - x.rotationPivot;
+    const Vector4 c = x.scalingPivot * -1.0;
+    const Vector4 sc(s.x * c.x, s.y * c.y, s.z * c.z);
+    // RR * S applies S first: in row storage that scales the rows.
+    parts.full = parts.rotation;
+    for (int r = 0; r < 3; ++r) parts.full.setRow(r, parts.full.getRow(r) * s[r]);
+    parts.full.setT(a + parts.rotation.multR(b + sc));
     return parts;
 }
 

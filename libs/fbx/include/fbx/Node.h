@@ -11,6 +11,8 @@
 
 namespace fbx {
 
+class AnimCurveNode;
+class AnimStack;
 class Material;
 class Mesh;
 class Scene;
@@ -48,6 +50,16 @@ public:
     PropertyTable properties;
     NodeTransform transform;
     const Scene* scene = nullptr;
+
+    // The curve nodes animating this node's Lcl properties, one entry per stack layer that has
+    // any, in layer order (filled when the scene is built, so evaluation needs no lookups).
+    struct AnimBinding {
+        const AnimStack* stack = nullptr;
+        const AnimCurveNode* translation = nullptr;
+        const AnimCurveNode* rotation = nullptr;
+        const AnimCurveNode* scaling = nullptr;
+    };
+    std::vector<AnimBinding> animBindings;
 
     std::string nameOnly() const;      // the name without its namespace ("ns:name" -> "name")
     bool isSceneRoot() const { return parent == nullptr; }

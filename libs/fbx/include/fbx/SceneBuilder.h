@@ -39,6 +39,7 @@ private:
     bool readPose(const Object& o, std::string& error);
     void connect(const Connection& c);
     void connectNode(Node* node, const Connection& c);
+    void bindAnimations();
     bool checkHierarchy(std::string& error);
     bool validate(std::string& error);
 

@@ -21,7 +21,7 @@ def ensure_hash_seed(script):
     if os.environ.get("PYTHONHASHSEED") == "0":
         return
     env = dict(os.environ, PYTHONHASHSEED="0")
-    cmd = [bpy.app.binary_path, "-b", "--factory-startup", "--python", script]
+    cmd = [bpy.app.binary_path, "-b", "--factory-startup", "--python-exit-code", "1", "--python", script]
     if "--" in sys.argv:
         cmd += sys.argv[sys.argv.index("--"):]
     rc = subprocess.call(cmd, env=env)
@@ -141,8 +141,72 @@ def _patch_exporter_for_determinism():
         wrapper._kelvory_snapped = True
 
 
+def loop_normals(me):
+    """Per-corner normals computed in a fixed order (Blender sums vertex normals on several threads,
+    which changes their last bits from run to run): smooth faces take the angle-weighted vertex
+    normal, flat faces their own."""
+    co = np.array([tuple(v.co) for v in me.vertices], np.float64)
+    vnor = np.zeros_like(co)
+    fnor = []
+    for poly in me.polygons:
+        idx = list(poly.vertices)
+        pts = co[idx]
+        n = np.zeros(3)
+        for k in range(len(idx)):  # Newell's method
+            a, b = pts[k], pts[(k + 1) % len(idx)]
+            n += np.array([(a[1] - b[1]) * (a[2] + b[2]), (a[2] - b[2]) * (a[0] + b[0]), (a[0] - b[0]) * (a[1] + b[1])])
+        ln = np.linalg.norm(n)
+        n = n / ln if ln > 0 else np.array([0.0, 0.0, 1.0])
+        fnor.append(n)
+        for k in range(len(idx)):
+            e1 = pts[(k + 1) % len(idx)] - pts[k]
+            e2 = pts[k - 1] - pts[k]
+            d = np.linalg.norm(e1) * np.linalg.norm(e2)
+            ang = math.acos(max(-1.0, min(1.0, float(np.dot(e1, e2) / d)))) if d > 0 else 0.0
+            vnor[idx[k]] += n * ang
+    ln = np.linalg.norm(vnor, axis=1)
+    ln[ln == 0] = 1
+    vnor /= ln[:, None]
+    out = np.zeros((len(me.loops), 3))
+    for poly, n in zip(me.polygons, fnor):
+        for li in poly.loop_indices:
+            out[li] = vnor[me.loops[li].vertex_index] if poly.use_smooth else n
+    return out.ravel().tolist()
+
+
+_NORMAL_OVERRIDES = {}
+
+
+def _patch_normals():
+    from io_scene_fbx import export_fbx_bin
+    if getattr(export_fbx_bin, "_kelvory_normals", False):
+        return
+    original = export_fbx_bin.nors_transformed_gen
+
+    def nors_transformed_gen(raw_nors, m=None):
+        raw_nors = _NORMAL_OVERRIDES.get(len(raw_nors), raw_nors)
+        return original(raw_nors, m)
+
+    export_fbx_bin.nors_transformed_gen = nors_transformed_gen
+    export_fbx_bin._kelvory_normals = True
+
+
 def export_fbx(path, objects, animated=False):
     _patch_exporter_for_determinism()
+    _patch_normals()
+    _NORMAL_OVERRIDES.clear()
+    import bmesh
+    for ob in objects:
+        if ob.type == 'MESH':
+            # Triangulate here, so the normals below are those of the triangles written.
+            bm = bmesh.new()
+            bm.from_mesh(ob.data)
+            bmesh.ops.triangulate(bm, faces=bm.faces, quad_method='BEAUTY', ngon_method='BEAUTY')
+            bm.to_mesh(ob.data)
+            bm.free()
+            n = loop_normals(ob.data)
+            assert len(n) not in _NORMAL_OVERRIDES, "two meshes with as many corners"
+            _NORMAL_OVERRIDES[len(n)] = n
     bpy.ops.object.select_all(action='DESELECT')
     for ob in objects:
         ob.select_set(True)
@@ -157,7 +221,7 @@ def export_fbx(path, objects, animated=False):
         axis_forward='-Z',
         axis_up='Y',
         bake_space_transform=False,
-        use_mesh_modifiers=True,
+        use_mesh_modifiers=False,  # evaluated meshes get threaded normals that vary in the last bits
         mesh_smooth_type='OFF',
         use_triangles=True,
         use_tspace=False,

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Remakes the four models and their textures in data/, checks them, and renders the previews.
+# Needs the asset packages: scripts/setup --assets
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../../.." && pwd)"
+cd "$repo"
+for script in make_eye make_brain make_head make_dog; do
+  blender -b --factory-startup --python-exit-code 1 --python "tools/assets/models/$script.py"
+done
+blender -b --factory-startup --python-exit-code 1 --python tools/assets/models/check_models.py
+if [[ "${1:-}" != "--no-previews" ]]; then
+  tests/support/with-xvfb blender -b --factory-startup --python-exit-code 1 --python tools/assets/models/preview.py
+fi

@@ -275,6 +275,11 @@ TEST(RunLoop, WindowShapePositionAndFullscreen) {
 	EXPECT_TRUE(runUntil(driver, [] { return ofGetWidth() == 1920 && ofGetHeight() == 1080; }));
 	EXPECT_EQ(seen.resizes.back(), std::make_pair(1920, 1080));
 
+	ofHideCursor();
+	EXPECT_EQ(glfwGetInputMode(ofGetWindowPtr()->getGLFWWindow(), GLFW_CURSOR), GLFW_CURSOR_HIDDEN);
+	ofShowCursor();
+	EXPECT_EQ(glfwGetInputMode(ofGetWindowPtr()->getGLFWWindow(), GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+
 	ofToggleFullscreen();
 	EXPECT_EQ(ofGetWindowMode(), OF_WINDOW);
 	EXPECT_TRUE(runUntil(driver, [] { return ofGetWidth() == 400 && ofGetHeight() == 300; }));

@@ -517,6 +517,17 @@ def paint_cell(ob, parts_per_vertex, row, col, attr_img, mask):
     glow = np.maximum(glow, flecks * (part <= 2))
     # Tail tip lit.
     glow = np.maximum(glow, (part == 2) * common.smoothstep(0.78, 0.9, y))
+    # The program draws the dogs unlit, so the coat carries its own light: a key from above and in
+    # front, sky on the top, darker underneath and between the legs, and a soft sheen.
+    key = np.array([0.35, -0.45, 0.82], np.float32)
+    key /= np.linalg.norm(key)
+    ndl = np.clip((n * key).sum(-1), 0, 1)
+    occl = 1 - 0.45 * common.smoothstep(0.0, -0.7, n[..., 2]) * common.smoothstep(0.85, 0.45, z)
+    light = (0.45 + 0.85 * ndl + 0.35 * np.clip(n[..., 2], 0, 1)) * occl
+    half = key + np.array([0, -1.0, 0.3], np.float32)
+    half /= np.linalg.norm(half)
+    sheen = np.clip((n * half).sum(-1), 0, 1) ** 10 * 0.35
+    coat = coat * light[..., None] + (0.6 * base + 0.4 * accent)[None, None] * sheen[..., None]
     col_rgb = coat * (1 - glow[..., None]) + accent[None, None] * glow[..., None]
     # Eyes: small bright points with a dark rim.
     for sx in (-1, 1):

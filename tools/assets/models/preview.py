@@ -151,9 +151,26 @@ def set_cell(objs, row, col):
             dst.data[i].uv = (u * 0.25 + col * 0.25, 1.0 - ((1.0 - v) * 0.25 + row * 0.25))
 
 
+def unlit(objs):
+    """The dog scene draws the dogs without lights: show the texture as it is."""
+    for ob in objs:
+        if ob.type != 'MESH':
+            continue
+        for mat in ob.data.materials:
+            nt = mat.node_tree
+            tex = [n for n in nt.nodes if n.type == 'TEX_IMAGE'][0]
+            out = [n for n in nt.nodes if n.type == 'OUTPUT_MATERIAL'][0]
+            em = nt.nodes.new("ShaderNodeEmission")
+            nt.links.new(tex.outputs["Color"], em.inputs["Color"])
+            nt.links.new(em.outputs["Emission"], out.inputs["Surface"])
+
+
 def preview_dog():
     scene = fresh()
+    scene.view_settings.view_transform = 'Standard'
+    scene.view_settings.look = 'None'
     objs = import_fbx("dog7-Texturedsm.fbx")
+    unlit(objs)
     arm = [o for o in objs if o.type == 'ARMATURE'][0]
     act = arm.animation_data.action
     f0, f1 = act.frame_range

@@ -176,6 +176,25 @@ TEST_F(PanelGL, TheTitleBarDragsThePanel) {
 
 	frame();
 	EXPECT_FALSE(isBackground(pixelAt(205, 150))) << "drawn at its new place";
+
+	// Dragged past the window's edges, enough of the title bar stays inside to grab it again.
+	moveTo(230, 150);
+	press();
+	moveTo(-900, -900);
+	release();
+	EXPECT_FLOAT_EQ(panel.getPosY(), 0);
+	const float grip = panel.getTitleBarRect().getRight();
+	EXPECT_GE(grip, 60);
+	EXPECT_LT(panel.getMinimizeButtonRect().x, grip - 30);
+	moveTo(panel.getMinimizeButtonRect().x - 10, 5);
+	press();
+	moveTo(5000, 5000);
+	release();
+	EXPECT_TRUE(panel.isVisible());
+	EXPECT_FALSE(panel.isMinimized());
+	EXPECT_GE(panel.getPosX(), ofGetWidth() - grip);
+	EXPECT_LE(panel.getPosX(), ofGetWidth() - 60);
+	EXPECT_LE(panel.getPosY(), ofGetHeight() - panel.getTitleBarRect().height);
 }
 
 TEST_F(PanelGL, MinimiseKeepsOnlyTheTitleBarAndHideRemovesThePanel) {

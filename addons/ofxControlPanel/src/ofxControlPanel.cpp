@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofLight.h"
 #include "ofLog.h"
@@ -334,7 +335,16 @@ void ofxControlPanel::mouseDragged(ofMouseEventArgs& args) {
 	mouseX = args.x;
 	mouseY = args.y;
 	if (grab == Grab::Title) {
-		setPosition(args.x - grabDx, args.y - grabDy);
+		float px = args.x - grabDx, py = args.y - grabDy;
+		// The pointer may leave the window while held; keep enough of the title bar inside it to
+		// grab again (the position is stored and comes back at the next start).
+		const float w = static_cast<float>(ofGetWidth()), h = static_cast<float>(ofGetHeight());
+		if (w > 0 && h > 0) {
+			const float grip = 4 * ofxCpTheme::kTitleButtonSize + 2 * ofxCpTheme::kPadding;  // beside the buttons
+			px = std::clamp(px, grip - width, std::max(0.f, w - grip));
+			py = std::clamp(py, 0.f, std::max(0.f, h - ofxCpTheme::kTitleHeight));
+		}
+		setPosition(px, py);
 	} else if (grab == Grab::Control && grabbed) {
 		grabbed->mouseDragged(args.x, args.y, toScreen(grabbed->bounds));
 	}

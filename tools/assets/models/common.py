@@ -68,6 +68,25 @@ def mesh_object(name, verts, faces, uvs=None, smooth=False, fix_normals=True):
     return ob
 
 
+def build_armature(name, bones):
+    """bones: (name, parent name or None, armature-space matrix with local Y along the bone, length),
+    parents before children. Returns the armature object."""
+    arm = bpy.data.armatures.new(name)
+    ob = bpy.data.objects.new(name, arm)
+    bpy.context.scene.collection.objects.link(ob)
+    bpy.context.view_layer.objects.active = ob
+    bpy.ops.object.mode_set(mode='EDIT')
+    for bone_name, parent, matrix, length in bones:
+        b = arm.edit_bones.new(bone_name)
+        b.head = (0, 0, 0)
+        b.tail = (0, length, 0)
+        b.matrix = matrix  # keeps the length, sets head, direction and roll
+        if parent:
+            b.parent = arm.edit_bones[parent]
+    bpy.ops.object.mode_set(mode='OBJECT')
+    return ob
+
+
 def to_model_space_root(ob):
     """Root objects carry an unapplied +90 degrees about X: the exporter's -90 cancels it, so the file
     holds identity root transforms and Z-up, -Y-front coordinates."""

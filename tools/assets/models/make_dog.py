@@ -93,20 +93,8 @@ def bone_frame(head, tail):
 
 
 def build_armature():
-    arm = bpy.data.armatures.new("DogRig")
-    ob = bpy.data.objects.new("DogRig", arm)
-    bpy.context.scene.collection.objects.link(ob)
-    bpy.context.view_layer.objects.active = ob
-    bpy.ops.object.mode_set(mode='EDIT')
-    for name, parent, head, tail in BONES:
-        b = arm.edit_bones.new(name)
-        b.head = (0, 0, 0)
-        b.tail = (0, (tail - head).length, 0)
-        b.matrix = bone_frame(head, tail)
-        if parent:
-            b.parent = arm.edit_bones[parent]
-    bpy.ops.object.mode_set(mode='OBJECT')
-    return ob
+    return common.build_armature("DogRig", [(name, parent, bone_frame(head, tail), (tail - head).length)
+                                            for name, parent, head, tail in BONES])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -389,9 +377,6 @@ def pose_globals(t, rest):
     child_of("Tail1", "Pelvis", rx(0.10 * math.sin(ph + 2.0) - 0.05) @ Matrix.Rotation(0.12 * math.sin(ph), 4, 'Z'))
     child_of("Tail2", "Tail1", rx(0.14 * math.sin(ph + 1.4)) @ Matrix.Rotation(0.12 * math.sin(ph - 0.6), 4, 'Z'))
     child_of("Tail3", "Tail2", rx(0.18 * math.sin(ph + 0.8)) @ Matrix.Rotation(0.14 * math.sin(ph - 1.2), 4, 'Z'))
-
-    def bone_len(name):
-        return rest[name].translation, LENGTHS[name]
 
     for s in ("L", "R"):
         # Hind leg: paw joint on its track, hock tilt from the phase, knee forward.

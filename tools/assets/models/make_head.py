@@ -218,35 +218,22 @@ def build_mesh():
 
 
 def build_armature():
-    arm = bpy.data.armatures.new("HeadRig")
-    ob = bpy.data.objects.new("HeadRig", arm)
-    bpy.context.scene.collection.objects.link(ob)
-    bpy.context.view_layer.objects.active = ob
-    bpy.ops.object.mode_set(mode='EDIT')
-
-    def bone(name, head, frame, parent=None, length=12.0):
-        b = arm.edit_bones.new(name)
-        b.head = (0, 0, 0)
-        b.tail = (0, length, 0)
-        m = frame.to_4x4()
+    def frame(rotation, head):
+        m = rotation.to_4x4()
         m.translation = head
-        b.matrix = m
-        if parent:
-            b.parent = arm.edit_bones[parent]
-        return b
-
-    bone("Base", Vector((0, 0, 0)), FRAME_S)
-    bone("Neck", NECK, FRAME_S, "Base")
-    bone("Head", HEAD, FRAME_S, "Neck")
-    bone("Jaw", JAW_PIVOT, FRAME_S, "Head")
-    bone("EyeLidTop_R", EYE_R, FRAME_S, "Head", 8)
-    bone("EyeLidBottom_R", EYE_R, FRAME_S, "Head", 8)
-    bone("EyeLidTop_L", EYE_L, FRAME_S, "Head", 8)
-    bone("EyeLidBottom_L", EYE_L, FRAME_S, "Head", 8)
-    bone("Eye_R", EYE_R, FRAME_EYE, "Head", 8)
-    bone("Eye_L", EYE_L, FRAME_EYE, "Head", 8)
-    bpy.ops.object.mode_set(mode='OBJECT')
-    return ob
+        return m
+    return common.build_armature("HeadRig", [
+        ("Base", None, frame(FRAME_S, Vector((0, 0, 0))), 12.0),
+        ("Neck", "Base", frame(FRAME_S, NECK), 12.0),
+        ("Head", "Neck", frame(FRAME_S, HEAD), 12.0),
+        ("Jaw", "Head", frame(FRAME_S, JAW_PIVOT), 12.0),
+        ("EyeLidTop_R", "Head", frame(FRAME_S, EYE_R), 8.0),
+        ("EyeLidBottom_R", "Head", frame(FRAME_S, EYE_R), 8.0),
+        ("EyeLidTop_L", "Head", frame(FRAME_S, EYE_L), 8.0),
+        ("EyeLidBottom_L", "Head", frame(FRAME_S, EYE_L), 8.0),
+        ("Eye_R", "Head", frame(FRAME_EYE, EYE_R), 8.0),
+        ("Eye_L", "Head", frame(FRAME_EYE, EYE_L), 8.0),
+    ])
 
 
 def skin(mesh_ob, arm_ob, roles):

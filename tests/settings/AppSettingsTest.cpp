@@ -45,9 +45,9 @@ TEST_F(AppSettingsTest, SavesTheWindowRecordThenSettingsSortedByName) {
     const std::string text = readFile();
 
     const std::string expectedSettings =
-        "<setting name=\"AppPanelX\" value=\"250.50000000000000000000\" />\n"
-        "<setting name=\"AppPanelY\" value=\"10.00000000000000000000\" />\n"
-        "<setting name=\"bAppPanelHidden\" value=\"1\" />\n";
+        "<setting name=\"AppPanelX\" value=\"250.50000000000000000000\"></setting>\n"
+        "<setting name=\"AppPanelY\" value=\"10.00000000000000000000\"></setting>\n"
+        "<setting name=\"bAppPanelHidden\" value=\"1\"></setting>\n";
     EXPECT_EQ(text.rfind("<window x=\"", 0), 0u) << text;
     EXPECT_NE(text.find("\" width=\""), std::string::npos) << text;
     EXPECT_NE(text.find(expectedSettings), std::string::npos) << text;
@@ -91,7 +91,7 @@ TEST_F(AppSettingsTest, ALaterDuplicateWinsAndForeignElementsAreIgnored) {
 }
 
 TEST_F(AppSettingsTest, BadFilesGiveDefaultsAWarningAndAreLeftAlone) {
-    const char* const files[] = {nullptr, "", "<setting name=\"AppPanelX\" value=\"5\"", "<<<not xml"};
+    const char* const files[] = {nullptr, "", "<setting name=\"AppPanelX\" value=\"5\"", "<setting name=\"a\" value=\"1\"></window>"};
     for (const char* content : files) {
         SCOPED_TRACE(content ? content : "(missing)");
         fs::remove(path);
@@ -104,6 +104,8 @@ TEST_F(AppSettingsTest, BadFilesGiveDefaultsAWarningAndAreLeftAlone) {
         EXPECT_TRUE(kd::Utils::settings.empty());
         EXPECT_FALSE(kd::Utils::bSettingsLoadedOk);
         EXPECT_EQ(kd::Utils::getAppSettingF("FFTPanelX", 1090.0f), 1090.0f);
-        if (content) EXPECT_EQ(readFile(), content);
+        if (content) {
+            EXPECT_EQ(readFile(), content);
+        }
     }
 }

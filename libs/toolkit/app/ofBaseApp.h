@@ -2,9 +2,12 @@
 // The application: override what you need; everything defaults to doing nothing. The run loop
 // calls these through the core events at priority OF_EVENT_ORDER_APP.
 
+#include "ofBaseSoundInput.h"
+#include "ofBaseSoundOutput.h"
 #include "ofEvents.h"
 
-class ofBaseApp {
+// Also a sound target, so a stream can deliver its blocks to the app.
+class ofBaseApp : public ofBaseSoundInput, public ofBaseSoundOutput {
 public:
 	ofBaseApp() = default;
 	virtual ~ofBaseApp() = default;
@@ -24,17 +27,6 @@ public:
 	virtual void dragEvent(ofDragInfo dragInfo) { (void)dragInfo; }
 	virtual void gotMessage(ofMessage msg) { (void)msg; }
 	virtual void windowEntry(int state) { (void)state; }
-
-	virtual void audioIn(float* input, int bufferSize, int nChannels) { (void)input, (void)bufferSize, (void)nChannels; }
-	virtual void audioOut(float* output, int bufferSize, int nChannels) { (void)output, (void)bufferSize, (void)nChannels; }
-	virtual void audioIn(float* input, int bufferSize, int nChannels, int deviceID, long unsigned long tickCount) {
-		(void)deviceID, (void)tickCount;
-		audioIn(input, bufferSize, nChannels);
-	}
-	virtual void audioOut(float* output, int bufferSize, int nChannels, int deviceID, long unsigned long tickCount) {
-		(void)deviceID, (void)tickCount;
-		audioOut(output, bufferSize, nChannels);
-	}
 
 	// Updated before the mouse methods are called.
 	int mouseX = 0;

@@ -287,6 +287,14 @@ def check_head():
     check(-112 < nose[1] < -92 and 95 < nose[2] < 125 and abs(nose[0]) < 6, label + ": nose near (0,-100,110) (%s)" % nose)
     d = np.linalg.norm(v - np.array([0, -24, 100]), axis=1)
     check(np.median(d[v[:, 2] > 110]) < 85, label + ": cranium around (0,-24,100)")
+    # The program seats the brain (about 95 across) 60 along the neck's local y axis turned by -90
+    # about z, i.e. along the neck's local x: it has to sit inside the skull.
+    neck = bones["Neck"].matrix_local
+    seat = neck.translation + neck.to_3x3().col[0] * 60.0
+    jaw_group = ob.vertex_groups["Jaw"].index
+    skull = np.array([not any(g.group == jaw_group for g in vv.groups) for vv in ob.data.vertices])
+    gap = np.linalg.norm(v[skull] - np.array(seat), axis=1).min()
+    check(gap > 38 and 95 < seat.z < 130, label + ": brain seat %s lies inside the skull (skin %.0f away)" % (tuple(round(x) for x in seat), gap))
     for eye in ("Eye_R", "Eye_L"):
         x_axis = bones[eye].matrix_local.to_3x3().col[0]
         check((x_axis - Vector((0, -1, 0))).length < 1e-4, label + ": %s local +X is model -Y" % eye)

@@ -20,13 +20,12 @@ common.ensure_hash_seed(os.path.abspath(__file__))
 
 import bmesh  # noqa: E402
 import bpy  # noqa: E402
-import numpy as np  # noqa: E402
 from mathutils import Matrix, Vector  # noqa: E402
 
 EYE_R = Vector((-27.0, -83.0, 124.0))
 EYE_L = Vector((27.0, -83.0, 124.0))
 JAW_PIVOT = Vector((0.0, -26.0, 96.0))
-NECK = Vector((0.0, -18.0, 20.0))
+NECK = Vector((0.0, -18.0, 50.0))  # the brain sits 60 above it, inside the cranium
 HEAD = Vector((0.0, -22.0, 92.0))
 APPARENT = 0.575  # surface radius of a lone element / its radius (stiffness 2, threshold 0.6)
 
@@ -250,8 +249,8 @@ def skin(mesh_ob, arm_ob, roles):
             continue
         z = v.co.z
         # Neck blends from the base up into the head; the head itself is rigid.
-        w_base = float(common.smoothstep(30.0, 8.0, z))
-        w_head = float(common.smoothstep(55.0, 85.0, z))
+        w_base = float(common.smoothstep(55.0, 22.0, z))
+        w_head = float(common.smoothstep(62.0, 90.0, z))
         w_neck = max(0.0, 1.0 - w_base - w_head)
         for name, w in (("Base", w_base), ("Neck", w_neck), ("Head", w_head)):
             if w > 1e-4:

@@ -296,8 +296,9 @@ void TerrainManager::draw() {
 		return;
 	}
 	ofTexture& canvas = fbo.getTextureReference();
-	canvas.bind();
+	// Before binding: setting a parameter leaves no texture bound.
 	canvas.setTextureWrap(GL_REPEAT, GL_REPEAT);
+	canvas.bind();
 	drawMesh.draw();
 	canvas.unbind();
 }

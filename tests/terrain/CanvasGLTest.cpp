@@ -1,0 +1,152 @@
+// The terrain's canvas on a real GL context: allocation and its fallback, a dot painted at a
+// world point shows there on the drawn ground, the mask keeps paint only around the flock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "GLTestContext.h"
+#include "TerrainManager.h"
+#include "ofCamera.h"
+#include "ofGLRenderer.h"
+#include "ofGraphics.h"
+#include "ofMath.h"
+#include "ofUtils.h"
+#include "ofxBulletWorldRigid.h"
+
+namespace {
+
+bool isRed(const ofColor& c) { return c.r > 150 && c.g < 80 && c.b < 80; }
+
+class CanvasGL : public ::testing::TestWithParam<int> {
+protected:
+	void SetUp() override {
+		if (!context.open(400, 300)) GTEST_SKIP() << "no GL context";
+		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
+		ofSetElapsedTimeSource([] { return uint64_t(7'000'000); });
+		world = std::make_shared<ofxBulletWorldRigid>();
+		world->setup();
+		terrain = std::make_unique<TerrainManager>();
+		terrain->setupParams();
+		terrain->setCanvasSizeLimit(GetParam());
+		::testing::internal::CaptureStderr();
+		terrain->setup(world, 2, 2);
+		setupLog = ::testing::internal::GetCapturedStderr();
+	}
+	void TearDown() override {
+		if (terrain) terrain->exit();
+		terrain.reset();
+		ofSetElapsedTimeSource({});
+	}
+	bool fallback() const { return GetParam() == 2048; }
+
+	GLTestContext context;
+	std::shared_ptr<ofxBulletWorldRigid> world;
+	std::unique_ptr<TerrainManager> terrain;
+	std::string setupLog;
+};
+
+TEST_P(CanvasGL, AllocatesTheLargeCanvasOrFallsBack) {
+	ofFbo* fbo = terrain->getFbo();
+	ASSERT_TRUE(fbo->isAllocated());
+	EXPECT_EQ(fbo->getWidth(), 2048);
+	EXPECT_EQ(fbo->getHeight(), fallback() ? 2048 : 4096);
+	EXPECT_EQ(terrain->getCanvasHeight(), fallback() ? 2048 : 4096);
+	if (fallback()) {
+		EXPECT_NE(setupLog.find("TerrainManager :: fbo first try is allocated 0\n"), std::string::npos) << setupLog;
+		EXPECT_NE(setupLog.find("TerrainManager :: fbo second try is allocated 1\n"), std::string::npos) << setupLog;
+	} else {
+		EXPECT_NE(setupLog.find("TerrainManager :: fbo first try is allocated 1\n"), std::string::npos) << setupLog;
+		EXPECT_EQ(setupLog.find("second try"), std::string::npos) << setupLog;
+	}
+	EXPECT_TRUE(terrain->maskTexture.isAllocated());
+	// Cleared to black at setup.
+	ofPixels pix;
+	fbo->readToPixels(pix);
+	EXPECT_EQ(pix.getColor(1000, 1000), ofColor(0, 0, 0));
+}
+
+TEST_P(CanvasGL, ADotPaintedAtAWorldPointShowsThereOnTheGround) {
+	terrain->addTiles(ofVec3f(0, 0, 20), 1);
+	terrain->update(1 / 60.0f);
+	// A point where a flipped or transposed canvas would put the dot elsewhere.
+	const ofVec3f p(4.3f, 0, 31.7f);
+	const ofVec3f ground = terrain->getPointOnPlane(p);
+	const ofVec2f pixel = terrain->getFboTCoordFromWorldPos(p);
+
+	ofFbo* fbo = terrain->getFbo();
+	fbo->begin(true);
+	ofSetColor(255, 0, 0);
+	ofCircle(pixel.x, pixel.y, 20);
+	fbo->end();
+
+	ofBackground(0);
+	ofGLBeginFrame();
+	ofCamera cam;
+	cam.setNearClip(0.1f);
+	cam.setFarClip(1000);
+	cam.setPosition(ground + ofVec3f(-3, 9, -8));
+	cam.lookAt(ground);
+	cam.begin();
+	ofEnableDepthTest();
+	terrain->draw();
+	ofDisableDepthTest();
+	cam.end();
+	ofGLEndFrame();
+
+	ofVec3f screen = cam.worldToScreen(ground);
+	ofPixels pix = GLTestContext::readWindow();
+	ASSERT_GT(screen.x, 20);
+	ASSERT_LT(screen.x, 380);
+	EXPECT_TRUE(isRed(pix.getColor(static_cast<int>(screen.x), static_cast<int>(screen.y))))
+		<< "at " << screen << ": " << pix.getColor(static_cast<int>(screen.x), static_cast<int>(screen.y));
+	// The dot is small: a unit away the ground is unpainted.
+	ofVec3f beside = cam.worldToScreen(terrain->getPointOnPlane(p + ofVec3f(1.5f, 0, 0)));
+	EXPECT_FALSE(isRed(pix.getColor(static_cast<int>(beside.x), static_cast<int>(beside.y)))) << beside;
+	GLTestContext::saveIfFailed(pix, fallback() ? "terrain_canvas_dot_fallback" : "terrain_canvas_dot");
+}
+
+TEST_P(CanvasGL, TheMaskKeepsPaintAroundTheFlockAcrossTheCanvasEdge) {
+	terrain->addTiles(ofVec3f(0, 0, 20), 0);
+	ofFbo* fbo = terrain->getFbo();
+	const float W = fbo->getWidth();
+	const float H = fbo->getHeight();
+	// Near x 0, so the clear centre wraps over the canvas's left edge.
+	const ofVec3f flock(0.2f, 0, 30);
+	const ofVec2f c = terrain->getFboTCoordFromWorldPos(flock);
+
+	fbo->begin(true);
+	ofSetColor(255);
+	ofRect(0, 0, W, H);
+	terrain->drawMaskForPosition(flock);
+	fbo->end();
+	ofPixels pix;
+	fbo->readToPixels(pix);
+
+	struct Probe { const char* what; float x, y; bool kept; };
+	const Probe probes[] = {
+		{"under the flock", c.x, c.y, true},
+		{"wrapped left of the edge", W - 40, c.y, true},
+		{"a little ahead", c.x, c.y + 0.15f * H, true},
+		{"a quarter canvas aside", c.x + 0.25f * W, c.y, false},
+		{"far ahead", c.x, c.y + 0.35f * H, false},
+		{"the opposite corner", c.x + W / 2, c.y + H / 2, false},
+	};
+	for (const Probe& p : probes) {
+		int x = static_cast<int>(ofWrap(p.x, 0, W));
+		int y = static_cast<int>(ofWrap(p.y, 0, H));
+		ofColor got = pix.getColor(x, y);
+		if (p.kept) {
+			EXPECT_GT(got.r, 240) << p.what;
+		} else {
+			EXPECT_LT(got.r, 10) << p.what;
+		}
+	}
+	GLTestContext::saveIfFailed(pix, fallback() ? "terrain_mask_fallback" : "terrain_mask");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CanvasGL, ::testing::Values(0, 2048), [](const auto& info) {
+	return info.param == 0 ? std::string("Large") : std::string("Fallback");
+});
+
+}  // namespace

@@ -480,14 +480,22 @@ def paint_cell(ob, parts_per_vertex, row, col, attr_img, mask):
     streak = common.Noise3(7, 64)
     x, y, z = p[..., 0], p[..., 1], p[..., 2]
     # Painterly strokes: noise stretched along the body, finer on the legs.
-    strokes = streak.fbm(np.stack([x * 30, y * 7, z * 16], -1), 4)
+    # Painterly strokes: noise stretched along the body, and along the legs on the legs.
+    along_body = np.stack([x * 34, y * 6, z * 18], -1)
+    along_legs = np.stack([x * 34, y * 18, z * 5], -1)
+    strokes = np.where((part >= 3)[..., None], streak.fbm(along_legs, 4)[..., None], streak.fbm(along_body, 4)[..., None])[..., 0]
+    dabs = common.smoothstep(-0.08, 0.12, strokes)
     blot = noise.fbm(p * 6.0 + 3.0, 3)
     # Coat: saddle over the back, lighter chest and belly.
     topness = common.smoothstep(-0.2, 0.9, n[..., 2]) * common.smoothstep(0.55, 0.85, z)
     coat = base[None, None] * (1 - topness[..., None]) + saddle[None, None] * topness[..., None]
     belly = common.smoothstep(0.1, -0.8, n[..., 2]) * common.smoothstep(0.45, 0.75, z)
     coat = coat * (1 + 0.7 * belly[..., None])
-    coat = coat * (0.65 + 0.7 * (strokes[..., None] * 0.5 + 0.5)) * (0.85 + 0.3 * blot[..., None])
+    # Two tones laid in dabs: a lighter one and a darker one pulled towards the accent.
+    light_tone = coat * 1.3
+    dark_tone = coat * 0.7 + accent[None, None] * 0.035
+    coat = dark_tone * (1 - dabs[..., None]) + light_tone * dabs[..., None]
+    coat = coat * (0.85 + 0.3 * blot[..., None])
     # Light from the glowing ground and the prints catches the underside.
     coat = coat + accent[None, None] * (0.10 * belly + 0.08 * (part >= 3))[..., None]
     # Glowing accent: a seam of light along the spine that breaks into flecks, and a blaze on the face.

@@ -65,7 +65,6 @@ void BeatDetection::setup(int newMode) {
             inSignal.assign(kBlockSize, 0.0f);
             sharedSignal.assign(kBlockSize, 0.0f);
             sharedAmplitude.assign(amplitudeStore.size(), 0.0f);
-            blockFresh = false;
         }
 
         static const int colors[3] = {0xFC1EA7, 0x91FC1E, 0x1EC9FC};
@@ -124,11 +123,12 @@ void BeatDetection::setGuiSettings() {
 }
 
 void BeatDetection::takeNewestBlock() {
+    // The gain is applied to a fresh copy on every update: scaling the kept block in place would
+    // multiply a block that no callback replaced since the last update once more, and the jump
+    // would read as a beat.
     std::lock_guard<std::mutex> lock(blockMutex);
-    if (!blockFresh) return;
-    std::copy(sharedSignal.begin(), sharedSignal.end(), signalStore.begin());
     std::copy(sharedAmplitude.begin(), sharedAmplitude.end(), amplitudeStore.begin());
-    blockFresh = false;
+    std::copy(sharedSignal.begin(), sharedSignal.end(), signalStore.begin());
 }
 
 void BeatDetection::update(float dt) {
@@ -334,7 +334,6 @@ void BeatDetection::audioIn(float* input, int frames, int nChannels) {
     pushChannel(right, input, frames, nChannels, nChannels >= 2 ? 1 : 0);
     std::copy(inSignal.begin(), inSignal.end(), sharedSignal.begin());
     std::copy(fft->getAmplitude(), fft->getAmplitude() + sharedAmplitude.size(), sharedAmplitude.begin());
-    blockFresh = true;
 }
 
 void BeatDetection::audioOut(float* output, int frames, int nChannels) {

@@ -69,7 +69,7 @@ public:
     float* signal = nullptr;     // mode 0: channel 0 of the newest block; mode 1: the player's spectrum
     float* smoothed = nullptr;   // peak-hold copy of the spectrum, drawn only
     std::unique_ptr<ofxFft> fft;  // mode 0; used on the input stream's thread only
-    float* amplitude = nullptr;  // mode 0: FFT amplitudes of the newest block, scaled by fftInputMult
+    float* amplitude = nullptr;  // mode 0: FFT amplitudes of the newest block times fftInputMult
     std::vector<std::shared_ptr<BinRect>> bins;
     float ampAvg = 0;
     float ampPulse = 0;
@@ -105,5 +105,4 @@ private:
     // Hand-off from the input stream to update() and to the output stream.
     std::mutex blockMutex;
     std::vector<float> sharedSignal, sharedAmplitude;
-    bool blockFresh = false;
 };

@@ -59,6 +59,13 @@ TEST(LiveBlocks, AToneOnChannelZeroBeatsInItsBand) {
         for (const Heard& h : heard) codes.push_back(h.code);
         EXPECT_EQ(codes, c.codes);
         for (int i = 0; i < 257; ++i) ASSERT_LE(det.amplitude[i], 1.0f);
+
+        // No new block before the next update: the gain is not applied twice, nothing rises.
+        const std::vector<float> kept(det.amplitude, det.amplitude + 257);
+        heard.clear();
+        det.update(1.0f / 60);
+        EXPECT_THAT(heard, testing::IsEmpty());
+        EXPECT_EQ(std::vector<float>(det.amplitude, det.amplitude + 257), kept);
     }
 }
 

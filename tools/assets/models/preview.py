@@ -81,6 +81,7 @@ def compose(tiles, cols, path):
     from PIL import Image
     rows = (len(tiles) + cols - 1) // cols
     out = np.zeros((rows * TILE, cols * TILE, 3), np.uint8)
+    out[:] = (3, 3, 5)
     for i, t in enumerate(tiles):
         r, c = divmod(i, cols)
         out[r * TILE:(r + 1) * TILE, c * TILE:(c + 1) * TILE] = t[:TILE, :TILE]

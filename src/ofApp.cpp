@@ -1,5 +1,7 @@
 #include "ofApp.h"
 
+#include "CameraManager.h"
+#include "TerrainManager.h"
 #include "UserDefaultsManager.h"
 #include "Utils.h"
 
@@ -46,7 +48,10 @@ void ofApp::setup() {
     world->setup();
     world->disableCollisionEvents();
     world->disableMousePickingEvents();
+    world->setCamera(CameraManager::__instance.getCamera());
     world->setGravity(ofVec3f(0, -29.8f, 0));
+
+    CameraManager::__instance.setupParams();
 
     userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
     userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
@@ -55,6 +60,8 @@ void ofApp::setup() {
 
     bDrawPhysicsDebug = false;
     glEnable(GL_NORMALIZE);
+    CameraManager::__instance.setup();
+    background.setup();
 
     kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
 
@@ -92,6 +99,11 @@ void ofApp::update() {
         scene->update(deltaTime);
     }
 
+    CameraManager::__instance.bTerrainFollow = sceneType == 0;
+    CameraManager::__instance.update(deltaTime);
+
+    background.update(deltaTime);
+
     if (inputTypeQueue >= 0) {
         onInputTypeChange(inputTypeQueue);
         inputTypeQueue = -1;
@@ -115,8 +127,20 @@ void ofApp::draw() {
         ofClear(0, 0, 0, 0);
     }
 
+    CameraManager::__instance.begin();
+    background.draw();
+    CameraManager::__instance.end();
+
     for (auto& scene : scenes) {
         scene->draw();
+    }
+
+    if (bDrawPhysicsDebug) {
+        CameraManager::__instance.begin();
+        ofEnableDepthTest();
+        world->drawDebug();
+        ofDisableDepthTest();
+        CameraManager::__instance.end();
     }
 
     if (bSaveHighRes) {
@@ -172,6 +196,7 @@ void ofApp::saveCapture() {
 void ofApp::exit() {
     std::cerr << "Kelvory :: exit() ********************************* " << std::endl;
     scenes.clear();
+    TerrainManager::__instance.exit();
 
     if (gui) {
         kd::Utils::addAppSetting("bAppPanelMin", gui->isMinimized() ? 1 : 0);
@@ -221,12 +246,20 @@ void ofApp::onInputTypeChange(int type) {
     }
 
     scenes.clear();
+    CameraManager& rig = CameraManager::__instance;
     if (type == 1) {
+        rig.setCamShot(1);
         sceneType = songManager.getPosition() > 0.3f ? 1 : 0;
     } else if (type == 0) {
+        rig.setCamShot(1);
         sceneType = 0;
     }
     scenes = createScenes(type);
+
+    rig.defaults();
+    rig.setTarget(ofVec3f(2, 20, 0), ofVec3f(0, 1, 0), false);
+    rig.setLookAtTarget(ofVec3f(2, 20, 2));
+    rig.setLookAtTargetImmediately();
 
     for (auto& scene : scenes) {
         scene->setup(world);
@@ -271,6 +304,7 @@ void ofApp::onAudioSettingsSelected() {
 
 //--------------------------------------------------------------
 void ofApp::beatEvent(int code, BinRect const* band) {
+    background.beatEvent(code, band);
     if (BaseScene* scene = activeScene()) {
         scene->beatEvent(code, band);
     }
@@ -280,11 +314,28 @@ void ofApp::beatEvent(int code, BinRect const* band) {
 void ofApp::songEvent(SongEvent& event) {
     std::cout << "ofApp::songEvent" << std::endl;
     if (event.type == 1) {
+        CameraManager& rig = CameraManager::__instance;
+        rig.setCamShot(event.value);
+        if (event.value >= 4) {
+            rig.setCamOffset(event.pos);
+            rig.setLookAtOffset(event.lookAt);
+            rig.setLookAtTargetToTarget();
+            if (event.value == 5) {
+                rig.setTargetImmediately();
+                rig.setLookAtTargetImmediately();
+            }
+            if (event.amount >= 0) {
+                rig.setLerpAmnt(event.amount);
+            }
+        }
         return;
     }
     if (event.type == 2) {
         const int newScene = event.value;
         if (newScene != sceneType) {
+            if (sceneType == 0) {
+                TerrainManager::__instance.breakApart();
+            }
             if (BaseScene* old = activeScene()) {
                 old->deactivate();
             }
@@ -302,6 +353,9 @@ void ofApp::songEvent(SongEvent& event) {
 
 //--------------------------------------------------------------
 void ofApp::keyPressed(int key) {
+    if (key == '1') {
+        CameraManager::__instance.nextCamPosition();
+    }
     if (!bDevMode) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "ofMain.h"
 
+#include "BackgroundManager.h"
 #include "BaseScene.h"
 #include "BeatDetection/BeatListener.h"
 #include "SongManager.h"
@@ -53,6 +54,7 @@ public:
     std::shared_ptr<ofxControlPanel> gui;
     BeatDetection* beatDetection = nullptr;
     SongManager songManager;
+    BackgroundManager background;
     std::vector<std::shared_ptr<BaseScene>> scenes;
     bool bDevMode = false;
     bool bCursorShown = false;

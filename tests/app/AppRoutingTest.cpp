@@ -1,4 +1,6 @@
 #include "RecordingApp.h"
+#include "CameraManager.h"
+#include "TerrainManager.h"
 #include "Utils.h"
 
 #include <gtest/gtest.h>
@@ -254,4 +256,77 @@ TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState)
     EXPECT_EQ(kd::Utils::settings["bAppPanelMin"], "0");
     EXPECT_EQ(kd::Utils::settings["AppPanelX"], "33.00000000000000000000");
     EXPECT_EQ(kd::Utils::settings["AppPanelY"], "44.00000000000000000000");
+}
+
+TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtras) {
+    CameraManager& rig = CameraManager::__instance;
+    app.onInputTypeChange(1);
+    EXPECT_EQ(rig.camShot, 1);
+    EXPECT_EQ(rig.target, ofVec3f(2, 20, 0));
+    // Looking at the target "immediately" replaces the look-at point given just before.
+    EXPECT_EQ(rig.lookAt, ofVec3f(2, 20, 0));
+    EXPECT_FALSE(rig.bLookAtTarget);
+    take();
+
+    testing::internal::CaptureStdout();
+    SongEvent fixed;
+    fixed.type = 1;
+    fixed.value = 2;
+    fixed.amount = 0.5f;
+    app.songEvent(fixed);
+    EXPECT_EQ(rig.camShot, 2);
+    EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.1f);
+
+    SongEvent offset;
+    offset.type = 1;
+    offset.value = 4;
+    offset.amount = 0.05f;
+    offset.pos.set(0, 5, -20);
+    offset.lookAt.set(0, 1, 3);
+    app.songEvent(offset);
+    EXPECT_EQ(rig.camShot, 4);
+    EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
+    EXPECT_EQ(rig.camOffset, ofVec3f(0, 5, -20));
+    EXPECT_EQ(rig.lookAtTarget, ofVec3f(2, 21, 3));
+    EXPECT_NE(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
+
+    SongEvent jump = offset;
+    jump.value = 5;
+    jump.amount = -1;
+    app.songEvent(jump);
+    EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
+    EXPECT_EQ(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
+    EXPECT_EQ(rig.lookAt, ofVec3f(2, 21, 3));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(AppRoutingTest, TheOneKeyCyclesTheFixedShotsInAnyMode) {
+    CameraManager& rig = CameraManager::__instance;
+    rig.setCamShot(2);
+    for (bool dev : {false, true}) {
+        app.bDevMode = dev;
+        app.keyPressed('1');
+    }
+    EXPECT_EQ(rig.camShot, 0);
+    rig.setCamShot(1);
+}
+
+TEST_F(AppRoutingTest, LeavingTheDogSceneBreaksTheTerrainApart) {
+    app.onInputTypeChange(1);
+    TerrainManager::__instance.bBreakApart = false;
+    SongEvent toHead;
+    toHead.type = 2;
+    toHead.value = 1;
+    testing::internal::CaptureStdout();
+    app.songEvent(toHead);
+    EXPECT_TRUE(TerrainManager::__instance.bBreakApart);
+
+    TerrainManager::__instance.bBreakApart = false;
+    SongEvent back;
+    back.type = 2;
+    back.value = 0;
+    app.songEvent(back);
+    EXPECT_FALSE(TerrainManager::__instance.bBreakApart);
+    testing::internal::GetCapturedStdout();
 }

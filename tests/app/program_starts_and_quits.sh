@@ -11,7 +11,7 @@ run_once() {
   local pid=$!
   local win=""
   for _ in $(seq 1 300); do
-    win="$(xdotool search --pid "$pid" 2>/dev/null | head -n1 || true)"
+    win="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
     [[ -n "$win" ]] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -24,7 +24,12 @@ run_once() {
   if ! grep -q "Geometry: 1400x868" <<<"$geometry"; then
     echo "unexpected window: $geometry"; kill "$pid"; return 1
   fi
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  local focused=""
+  for _ in $(seq 1 50); do
+    if xdotool windowfocus "$win" 2>/dev/null; then focused=1; break; fi
+    sleep 0.1
+  done
+  [[ -n "$focused" ]] || { echo "could not focus the window"; kill "$pid"; return 1; }
   xdotool key --clearmodifiers Escape
   local status=0
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

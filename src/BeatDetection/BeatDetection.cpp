@@ -265,16 +265,8 @@ void BeatDetection::destroy() {
 std::vector<SoundDeviceInfo> BeatDetection::getDevices() {
     std::vector<SoundDeviceInfo> devices;
     ofSoundStream stream;
-    for (const ofSoundDevice& d : stream.getDeviceList()) {
-        SoundDeviceInfo info;
-        info.name = d.name;
-        info.outputChannels = d.outputChannels;
-        info.inputChannels = d.inputChannels;
-        info.deviceID = d.deviceID;
-        info.isDefaultInput = d.isDefaultInput;
-        info.isDefaultOutput = d.isDefaultOutput;
-        devices.push_back(info);
-    }
+    for (const ofSoundDevice& d : stream.getDeviceList())
+        devices.push_back({d.name, d.outputChannels, d.inputChannels, d.deviceID, d.isDefaultInput, d.isDefaultOutput});
     return devices;
 }
 

@@ -110,6 +110,11 @@ protected:
 TEST_F(LiveInput, HearsKicksPlayedIntoTheLoopbackSinkAsLowBeats) {
     const int monitor = det.inStream.findDeviceID("Monitor of Soundflower (2ch)");
     ASSERT_GE(monitor, 0);
+    const auto devices = BeatDetection::getDevices();
+    ASSERT_GT(devices.size(), size_t(monitor));
+    EXPECT_EQ(devices[size_t(monitor)].name, "Monitor of Soundflower (2ch)");
+    EXPECT_EQ(devices[size_t(monitor)].deviceID, monitor);
+    EXPECT_EQ(devices[size_t(monitor)].inputChannels, 2u);
     testing::internal::CaptureStdout();
     det.setInputDevice("Monitor of Soundflower (2ch)", kRate);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

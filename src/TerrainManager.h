@@ -39,8 +39,11 @@ public:
 	void draw();
 
 	ofFbo* getFbo() { return &fbo; }
-	// Call with the canvas bound.
+	// Call with the canvas bound, after the frame's painting: it also brings what changed into
+	// the texture the ground is drawn with.
 	void drawMaskForPosition(ofVec3f pos);
+	// The texture the ground is drawn with, up to date as draw() uses it.
+	ofTexture& getGroundTexture();
 
 	void getPointOnPlane(ofVec3f pos, ofVec3f& point, ofVec3f& normal, ofVec2f& tcoord) const;
 	ofVec3f getPointOnPlane(ofVec3f pos) const;
@@ -80,10 +83,34 @@ public:
 	bool bParamsSetup = false;
 
 private:
+	// Texels of the mask that are not fully opaque, with a texel of margin for filtering:
+	// outside it the mask only blacks the canvas out.
+	struct MaskWindow {
+		int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+	};
+
 	bool allocateCanvas(int width, int height);
+	void loadMask();
+	struct Rect {
+		int left = 0, top = 0, right = 0, bottom = 0;
+	};
+
+	void blackOutside(int left, int top, int width, int height) const;
+	void setupWindowResolve();
+	void drawMaskWindow(float originX, float originY, float sx, float sy, int left, int top, int right, int bottom);
+	void resolveWindows(const Rect& current);
 	void addPhysicsChunk();
 	void rebuildDrawMesh();
 
+	MaskWindow maskWindow;
+	// The multisampled canvas is resolved only where the mask window is now or was last frame:
+	// everywhere else it is black in both the canvas and the texture.
+	ofTexture canvasTexture;
+	std::shared_ptr<ofGLName> resolveFbo;
+	bool bWindowResolved = false;
+	Rect lastWindow;
+	std::vector<float> maskXY;
+	std::vector<float> maskST;
 	int canvasSizeLimit = 0;
 	int canvasWidth = kCanvasWidth;
 	int canvasHeight = kCanvasHeight;

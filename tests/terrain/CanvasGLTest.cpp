@@ -2,6 +2,8 @@
 // world point shows there on the drawn ground, the mask keeps paint only around the flock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -143,6 +145,88 @@ TEST_P(CanvasGL, TheMaskKeepsPaintAroundTheFlockAcrossTheCanvasEdge) {
 		}
 	}
 	GLTestContext::saveIfFailed(pix, fallback() ? "terrain_mask_fallback" : "terrain_mask");
+}
+
+// The mask drawn the plain way: nine canvas-sized copies of the image, black with its alpha.
+void drawMaskPlainly(ofTexture& mask, ofVec2f p, float W, float H) {
+	ofSetColor(0, 0, 0, 255);
+	const float offsets[9][2] = {{0, 0}, {W, 0}, {-W, 0}, {0, H}, {0, -H}, {W, H}, {W, -H}, {-W, H}, {-W, -H}};
+	for (const auto& o : offsets) mask.draw(p.x + o[0], p.y + o[1], W, H);
+}
+
+TEST_P(CanvasGL, TheMaskGivesThePictureOfNineCanvasSizedCopies) {
+	terrain->addTiles(ofVec3f(0, 0, 20), 0);
+	ofFbo* fbo = terrain->getFbo();
+	const float W = fbo->getWidth();
+	const float H = fbo->getHeight();
+	auto paint = [&](const std::function<void()>& mask) {
+		fbo->begin(true);
+		ofSetColor(255);
+		ofRect(0, 0, W, H);
+		mask();
+		fbo->end();
+		ofPixels pix;
+		fbo->readToPixels(pix);
+		return pix;
+	};
+	// Centred, and near corners so that the window wraps in x, in z and in both.
+	const ofVec3f flocks[] = {{21.3f, 0, 42.6f}, {0.2f, 0, 30}, {-3.1f, 0, 40}, {40.9f, 0, 60.2f}, {0.5f, 0, 3.3f}};
+	for (const ofVec3f& flock : flocks) {
+		ofPixels fast = paint([&] { terrain->drawMaskForPosition(flock); });
+		ofPixels plain = paint([&] { drawMaskPlainly(terrain->maskTexture, terrain->getFboTCoordFromWorldPos(flock), W, H); });
+		int differing = 0;
+		int kept = 0;
+		for (int y = 0; y < fast.getHeight(); y += 3) {
+			for (int x = 0; x < fast.getWidth(); x += 3) {
+				int a = fast.getColor(x, y).r;
+				if (std::abs(a - plain.getColor(x, y).r) > 6) ++differing;
+				if (a > 0) ++kept;
+			}
+		}
+		EXPECT_EQ(differing, 0) << "flock at " << flock;
+		EXPECT_GT(kept, 1000) << "flock at " << flock;
+		if (differing > 0) {
+			GLTestContext::saveIfFailed(fast, "terrain_mask_fast");
+			GLTestContext::saveIfFailed(plain, "terrain_mask_plain");
+		}
+	}
+}
+
+TEST_P(CanvasGL, TheGroundTextureMatchesTheCanvasAsTheFlockMoves) {
+	terrain->addTiles(ofVec3f(0, 0, 20), 0);
+	ofFbo* fbo = terrain->getFbo();
+	const float W = fbo->getWidth();
+	const float H = fbo->getHeight();
+	// The flock walks over the canvas's wrap in x; paint lands inside and far outside the window.
+	for (int frame = 0; frame < 6; ++frame) {
+		ofVec3f flock(-2.0f + frame * 1.5f, 0, 30 + frame * 4.0f);
+		ofVec2f c = terrain->getFboTCoordFromWorldPos(flock);
+		fbo->begin(true);
+		ofSetColor(255, 200, 50);
+		ofCircle(c.x, c.y, 90);
+		ofCircle(ofWrap(c.x + W / 2, 0, W), c.y, 90);
+		ofRect(0, ofWrap(c.y + H / 3, 0, H), W, 40);
+		terrain->drawMaskForPosition(flock);
+		fbo->end();
+
+		ofPixels ground;
+		terrain->getGroundTexture().readToPixels(ground);
+		ofPixels canvas;
+		fbo->readToPixels(canvas);  // resolves the whole canvas
+		ASSERT_EQ(ground.getWidth(), canvas.getWidth());
+		int differing = 0;
+		for (int y = 0; y < canvas.getHeight(); y += 2) {
+			for (int x = 0; x < canvas.getWidth(); x += 2) {
+				if (std::abs(ground.getColor(x, y).g - canvas.getColor(x, y).g) > 2) ++differing;
+			}
+		}
+		EXPECT_EQ(differing, 0) << "frame " << frame;
+		if (differing > 0) {
+			GLTestContext::saveIfFailed(ground, "terrain_ground_texture");
+			GLTestContext::saveIfFailed(canvas, "terrain_canvas_resolved");
+			break;
+		}
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CanvasGL, ::testing::Values(0, 2048), [](const auto& info) {

@@ -57,6 +57,7 @@ std::vector<fbx::AMatrix> blendMatrices(const fbx::Mesh& mesh, fbx::Time t) {
 }  // namespace
 
 bool PreviewModel::load(const std::string& path) {
+    *this = PreviewModel();
     scene_ = std::make_unique<fbx::Scene>();
     if (!scene_->load(path)) {
         error_ = scene_->error();

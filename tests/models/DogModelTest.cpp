@@ -118,6 +118,7 @@ TEST_F(DogModel, HasOneSeamlessRunCycle) {
     const fbx::AnimStack* run = runStack();
     ASSERT_NE(run, nullptr) << "the only stack is the exporter's dummy";
     scene->setCurrentAnimStack(run);
+    EXPECT_DOUBLE_EQ(scene->globalSettings().frameRate(), kFps);
     const fbx::Time start = run->localTimeSpan.start, stop = run->localTimeSpan.stop;
     EXPECT_NEAR(stop.secondsSince(start), kCycleFrames / kFps, 1e-6);
     for (const fbx::Node* n : scene->nodes()) {

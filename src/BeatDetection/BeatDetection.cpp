@@ -41,9 +41,6 @@ BeatDetection::BeatDetection() = default;
 
 BeatDetection::~BeatDetection() {
     if (bSetup) destroy();
-    // Streams that were opened before setup() or after destroy() must stop before the buffers go.
-    inStream.close();
-    outStream.close();
 }
 
 void BeatDetection::setup(int newMode) {
@@ -361,8 +358,9 @@ void BeatDetection::draw(float x, float y, float w, float h) {
 
     ofEnableAlphaBlending();
     for (const auto& bin : bins) {
-        const float x0 = x + bin->start * w;
-        const float x1 = x + std::min(bin->end.get(), 1.0f) * w;
+        // Edges from a settings file may lie outside 0..1; the view stays inside its rectangle.
+        const float x0 = x + ofClamp(bin->start, 0, 1) * w;
+        const float x1 = x + ofClamp(bin->end, 0, 1) * w;
         if (x1 <= x0) continue;
         ofSetColor(bin->color, 100);
         ofRect(x0, y, x1 - x0, H);

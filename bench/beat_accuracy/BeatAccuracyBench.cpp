@@ -397,6 +397,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The player and the panel resolve relative names in the data folder; these name files from here.
+    for (std::string* path : {&gTrack.track, &gTrack.beats, &gTrack.settings, &gTrack.liveSettings})
+        *path = std::filesystem::absolute(*path).string();
     report(gTrack);
     int n = int(benchArgs.size());
     benchmark::Initialize(&n, benchArgs.data());

@@ -53,6 +53,12 @@ void ofApp::setup() {
 
     CameraManager::__instance.setupParams();
 
+    // Both detectors come before anything that may open the live input.
+    liveBeatDetection.setup(0);
+    liveBeatDetection.loadSettings("fftSettings.xml");
+    mp3BeatDetection.setup(1);
+    mp3BeatDetection.loadSettings("mp3Settings.xml");
+
     userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
     userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
 
@@ -64,6 +70,19 @@ void ofApp::setup() {
     background.setup();
 
     kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
+
+    // Both detector panels share one stored state.
+    for (BeatDetection* detector : {&liveBeatDetection, &mp3BeatDetection}) {
+        if (kd::Utils::getAppSettingI("bFFTPanelMin", 0) != 0) {
+            detector->panel.setMinimized(true);
+        }
+        if (kd::Utils::getAppSettingI("bFFTPanelHidden", 0) != 0) {
+            detector->panel.hide();
+        }
+        detector->panel.setPosition(kd::Utils::getAppSettingF("FFTPanelX", ofGetWidth() - 310),
+                                    kd::Utils::getAppSettingF("FFTPanelY", 10));
+        detector->addListener(this);
+    }
 
     songManager.addListener(this);
 }
@@ -94,6 +113,10 @@ void ofApp::update() {
     updateSound();
 
     world->update(deltaTime, 6);
+
+    if (beatDetection) {
+        beatDetection->update(deltaTime);
+    }
 
     for (auto& scene : scenes) {
         scene->update(deltaTime);
@@ -156,6 +179,9 @@ void ofApp::draw() {
     if (gui) {
         gui->draw();
     }
+    if (beatDetection) {
+        beatDetection->panel.draw();
+    }
 
     if (bDrawInfo) {
         ofSetColor(255);
@@ -204,6 +230,13 @@ void ofApp::exit() {
         kd::Utils::addAppSetting("AppPanelX", gui->getPosX());
         kd::Utils::addAppSetting("AppPanelY", gui->getPosY());
     }
+    if (beatDetection) {
+        const ofxControlPanel& panel = beatDetection->panel;
+        kd::Utils::addAppSetting("bFFTPanelMin", panel.isMinimized() ? 1 : 0);
+        kd::Utils::addAppSetting("bFFTPanelHidden", panel.isHidden() ? 1 : 0);
+        kd::Utils::addAppSetting("FFTPanelX", panel.getPosX());
+        kd::Utils::addAppSetting("FFTPanelY", panel.getPosY());
+    }
 
     kd::Utils::saveAppSettings(ofToDataPath("app_settings.xml", true));
     if (userDefaults) {
@@ -233,6 +266,7 @@ void ofApp::onInputTypeChange(int type) {
     inputType = type;
 
     if (type == 1) {
+        beatDetection = &mp3BeatDetection;
         if (!songManager.isLoaded()) {
             songManager.loadSound("05_Emberlit_master3.mp3");
         }
@@ -243,6 +277,7 @@ void ofApp::onInputTypeChange(int type) {
         if (songManager.isLoaded()) {
             songManager.unloadSound();
         }
+        beatDetection = &liveBeatDetection;
     }
 
     scenes.clear();
@@ -363,6 +398,11 @@ void ofApp::keyPressed(int key) {
     case 'd':
         if (gui) {
             gui->toggleView();
+        }
+        break;
+    case 'g':
+        if (beatDetection) {
+            beatDetection->panel.toggleView();
         }
         break;
     case 'x': bDrawPhysicsDebug = !bDrawPhysicsDebug; break;

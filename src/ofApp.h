@@ -4,6 +4,7 @@
 
 #include "BackgroundManager.h"
 #include "BaseScene.h"
+#include "BeatDetection/BeatDetection.h"
 #include "BeatDetection/BeatListener.h"
 #include "SongManager.h"
 #include "ofxControlPanel.h"
@@ -52,6 +53,8 @@ public:
     std::shared_ptr<ofxBulletWorldRigid> world;
     // The scene tuning panel "Dogs Settings", rebuilt with the scene list.
     std::shared_ptr<ofxControlPanel> gui;
+    BeatDetection liveBeatDetection;
+    BeatDetection mp3BeatDetection;
     BeatDetection* beatDetection = nullptr;
     SongManager songManager;
     BackgroundManager background;

@@ -174,6 +174,19 @@ TEST_F(AppFrameTest, AQueuedChangeIsAppliedAfterTheScenesUpdated) {
     driver->exit();
 }
 
+TEST_F(AppFrameTest, WithoutStoredSettingsBothDetectorPanelsStartAtTheTopRight) {
+    ASSERT_TRUE(start());
+    for (BeatDetection* detector : {&app->liveBeatDetection, &app->mp3BeatDetection}) {
+        EXPECT_FLOAT_EQ(detector->panel.getPosX(), kWidth - 310.0f);
+        EXPECT_FLOAT_EQ(detector->panel.getPosY(), 10.0f);
+        EXPECT_TRUE(detector->panel.isVisible());
+        EXPECT_FALSE(detector->panel.isMinimized());
+    }
+    EXPECT_EQ(app->beatDetection, nullptr);  // no source is chosen without the audio-settings window
+    EXPECT_TRUE(app->scenes.empty());
+    driver->exit();
+}
+
 TEST_F(AppFrameTest, DeveloperModeComesFromTheLoginName) {
     for (const char* user : {"xxCorlanvexx", "corlanve", "alice"}) {
         setenv("USER", user, 1);

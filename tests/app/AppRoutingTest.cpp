@@ -330,3 +330,33 @@ TEST_F(AppRoutingTest, LeavingTheDogSceneBreaksTheTerrainApart) {
     EXPECT_FALSE(TerrainManager::__instance.bBreakApart);
     testing::internal::GetCapturedStdout();
 }
+
+TEST_F(AppRoutingTest, TheSourceChoosesTheCurrentDetectorAndTheScenesGetIt) {
+    app.onInputTypeChange(1);
+    EXPECT_EQ(app.beatDetection, &app.mp3BeatDetection);
+    for (auto& scene : app.scenes) EXPECT_EQ(scene->beatDetection, &app.mp3BeatDetection);
+    app.onInputTypeChange(0);
+    EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
+    EXPECT_EQ(app.scenes.front()->beatDetection, &app.liveBeatDetection);
+    app.onInputTypeChange(5);
+    EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
+}
+
+TEST_F(AppRoutingTest, OnlyTheCurrentDetectorsPanelIsToggledAndStoredAtExit) {
+    app.bDevMode = true;
+    app.keyPressed('g');  // no current detector yet: nothing to toggle
+    app.onInputTypeChange(1);
+    app.keyPressed('g');
+    EXPECT_TRUE(app.mp3BeatDetection.panel.isHidden());
+    EXPECT_FALSE(app.liveBeatDetection.panel.isHidden());
+    app.mp3BeatDetection.panel.setMinimized(true);
+    app.mp3BeatDetection.panel.setPosition(500, 60);
+
+    testing::internal::CaptureStderr();
+    app.exit();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kd::Utils::settings["bFFTPanelHidden"], "1");
+    EXPECT_EQ(kd::Utils::settings["bFFTPanelMin"], "1");
+    EXPECT_EQ(kd::Utils::settings["FFTPanelX"], "500.00000000000000000000");
+    EXPECT_EQ(kd::Utils::settings["FFTPanelY"], "60.00000000000000000000");
+}

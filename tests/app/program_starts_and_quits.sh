@@ -3,7 +3,7 @@
 # a clean exit (status 0, the exit line on standard error).
 set -euo pipefail
 app="$1"
-: "${DISPLAY:?needs a display (run under tests/support/with-xvfb)}"
+: "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
 
 run_once() {
   local log; log="$(mktemp)"

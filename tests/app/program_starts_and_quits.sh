@@ -7,7 +7,12 @@ app="$1"
 
 run_once() {
   local log; log="$(mktemp)"
-  "$app" >"$log" 2>&1 &
+  if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
+    LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+      "$app" >"$log" 2>&1 &
+  else
+    "$app" >"$log" 2>&1 &
+  fi
   local pid=$!
   local win=""
   for _ in $(seq 1 300); do

@@ -61,10 +61,34 @@ TEST(PanelEvents, RunsAtPriority200) {
 	panel.setup("Dogs Settings", 10, 20, 320, 600, true, false);
 	Witness before(panel, 199), after(panel, 201);
 	const ofRectangle hide = panel.getHideButtonRect();
+	panel.draw();
 	ofNotifyMousePressed(hide.getCenter().x, hide.getCenter().y, 0);
 	ofNotifyMouseReleased(hide.getCenter().x, hide.getCenter().y, 0);
 	EXPECT_EQ(before.sawVisible, std::vector<bool>{true});
 	EXPECT_EQ(after.sawVisible, std::vector<bool>{false});
+}
+
+TEST(PanelEvents, APanelThatIsNotOnScreenTakesNoPress) {
+	// Two panels at one place, only one drawn (the current detector's): a click reaches that one.
+	ofxControlPanel shown, notShown;
+	shown.setup("Mp3 FFT Settings", 10, 20, 300, 420, true, false);
+	notShown.setup("Live FFT Settings", 10, 20, 300, 420, true, false);
+	const ofRectangle hide = shown.getHideButtonRect();
+	ofSetFrameNum(100);
+	shown.draw();
+	ofSetFrameNum(101);
+	ofNotifyMousePressed(hide.getCenter().x, hide.getCenter().y, 0);
+	ofNotifyMouseReleased(hide.getCenter().x, hide.getCenter().y, 0);
+	EXPECT_TRUE(shown.isHidden());
+	EXPECT_TRUE(notShown.isVisible());
+
+	// Drawn long ago is not on screen either.
+	shown.show();
+	ofSetFrameNum(200);
+	ofNotifyMousePressed(hide.getCenter().x, hide.getCenter().y, 0);
+	ofNotifyMouseReleased(hide.getCenter().x, hide.getCenter().y, 0);
+	EXPECT_TRUE(shown.isVisible());
+	ofSetFrameNum(0);
 }
 
 TEST(PanelEvents, ARebuiltPanelLeavesNoListenerOfTheOldOneBehind) {

@@ -17,8 +17,11 @@ using panels_test::DataFolderTest;
 
 namespace {
 
-void click(const ofRectangle& r) {
+// A panel takes presses only while it is on screen: draw it first (without a GL context the draw
+// only notes the frame).
+void click(ofxControlPanel& panel, const ofRectangle& r) {
 	ASSERT_GT(r.width, 0) << "nothing to click";
+	panel.draw();
 	const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
 	ofNotifyMousePressed(cx, cy, 0);
 	ofNotifyMouseReleased(cx, cy, 0);
@@ -28,7 +31,7 @@ void setupPanel(ofxControlPanel& panel) { panel.setup("Test Settings", 10, 10, 3
 
 std::string pressSave(ofxControlPanel& panel) {
 	testing::internal::CaptureStdout();
-	click(panel.getSaveButtonRect());
+	click(panel, panel.getSaveButtonRect());
 	return testing::internal::GetCapturedStdout();
 }
 
@@ -333,7 +336,7 @@ TEST_F(PanelFileTest, SaveAndRestoreUseTheFileOfTheLastLoad) {
 	// Restore reads the file again, as it is now.
 	writeFile("mp3Settings.xml", "<lowBinStart><val_0>0.005</val_0></lowBinStart>");
 	testing::internal::CaptureStdout();
-	click(panel.getRestoreButtonRect());
+	click(panel, panel.getRestoreButtonRect());
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "restoring settings!\n");
 	EXPECT_FLOAT_EQ(start, 0.005f);
 	EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"controlPanelSettings.xml", "mp3Settings.xml"}));

@@ -1,5 +1,7 @@
 #include "ofxControlPanel.h"
 
+#include "ofGLRenderer.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -230,7 +232,9 @@ void ofxControlPanel::update() { layout(); }
 
 void ofxControlPanel::draw() {
 	if (hidden) return;
+	drawnFramePlusOne = ofGetFrameNum() + 1;
 	layout();
+	if (!ofGLIsContextAvailable()) return;
 
 	// Drawn flat over whatever the frame left on: no depth test, no lighting.
 	const bool depth = glIsEnabled(GL_DEPTH_TEST);
@@ -293,6 +297,11 @@ void ofxControlPanel::draw() {
 
 // ---- pointer --------------------------------------------------------------------------------
 
+bool ofxControlPanel::drawnRecently() const {
+	// Input arrives after the frame's draw, when the frame counter has already moved on.
+	return drawnFramePlusOne != 0 && ofGetFrameNum() <= drawnFramePlusOne;
+}
+
 void ofxControlPanel::mouseMoved(ofMouseEventArgs& args) {
 	mouseX = args.x;
 	mouseY = args.y;
@@ -301,7 +310,7 @@ void ofxControlPanel::mouseMoved(ofMouseEventArgs& args) {
 void ofxControlPanel::mousePressed(ofMouseEventArgs& args) {
 	mouseX = args.x;
 	mouseY = args.y;
-	if (hidden || args.button != kLeftButton) return;
+	if (hidden || args.button != kLeftButton || !drawnRecently()) return;
 	layout();
 	const float mx = args.x, my = args.y;
 	if (getHideButtonRect().inside(mx, my)) {

@@ -21,6 +21,7 @@
 // destroyed, so it is not copyable. Sliders keep handles to the parameters' shared values, so a
 // parameter that goes away before the panel leaves nothing dangling.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ private:
 	void mouseReleased(ofMouseEventArgs& args);
 	void keyPressed(ofKeyEventArgs& args);
 	void listen(bool on);
+	bool drawnRecently() const;
 
 	std::string title;
 	float x = 0, y = 0, width = 300, minHeight = 0;
@@ -128,6 +130,9 @@ private:
 	ofxCpControl* grabbed = nullptr;
 	float grabDx = 0, grabDy = 0;
 	float mouseX = -1, mouseY = -1;
+	// Frame number of the last draw, plus one; 0 = never drawn. A panel takes presses only while
+	// it is on screen, so one that is set up but not drawn (the other detector's) stays out of the way.
+	uint64_t drawnFramePlusOne = 0;
 
 	// Local rectangles (relative to the panel's top-left), recomputed when controls change.
 	mutable bool layoutDirty = true;

@@ -87,3 +87,16 @@ TEST(Mp3Decoder, EmptyFileFailsAndCutFileKeepsWhatDecodes) {
 	EXPECT_LT(seconds, 3.5);
 	for (float s : pcm.samples) ASSERT_TRUE(std::isfinite(s));
 }
+
+TEST(Mp3Decoder, AHeaderClaimingAHugeLengthAsksForNoHugeAllocation) {
+	// Found by fuzzing: a damaged header announced about 10^13 samples, and reserving that much
+	// aborted the program. Whatever the header says, only what really decodes is kept.
+	ofMp3Decoder decoder;
+	ofSoundPcm pcm;
+	if (decoder.decode(fixture("hostile_length_header.mp3"), pcm)) {
+		EXPECT_LT(pcm.getNumFrames(), size_t(48000) * 3600);
+	} else {
+		EXPECT_TRUE(pcm.empty());
+		EXPECT_FALSE(decoder.getError().empty());
+	}
+}

@@ -57,8 +57,10 @@ bool ofMp3Decoder::decode(const std::string& path, ofSoundPcm& pcm) {
 		return false;
 	}
 
+	// The length comes from the file's own header: trust it for reserving only while it is sane
+	// (an hour at most), so a damaged or hostile header cannot ask for a huge allocation.
 	const off_t estimate = mpg123_length(mh);
-	if (estimate > 0) pcm.samples.reserve(size_t(estimate) * size_t(channels));
+	if (estimate > 0 && estimate <= off_t(rate) * 3600) pcm.samples.reserve(size_t(estimate) * size_t(channels));
 
 	std::vector<float> block(8192 * 2);
 	for (;;) {

@@ -1,6 +1,7 @@
 #include "RecordingApp.h"
 
 #include "ofTestDriver.h"
+#include "ofxBulletBox.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -184,6 +185,20 @@ TEST_F(AppFrameTest, WithoutStoredSettingsBothDetectorPanelsStartAtTheTopRight) 
     }
     EXPECT_EQ(app->beatDetection, nullptr);  // no source is chosen without the audio-settings window
     EXPECT_TRUE(app->scenes.empty());
+    driver->exit();
+}
+
+TEST_F(AppFrameTest, ThePhysicsDebugViewDrawsTheWorldInsideTheCameraRig) {
+    setenv("USER", "Corlanve", 1);
+    ASSERT_TRUE(start());
+    auto box = std::make_shared<ofxBulletBox>();
+    box->create(app->world->world, ofVec3f(0, 20, 6), 1, 2, 2, 2);
+    box->add();
+    ofInjectKeyPressed(GLFW_KEY_X, 'x');
+    EXPECT_TRUE(app->bDrawPhysicsDebug);
+    driver->runFrames(3);
+    box.reset();  // leaves the world before the world goes
+    EXPECT_EQ(app->world->world->getNumCollisionObjects(), 0);
     driver->exit();
 }
 

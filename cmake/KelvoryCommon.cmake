@@ -65,6 +65,7 @@ function(kelvory_test)
   endforeach()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_options(${A_NAME} PRIVATE ${KELVORY_WARNINGS})
   target_compile_definitions(${A_NAME} PRIVATE
     KELVORY_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

@@ -2,6 +2,7 @@
 
 #include "ofTestDriver.h"
 #include "ofxBulletBox.h"
+#include "TestSupport.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -29,17 +30,6 @@ std::pair<int, int> pngSize(const std::string& path) {
     return {be32(16), be32(20)};
 }
 
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm = {};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
 
 class AppFrameTest : public ::testing::Test {
 protected:
@@ -219,7 +209,7 @@ protected:
         fs::remove_all(root);
         dataDir = root / "a" / "b" / "c" / "d" / "e" / "Resources";
         fs::create_directories(dataDir);
-        ofSetSystemClockSource([] { return localTime(2026, 3, 7, 18, 29, 35); });
+        ofSetSystemClockSource([] { return kelvory_test::localTime(2026, 3, 7, 18, 29, 35); });
     }
     void TearDown() override {
         fs::remove_all(root);

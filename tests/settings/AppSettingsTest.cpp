@@ -2,11 +2,12 @@
 
 #include "ofMain.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::string readFile() const {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string readFile() const { return kelvory_test::readTextFile(path); }
     void writeFile(const std::string& text) const { std::ofstream(path) << text; }
 
     fs::path dir;

@@ -1,11 +1,12 @@
 #include "UserDefaults.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::string readFile() const {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string readFile() const { return kelvory_test::readTextFile(path); }
 
     fs::path dir;
     std::string path;

@@ -1,20 +1,11 @@
 #include "CoreTestSupport.h"
+#include "TestSupport.h"
 
-#include <ctime>
+
 
 namespace {
 
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second, int millis) {
-	std::tm tm{};
-	tm.tm_year = year - 1900;
-	tm.tm_mon = month - 1;
-	tm.tm_mday = day;
-	tm.tm_hour = hour;
-	tm.tm_min = minute;
-	tm.tm_sec = second;
-	tm.tm_isdst = -1;
-	return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(millis);
-}
+using kelvory_test::localTime;
 
 class Clocks : public ::testing::Test {
 protected:

@@ -1,8 +1,6 @@
 #include "CoreTestSupport.h"
 #include "TestSupport.h"
 
-
-
 namespace {
 
 using kelvory_test::localTime;

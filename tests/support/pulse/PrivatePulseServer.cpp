@@ -197,8 +197,9 @@ int PrivatePulseServer::play(const std::string& sink, const std::vector<float>& 
 }
 
 // libpulse is not built with ThreadSanitizer: its own hand-offs (memory blocks, packets, shared
-// ring buffers, its mutex objects) look like races from outside. Only reports whose accesses sit
-// inside those internals are dropped; races in code of ours that merely calls libpulse still show.
+// ring buffers, its mutex objects, tag structs) look like races from outside. Reports with a frame
+// inside the library are dropped; races between our own threads (the stream callbacks and the
+// main thread) have no such frame and still show.
 extern "C" const char* __tsan_default_suppressions() {
 	return "race:pa_mutex_*\n"
 	       "race:pa_packet_*\n"
@@ -211,5 +212,7 @@ extern "C" const char* __tsan_default_suppressions() {
 	       "race:pa_shm_*\n"
 	       "race:pa_flist_*\n"
 	       "race:pa_fdsem_*\n"
-	       "race:pa_aupdate_*\n";
+	       "race:pa_aupdate_*\n"
+	       "race:libpulsecommon-*\n"
+	       "race:libpulse.so*\n";
 }

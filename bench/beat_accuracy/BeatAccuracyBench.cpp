@@ -8,9 +8,10 @@
 // loopback input would deliver it. Each band's beats are scored against the track's beat lists
 // (kicks for the low band, mids and highs where a track has them): precision, recall, F-measure and
 // median latency of the matched beats, per track, then the mean over the set. aubio's onset
-// detector is scored beside them on the same tracks low-passed below 300 Hz, at its best threshold
-// over the set. --sweep searches each band's edges and threshold over the set for both detectors.
-// Then Google Benchmark times decoding the album track, one spectrum call and one detector update.
+// detector is scored beside them on the same tracks low-passed below 300 Hz, with the onset function
+// ("hfc" or "energy") and threshold that do best over the set. --sweep searches each band's edges
+// and threshold over the set for both detectors. Then Google Benchmark times decoding the album
+// track, one spectrum call and one detector update.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -344,8 +345,11 @@ AubioChoice bestAubio(const std::vector<TestTrack>& set, const std::vector<std::
                       bool print) {
 	AubioChoice best;
 	for (const std::string& method : methods) {
-		for (int i = 1; i <= 10; ++i) {
-			const double th = 0.1 * i;
+		// aubio's documented range is 0.1 to 1, but its energy function keeps gaining above 1.
+		std::vector<double> thresholds = {1.25, 1.5, 1.75, 2, 2.5, 3};
+		for (int i = 1; i <= 20; ++i) thresholds.push_back(0.05 * i);
+		std::sort(thresholds.begin(), thresholds.end());
+		for (double th : thresholds) {
 			AubioChoice c{method, th, 0, {}};
 			for (const TestTrack& t : set) {
 				bool ok = false;
@@ -353,7 +357,7 @@ AubioChoice bestAubio(const std::vector<TestTrack>& set, const std::vector<std::
 				if (!ok) return {};
 				c.meanF += c.scores.back().f() / double(set.size());
 			}
-			if (print) std::printf("aubioonset -O %-8s -t %.1f   mean low F %.3f\n", method.c_str(), th, c.meanF);
+			if (print) std::printf("aubioonset -O %-8s -t %.2f   mean low F %.3f\n", method.c_str(), th, c.meanF);
 			if (c.meanF > best.meanF) best = c;
 		}
 	}
@@ -468,7 +472,7 @@ void sweep(const std::vector<TestTrack>& set, int mode, const std::string& setti
 		sweepBand(set, rec, 1, {8, 24, 2, 30, 100, 10}, tolerance);
 		sweepBand(set, rec, 2, {40, 120, 10, 80, 300, 20}, tolerance);
 	} else {
-		sweepBand(set, rec, 0, {0, 3, 1, 1, 12, 1}, tolerance);
+		sweepBand(set, rec, 0, {0, 5, 1, 1, 16, 1}, tolerance);
 		sweepBand(set, rec, 1, {3, 12, 1, 12, 50, 4}, tolerance);
 		sweepBand(set, rec, 2, {15, 60, 5, 40, 150, 10}, tolerance);
 	}
@@ -500,7 +504,7 @@ void report(const Options& o) {
 	            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 
 	AubioChoice aubio;
-	if (aubioOk) aubio = bestAubio(set, {"hfc"}, o.tolerance, false);
+	if (aubioOk) aubio = bestAubio(set, {"hfc", "energy"}, o.tolerance, false);
 	if (aubio.scores.empty()) std::printf("aubioonset or sox did not run (install aubio-tools and sox)\n\n");
 
 	// Per track: both detectors' bands, then aubio.
@@ -536,7 +540,7 @@ void report(const Options& o) {
 				            meanF[size_t(mode)][size_t(b)] / counted[size_t(b)],
 				            pooled[size_t(mode)][size_t(b)].medianLatency() * 1000, counted[size_t(b)]);
 	if (!aubio.scores.empty())
-		std::printf("%-34s mean F %.3f   latency %+5.1f ms   (-O %s -t %.1f, its best over the set)\n",
+		std::printf("%-34s mean F %.3f   latency %+5.1f ms   (-O %s -t %.2f, its best over the set)\n",
 		            "aubioonset < 300 Hz, kicks", aubio.meanF, aubioPooled.medianLatency() * 1000, aubio.method.c_str(),
 		            aubio.threshold);
 

@@ -14,6 +14,8 @@
 #include "ofxFBXCachedSkeletonAnimation.h"
 #include "ofxFBXCluster.h"
 #include "ofxFBXMeshMaterial.h"
+#include "ofxFBXPose.h"
+#include "ofxFBXSkeleton.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ void walkNodes(fbx::Node* root, Visit visit) {
 }
 
 } // namespace
+
+ofxFBXScene::ofxFBXScene() = default;
 
 ofxFBXScene::~ofxFBXScene() {
 	if (fbxScene) {
@@ -318,14 +322,24 @@ ofxFBXMeshMaterial* ofxFBXScene::getMaterialOf(const fbx::Node* node, int i) con
 
 // ---- Skeletons, poses and cached skeleton animations ----
 
-void ofxFBXScene::constructSkeletons(fbx::Node*, const fbx::AnimLayer*) {}
+void ofxFBXScene::constructSkeletons(fbx::Node* root, const fbx::AnimLayer*) {
+	ofxFBXSkeleton::construct(root, bones, skeletons);
+	for (const auto& bone : bones)
+		if (bone->fbxNode) boneSlots[bone->fbxNode->id] = bone.get();
+}
 
-void ofxFBXScene::populateSkeletons(std::vector<std::shared_ptr<ofxFBXSkeleton>>& out) { out.clear(); }
+void ofxFBXScene::populateSkeletons(std::vector<std::shared_ptr<ofxFBXSkeleton>>& out) {
+	ofxFBXSkeleton::populate(skeletons, out);
+}
 
-void ofxFBXScene::populatePoses(std::vector<std::shared_ptr<ofxFBXPose>>&) {}
+void ofxFBXScene::populatePoses(std::vector<std::shared_ptr<ofxFBXPose>>& out) {
+	ofxFBXPose::populate(fbxScene.get(), out);
+}
 
 void ofxFBXScene::populateCachedSkeletonAnimations(std::vector<std::vector<ofxFBXCachedSkeletonAnimation>>& out) {
 	out.insert(out.end(), cachedAnimations.begin(), cachedAnimations.end());
 }
 
-void ofxFBXScene::populateCachedSkeletonAnimationInformation() {}
+void ofxFBXScene::populateCachedSkeletonAnimationInformation() {
+	ofxFBXCachedSkeletonAnimation::buildTable(animations, skeletons, cachedAnimations);
+}

@@ -25,7 +25,7 @@ class ofxFBXSkeleton;
 // and skeletons. Any number of players share one scene, which must outlive them. Loaded once.
 class ofxFBXScene {
 public:
-	ofxFBXScene() = default;
+	ofxFBXScene();
 	~ofxFBXScene();
 	ofxFBXScene(const ofxFBXScene&) = delete;
 	ofxFBXScene& operator=(const ofxFBXScene&) = delete;

@@ -141,9 +141,19 @@ void ofxFBXMesh::setFBXMesh(fbx::Mesh* m) {
 	mesh.addIndices(indices);
 	if (!mesh.getVertices().empty()) (scene ? scene->gl : ofxFBXGL()).setMesh(vbo, mesh);
 	baseMesh = mesh;
+	skinning.setup(m, bAllByControlPoint);
+	bSkinningBound = false;
 }
 
 void ofxFBXMesh::configureMesh(ofMesh& target) const { target = mesh; }
+
+void ofxFBXMesh::updateMesh(ofMesh* target, fbx::Time& time, const fbx::AnimLayer* layer, const fbx::Pose* pose) {
+	if (!bSkinningBound && scene) {
+		skinning.bind(scene->clusters, scene->bones);
+		bSkinningBound = true;
+	}
+	skinning.update(target, time, layer, pose);
+}
 
 void ofxFBXMesh::draw(ofMesh* target) {
 	if (!target || !vbo.getIsAllocated() || subMeshes.empty()) return;

@@ -11,6 +11,7 @@
 #include "ofVbo.h"
 #include "ofxFBXGL.h"
 #include "ofxFBXNode.h"
+#include "ofxFBXSkinning.h"
 #include "ofxFBXSubMesh.h"
 
 class ofxFBXScene;
@@ -54,4 +55,7 @@ protected:
 	ofMesh baseMesh;
 	bool bAllByControlPoint = true;
 	const ofxFBXScene* scene = nullptr;
+	// Skin and blend-shape deformation, bound to the scene's clusters and bones at first use.
+	ofxFBXSkinning skinning;
+	bool bSkinningBound = false;
 };

@@ -36,6 +36,7 @@ public:
 	// Uploads target's own vertex attributes into the shared buffer and draws every sub-mesh with
 	// its material.
 	void draw(ofMesh* target);
+	using ofxFBXNode::draw;
 
 	int getNumSubMeshes() const { return static_cast<int>(subMeshes.size()); }
 	const std::vector<ofxFBXSubMesh>& getSubMeshes() const { return subMeshes; }

@@ -4,6 +4,19 @@
 #include "ofGraphics.h"
 #include "ofxFBXSkinning.h"
 
+namespace {
+
+// The node's global transform as the reader evaluates it, built from local transforms where the
+// chain takes each parent as a plain product (what exporters write): a root bone is evaluated
+// every frame for every player, and this way costs no heap walk of the tree.
+fbx::AMatrix globalTransform(const fbx::Node& node, fbx::Time time) {
+	if (!node.parent || node.parent->isSceneRoot()) return node.evaluateLocalTransform(time);
+	if (node.transform.inheritType != fbx::InheritType::RSrs) return node.evaluateGlobalTransform(time);
+	return globalTransform(*node.parent, time) * node.evaluateLocalTransform(time);
+}
+
+} // namespace
+
 void ofxFBXBone::setup(const fbx::Node* node) {
 	ofxFBXNode::setup(node);
 	fbxNode = node;
@@ -17,7 +30,7 @@ void ofxFBXBone::update(fbx::Time time, const fbx::Pose* pose) {
 	if (getParent()) {
 		setTransformMatrix(toOf(GetLocalPositionForNode(fbxNode, time, pose, nullptr)));
 	} else {
-		setTransformMatrix(toOf(fbxNode->evaluateGlobalTransform(time)));
+		setTransformMatrix(toOf(globalTransform(*fbxNode, time)));
 	}
 }
 

@@ -1,5 +1,7 @@
 #include "ofxFBXSkinning.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "fbx/AnimCurve.h"
@@ -159,10 +161,8 @@ void ofxFBXDualQuaternionSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& ta
 			out[i] = src;
 			continue;
 		}
-		fbx::DualQuaternion acc;
-		double total = 0.0;
 		if (mode == fbx::LinkMode::Additive) {
-			acc = kIdentityDQ;
+			fbx::DualQuaternion acc = kIdentityDQ;
 			for (const ofxFBXInfluence* f = b; f != e; ++f) {
 				fbx::DualQuaternion d = transforms[f->cluster];
 				// Blend towards the identity on the shorter arc.
@@ -171,29 +171,47 @@ void ofxFBXDualQuaternionSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& ta
 				influence.normalize();
 				acc = compose(influence, acc);
 			}
-			total = 1.0;
-		} else {
-			acc = transforms[b->cluster] * b->weight;
-			total = b->weight;
-			for (const ofxFBXInfluence* f = b + 1; f != e; ++f) {
-				const fbx::DualQuaternion& d = transforms[f->cluster];
-				// Keep every rotation on the hemisphere of the first, or the blend takes the long way.
-				if (acc.real.dot(d.real) >= 0)
-					acc += d * f->weight;
-				else
-					acc -= d * f->weight;
-				total += f->weight;
-			}
+			out[i] = withW(acc.deform(src), src.w);
+			continue;
 		}
-		if (total == 0.0 || acc.real.length() == 0.0) {
+		// Plain doubles: this loop runs for every point of every player each frame.
+		double r[4], d[4];
+		{
+			const fbx::DualQuaternion& q = transforms[b->cluster];
+			const double w = b->weight;
+			r[0] = q.real.x * w, r[1] = q.real.y * w, r[2] = q.real.z * w, r[3] = q.real.w * w;
+			d[0] = q.dual.x * w, d[1] = q.dual.y * w, d[2] = q.dual.z * w, d[3] = q.dual.w * w;
+		}
+		double total = b->weight;
+		for (const ofxFBXInfluence* f = b + 1; f != e; ++f) {
+			const fbx::DualQuaternion& q = transforms[f->cluster];
+			// Keep every rotation on the hemisphere of the first, or the blend takes the long way.
+			const double dot = r[0] * q.real.x + r[1] * q.real.y + r[2] * q.real.z + r[3] * q.real.w;
+			const double w = dot >= 0 ? f->weight : -f->weight;
+			r[0] += q.real.x * w, r[1] += q.real.y * w, r[2] += q.real.z * w, r[3] += q.real.w * w;
+			d[0] += q.dual.x * w, d[1] += q.dual.y * w, d[2] += q.dual.z * w, d[3] += q.dual.w * w;
+			total += f->weight;
+		}
+		const double len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3];
+		if (total == 0.0 || len2 == 0.0) {
 			out[i] = src;
 			continue;
 		}
-		// Normalising divides the weights out; no second division.
-		acc.normalize();
-		fbx::Vector4 p = acc.deform(src);
-		if (mode == fbx::LinkMode::TotalOne) p = p * total + src * (1.0 - total);
-		out[i] = withW(p, src.w);
+		// Normalising divides the weights out (no second division). Both the rotation and the
+		// translation are quadratic in the blend, so one division by its squared length does it.
+		const double s = 2.0 / len2;
+		const double px = src.x, py = src.y, pz = src.z;
+		const double cx = r[1] * pz - r[2] * py + r[3] * px;
+		const double cy = r[2] * px - r[0] * pz + r[3] * py;
+		const double cz = r[0] * py - r[1] * px + r[3] * pz;
+		// Rotation p + 2 v x (v x p + w p), translation 2 * dual * conjugate(real).
+		const double tx = r[3] * d[0] - d[3] * r[0] + r[1] * d[2] - r[2] * d[1];
+		const double ty = r[3] * d[1] - d[3] * r[1] + r[2] * d[0] - r[0] * d[2];
+		const double tz = r[3] * d[2] - d[3] * r[2] + r[0] * d[1] - r[1] * d[0];
+		fbx::Vector4 p(px + s * (r[1] * cz - r[2] * cy + tx), py + s * (r[2] * cx - r[0] * cz + ty),
+		               pz + s * (r[0] * cy - r[1] * cx + tz), src.w);
+		if (mode == fbx::LinkMode::TotalOne) p = withW(p * total + src * (1.0 - total), src.w);
+		out[i] = p;
 	}
 }
 

@@ -152,6 +152,16 @@ TEST_F(FbxSceneLoad, CornerLayoutCarriesEachCornersPointAndCoordinate) {
 	EXPECT_EQ(built.getVertex(7), ofVec3f(2, 0, 0));
 	EXPECT_EQ(built.getVertex(8), ofVec3f(2, 1, 0));
 	EXPECT_EQ(built.getTexCoord(8), ofVec2f(1, 1));
+	// Coordinates are written only where they were sized for: all corners or none.
+	const ofMesh& nameless = meshNamed(*scene, "NamelessUV")->getOFMesh();
+	EXPECT_EQ(nameless.getNumIndices(), 15u);
+	EXPECT_TRUE(nameless.getNumTexCoords() == 0 || nameless.getNumTexCoords() == nameless.getNumVertices());
+	// A corner without a coordinate keeps (0, 0); its neighbours get theirs.
+	const ofMesh& unmapped = meshNamed(*scene, "UnmappedCorner")->getOFMesh();
+	ASSERT_EQ(unmapped.getNumTexCoords(), 15u);
+	EXPECT_EQ(unmapped.getTexCoord(0), ofVec2f(0.25f, 0.75f));
+	EXPECT_EQ(unmapped.getTexCoord(1), ofVec2f(0, 0));
+	EXPECT_EQ(unmapped.getTexCoord(2), ofVec2f(0.25f, 0.75f));
 	const ofMesh& points = meshNamed(*scene, "PerPoint")->getOFMesh();
 	EXPECT_EQ(points.getNumNormals(), 6u);
 	EXPECT_EQ(points.getNormal(5), ofVec3f(0, 0, 1));

@@ -97,6 +97,13 @@ def layouts():
         "LayerElementMaterial", "", "AllSame", "IndexToDirect", N("Materials", [1]))],
         ["LayerElementUV", "LayerElementMaterial"]))
     mesh_node(s, "NoMaterial", [corner_uvs()], ["LayerElementUV"])
+    # UVs without a set name, and a corner whose UV index is -1 (no coordinate).
+    nameless = corner_uvs()
+    nameless[2][1] = N("Name", "")
+    mesh_node(s, "NamelessUV", [nameless], ["LayerElementUV"])
+    mesh_node(s, "UnmappedCorner", [element("LayerElementUV", "UVMap", "ByPolygonVertex", "IndexToDirect",
+                                            N("UV", [0.25, 0.75]), N("UVIndex", [0, -1, 0] + [0] * 12))],
+              ["LayerElementUV"])
     # A quad: triangulated at load.
     mesh_node(s, "Quad", [point_normals(POINTS[:4])], ["LayerElementNormal"], POINTS[:4], [[0, 1, 2, 3]])
     return s.encode()

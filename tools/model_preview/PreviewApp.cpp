@@ -40,6 +40,7 @@ bool PreviewApp::renderModel(const std::string& path) {
         std::fprintf(stderr, "model_preview: %s: %s\n", path.c_str(), model.error().c_str());
         return false;
     }
+    model.pose(options_.frame);
     bool ok = true;
     const std::string stem = std::filesystem::path(path).stem().string();
     for (float turn : kTurns) {
@@ -60,17 +61,17 @@ bool PreviewApp::renderModel(const std::string& path) {
     return ok;
 }
 
-ofPixels PreviewApp::renderView(const PreviewModel& model, float turnDegrees) {
-    ofMesh mesh = model.posed(model.frameTime(options_.frame));
+ofPixels PreviewApp::renderView(PreviewModel& model, float turnDegrees) {
+    const std::vector<ofVec3f> vertices = model.vertices();
 
     // Frame the posed model: its bounding sphere fills the picture.
     ofVec3f lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
-    for (const ofVec3f& v : mesh.getVertices()) {
+    for (const ofVec3f& v : vertices) {
         lo.set(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
         hi.set(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
     }
-    const ofVec3f centre = mesh.getVertices().empty() ? ofVec3f() : (lo + hi) * 0.5f;
-    const float radius = mesh.getVertices().empty() ? 1.0f : std::max((hi - lo).length() * 0.5f, 1e-4f);
+    const ofVec3f centre = vertices.empty() ? ofVec3f() : (lo + hi) * 0.5f;
+    const float radius = vertices.empty() ? 1.0f : std::max((hi - lo).length() * 0.5f, 1e-4f);
     const float distance = radius / std::sin(kFov * 0.5f * static_cast<float>(M_PI) / 180.0f) * 0.85f;
     const float az = turnDegrees * static_cast<float>(M_PI) / 180.0f;
     const float el = kElevation * static_cast<float>(M_PI) / 180.0f;
@@ -94,9 +95,6 @@ ofPixels PreviewApp::renderView(const PreviewModel& model, float turnDegrees) {
     light.setPosition(centre + (eyeDir + up * 0.9f - side * 0.6f).getNormalized() * distance);
     light.lookAt(centre, up);
 
-    ofTexture texture;
-    const bool textured = !model.texturePath().empty() && ofLoadImage(texture, model.texturePath());
-
     ofFbo fbo;
     ofFbo::Settings settings;
     settings.width = settings.height = options_.size;
@@ -109,14 +107,9 @@ ofPixels PreviewApp::renderView(const PreviewModel& model, float turnDegrees) {
     camera.begin();
     light.enable();
     ofEnableLighting();
-    if (textured) {
-        ofSetColor(255);
-        texture.bind();
-    } else {
-        ofSetColor(205, 196, 186);
-    }
-    mesh.draw();
-    if (textured) texture.unbind();
+    // Meshes without a material of their own show in clay.
+    ofSetColor(205, 196, 186);
+    model.draw();
     ofDisableLighting();
     light.disable();
     camera.end();

@@ -28,7 +28,7 @@ public:
 
 private:
     bool renderModel(const std::string& path);
-    ofPixels renderView(const PreviewModel& model, float turnDegrees);
+    ofPixels renderView(PreviewModel& model, float turnDegrees);
 
     Options options_;
 };

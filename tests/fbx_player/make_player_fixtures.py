@@ -2,8 +2,8 @@
 """Writes the small FBX files the model player's tests use into tests/data/fbx_player/.
 
 Built on the reader fixtures' writer (tests/fbx/make_fixtures.py). Each file holds one case the
-committed models do not: no animation stack, a lone stack named "dummyAnimation", and blend
-shapes under a skin in both mesh layouts. Output is deterministic.
+committed models do not: no animation stack, a lone stack named "dummyAnimation", blend
+shapes under a skin in both mesh layouts, and a dual-quaternion twist. Output is deterministic.
 
 Usage: make_player_fixtures.py [output-folder]
 """
@@ -58,6 +58,50 @@ def shapes_under_skin(per_corner_uvs):
     return s.encode()
 
 
+# A tube along x twisted by its second bone: rings of 8 points at x = 0, 0.5, 1, 1.5, 2 (radius
+# 0.5); bone A from x = 0 to 1, bone B from 1 to 2 turned 90 degrees about x. The middle ring is
+# shared half and half. Blender's preserve-volume skinning of the same rig is the reference.
+TWIST_RINGS = (0.0, 0.5, 1.0, 1.5, 2.0)
+TWIST_TURN_DEGREES = 90.0
+
+
+def twist_points():
+    import math
+    return [(x, 0.5 * math.cos(k * math.pi / 4), 0.5 * math.sin(k * math.pi / 4)) for x in TWIST_RINGS for k in range(8)]
+
+
+def twist_weights():
+    """(weight of bone A, weight of bone B) per point."""
+    return [(1.0, 0.0) if x < 1.0 else (0.5, 0.5) if x == 1.0 else (0.0, 1.0) for x in TWIST_RINGS for _ in range(8)]
+
+
+def twist_dq():
+    s = Scene()
+    bone_a = s.model("BoneA", "LimbNode", 0)
+    bone_b = s.model("BoneB", "LimbNode", bone_a, [vec("Lcl Translation", 1, 0, 0, "Lcl Translation", "A"),
+                                                   vec("Lcl Rotation", TWIST_TURN_DEGREES, 0, 0, "Lcl Rotation", "A")])
+    node = s.model("Tube", "Mesh", 0)
+    points = twist_points()
+    quads = []
+    for r in range(len(TWIST_RINGS) - 1):
+        for k in range(8):
+            a, b = r * 8 + k, r * 8 + (k + 1) % 8
+            quads += [[a, b, b + 8], [a, b + 8, a + 8]]
+    geo = s.mesh("TubeMesh", points, quads)
+    s.oo(geo, node)
+    skin = s.add("Deformer", "Skin", "Deformer", "Skin", [N("Version", 101), N("SkinningType", "DualQuaternion")])
+    s.oo(skin, geo)
+    weights = twist_weights()
+    for bone, column, at in ((bone_a, 0, (0, 0, 0)), (bone_b, 1, (1, 0, 0))):
+        idx = [i for i, w in enumerate(weights) if w[column] > 0]
+        k = s.add("Deformer", "", "SubDeformer", "Cluster", [
+            N("Version", 100), N("Indexes", idx), N("Weights", [weights[i][column] for i in idx]),
+            N("Transform", cluster_transform(at)), N("TransformLink", bind_matrix(*at))])
+        s.oo(k, skin)
+        s.oo(bone, k)
+    return s.encode()
+
+
 def no_stacks():
     s = Scene()
     skinned_quad(s, False)
@@ -76,6 +120,7 @@ FIXTURES = {
     "shapes_corners.fbx": lambda: shapes_under_skin(True),
     "no_stacks.fbx": no_stacks,
     "dummy_stack.fbx": dummy_stack,
+    "twist_dq.fbx": twist_dq,
 }
 
 

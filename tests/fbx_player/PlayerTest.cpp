@@ -263,3 +263,52 @@ TEST_F(HeadPlayer, TenThousandUnanimatedCyclesDoNotDrift) {
 }
 
 } // namespace
+
+namespace {
+
+// The reader's skinning fixture: additive clusters with an associate model, total-one, dual
+// quaternion and blended skins. Players skin it from their bones (the precomputed cluster
+// matrices); a scene loaded without bones has no bones or cluster objects and skins it from the
+// file's transforms. Both must agree.
+TEST(Players, BonesAndFileTransformsSkinAlike) {
+	const std::string path = std::string(KELVORY_TEST_DATA_DIR) + "/fbx/skinning.fbx";
+	ofxFBXSceneSettings noBones;
+	noBones.importBones = false;
+	noBones.importAnimations = false;
+	player::CaptureStdout out;
+	auto withBones = player::load(path);
+	auto withoutBones = player::load(path, noBones);
+	ASSERT_FALSE(withBones->clusters.empty());
+	ASSERT_TRUE(withoutBones->clusters.empty());
+	ASSERT_TRUE(withoutBones->bones.empty());
+	ofxFBXManager a, b;
+	a.setup(withBones.get());
+	b.setup(withoutBones.get());
+	for (ofxFBXManager* p : {&a, &b}) {
+		p->update();
+		p->lateUpdate();
+	}
+	ASSERT_EQ(a.getMeshes().size(), 4u);
+	ASSERT_EQ(b.getMeshes().size(), 4u);
+	for (size_t i = 0; i < 4; ++i) {
+		const std::string name = withBones->getMeshes()[i]->getName();
+		EXPECT_LT(player::maxDistance(a.getMeshes()[i].getVertices(), b.getMeshes()[i].getVertices()), 1e-5f) << name;
+		if (name == "DQMesh") {
+			// Bound at (1, 0, 0), BoneB stands at (1, 1, 0): the whole triangle moves up by 1 in y.
+			const ofMesh& base = withBones->getMeshes()[i]->getOFMesh();
+			for (size_t v = 0; v < base.getNumVertices(); ++v)
+				EXPECT_TRUE(player::near(a.getMeshes()[i].getVertex(v), base.getVertex(v) + ofVec3f(0, 1, 0), 1e-5f));
+		}
+	}
+	// The dual-quaternion and blended skins say so on every update of every player.
+	const std::string text = out.text();
+	auto count = [&](const std::string& line) {
+		size_t n = 0;
+		for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+		return n;
+	};
+	EXPECT_EQ(count("ofxFBXMesh :: computeSkinDeformation :: eDualQuaternion \n"), 2u);
+	EXPECT_EQ(count("ofxFBXMesh :: computeSkinDeformation :: eBlend \n"), 2u);
+}
+
+} // namespace

@@ -125,3 +125,27 @@ TEST(Skeletons, DumpShowsTheTreeOrNoBones) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CachedSkeletonAnimations, OneRowPerClockOneColumnPerSkeletonAndNoFramesForEmptySpans) {
+	const fbx::Time frame = fbx::Time::fromFrame(1, 24.0);
+	ofxFBXAnimation run, reversed;
+	run.setup(fbx::Time(0), fbx::Time::fromSeconds(0.5), frame);
+	reversed.setup(fbx::Time::fromSeconds(2), fbx::Time::fromSeconds(1), frame); // stop before start
+	auto skeleton = std::make_shared<ofxFBXSkeleton>();
+
+	std::vector<std::vector<ofxFBXCachedSkeletonAnimation>> table;
+	ofxFBXCachedSkeletonAnimation::buildTable({run, reversed}, {skeleton}, table);
+	ASSERT_EQ(table.size(), 2u);
+	ASSERT_EQ(table[0].size(), 1u);
+	EXPECT_EQ(static_cast<int>(table[0][0].frames.size()), run.getTotalNumFrames());
+	EXPECT_TRUE(table[1][0].frames.empty()) << "a reversed span builds no snapshots";
+	table[1][0].update(3, skeleton); // warns, changes nothing
+
+	std::vector<std::vector<ofxFBXCachedSkeletonAnimation>> none;
+	ofxFBXCachedSkeletonAnimation::buildTable({run, reversed}, {}, none);
+	EXPECT_TRUE(none.empty()) << "no skeletons, no rows";
+}
+
+} // namespace

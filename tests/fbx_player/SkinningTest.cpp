@@ -122,7 +122,7 @@ TEST(SkinningKernels, BlendWeightsBelongToTheListedPoints) {
 
 // An in-memory mesh: a triangle and one more point, one bone at (0, 0, 1) moved to (0, 0, 2).
 struct RiggedTriangle {
-	fbx::Node root, bone, meshNode;  // a node without a parent is the scene root
+	fbx::Node root, bone, meshNode; // a node without a parent is the scene root
 	fbx::Mesh mesh;
 	std::vector<std::unique_ptr<fbx::Skin>> skins;
 	std::vector<std::unique_ptr<fbx::Cluster>> clusters;

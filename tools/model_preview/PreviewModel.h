@@ -2,33 +2,35 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "fbx/Scene.h"
-#include "ofMesh.h"
+#include "ofVec2f.h"
+#include "ofVec3f.h"
+#include "ofxFBXManager.h"
+#include "ofxFBXScene.h"
 
-// A model file read for a look: every mesh as triangles in model space, posed on the CPU by linear
-// blend skinning with the cluster matrices (the rest pose, or one frame of its animation).
+// A model file loaded for a look and posed by one model player, as the program poses it: the rest
+// pose, or one frame of its animation.
 class PreviewModel {
 public:
-    bool load(const std::string& path);
-    const std::string& error() const { return error_; }
+	// withGL: build vertex buffers and textures (needs a GL context); without, posing still works.
+	bool load(const std::string& path, bool withGL = true);
+	const std::string& error() const { return error_; }
 
-    bool isAnimated() const { return stack_ != nullptr; }
-    // A frame of the animation on its 24 fps grid; the rest pose for models without one.
-    fbx::Time frameTime(int frame) const;
-
-    // Triangles with normals and texture coordinates (image rows from the top, as the toolkit
-    // samples them); texture coordinates fall in the first cell when the texture is an atlas.
-    ofMesh posed(fbx::Time t) const;
-
-    // The first mesh's diffuse texture, looked up by its bare file name next to the model; empty
-    // when it has none.
-    const std::string& texturePath() const { return texturePath_; }
+	bool isAnimated() const { return animated_; }
+	// A frame of the animation on its 24 fps grid; the rest pose for a negative frame or a model
+	// without animation.
+	void pose(int frame);
+	// The player's skinned vertices placed by their mesh nodes, in model space.
+	std::vector<ofVec3f> vertices() const;
+	// The texture coordinates the player draws with.
+	std::vector<ofVec2f> texCoords() const;
+	// Draws through the player, materials and textures included.
+	void draw();
 
 private:
-    std::unique_ptr<fbx::Scene> scene_;
-    const fbx::AnimStack* stack_ = nullptr;
-    std::string texturePath_;
-    int atlasCells_ = 1;
-    std::string error_;
+	std::unique_ptr<ofxFBXScene> scene_;
+	std::unique_ptr<ofxFBXManager> player_;
+	bool animated_ = false;
+	std::string error_;
 };

@@ -1,0 +1,202 @@
+#include "ofxFBXMesh.h"
+
+#include <iostream>
+
+#include "ofGLUtils.h"
+#include "ofLog.h"
+#include "ofxFBXMeshMaterial.h"
+#include "ofxFBXScene.h"
+
+namespace {
+
+ofVec3f toVec3(const fbx::Vector4& v) {
+	return ofVec3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+}
+
+ofVec2f toVec2(const fbx::Vector4& v) { return ofVec2f(static_cast<float>(v.x), static_cast<float>(v.y)); }
+
+} // namespace
+
+void ofxFBXMesh::setup(fbx::Node* node, const ofxFBXScene* owner) {
+	scene = owner;
+	ofxFBXNode::setup(node);
+	setFBXMesh(node ? node->mesh : nullptr);
+}
+
+void ofxFBXMesh::setFBXMesh(fbx::Mesh* m) {
+	fbxMesh = m;
+	mesh.clear();
+	subMeshes.clear();
+	if (!m || !m->node(0)) {
+		ofLogError("ofxFBXMesh", " error setFBXMesh, lMesh->GetNode failed");
+		return;
+	}
+	const std::string& nodeName = m->node(0)->name;
+	const int polygonCount = m->polygonCount();
+
+	// One index range per material when the materials are given per polygon, else one for all.
+	const std::vector<int>* materialOf = nullptr;
+	if (!m->materials.empty()) {
+		const fbx::LayerElement& element = m->materials[0];
+		if (element.mapping == fbx::MappingMode::ByPolygon && !element.index.empty() &&
+		    element.index.size() == static_cast<size_t>(polygonCount))
+			materialOf = &element.index;
+	}
+	if (materialOf) {
+		for (int index : *materialOf) {
+			const size_t record = index < 0 ? 0 : static_cast<size_t>(index);
+			if (subMeshes.size() < record + 1) subMeshes.resize(record + 1);
+			subMeshes[record].triangleCount++;
+		}
+		int offset = 0;
+		for (ofxFBXSubMesh& record : subMeshes) {
+			record.indexOffset = offset;
+			offset += 3 * record.triangleCount;
+			record.triangleCount = 0;
+		}
+	}
+	if (subMeshes.empty()) subMeshes.resize(1);
+	auto recordOf = [&](int polygon) -> ofxFBXSubMesh& {
+		if (!materialOf) return subMeshes[0];
+		const int index = (*materialOf)[static_cast<size_t>(polygon)];
+		return subMeshes[index < 0 ? 0 : static_cast<size_t>(index)];
+	};
+
+	const bool hasNormals = !m->normals.empty() && m->normals[0].mapping != fbx::MappingMode::None;
+	const bool hasUVs = !m->uvs.empty() && m->uvs[0].mapping != fbx::MappingMode::None;
+	const bool normalsByControlPoint = !hasNormals || m->normals[0].mapping == fbx::MappingMode::ByControlPoint;
+	const bool uvsByControlPoint = !hasUVs || m->uvs[0].mapping == fbx::MappingMode::ByControlPoint;
+	bAllByControlPoint = normalsByControlPoint && uvsByControlPoint;
+
+	std::vector<ofVec3f> vertices;
+	std::vector<ofVec3f> normals;
+	std::vector<ofVec2f> texCoords;
+	std::vector<ofIndexType> indices(static_cast<size_t>(polygonCount) * 3, 0);
+
+	if (bAllByControlPoint) {
+		vertices.reserve(m->controlPoints.size());
+		for (const fbx::Vector4& p : m->controlPoints) vertices.push_back(toVec3(p));
+		// Each polygon's corners go to its material's range, so every material draws its own.
+		for (int p = 0; p < polygonCount; ++p) {
+			ofxFBXSubMesh& record = recordOf(p);
+			const size_t base = static_cast<size_t>(record.indexOffset) + 3 * static_cast<size_t>(record.triangleCount);
+			for (int k = 0; k < 3; ++k) {
+				const int corner = m->polygonVertex(p, k);
+				indices[base + static_cast<size_t>(k)] = corner < 0 ? 0 : static_cast<ofIndexType>(corner);
+			}
+			record.triangleCount++;
+			record.indexCount += 3;
+		}
+		const int controlPoints = static_cast<int>(m->controlPoints.size());
+		if (hasNormals) {
+			std::cout << "ofxFBXMesh :: we have normals for " << nodeName << std::endl;
+			std::cout << "ofxFBXMesh :: normals by control point for " << nodeName << std::endl;
+			normals.resize(m->controlPoints.size());
+			const fbx::LayerElement& element = m->normals[0];
+			for (int i = 0; i < controlPoints; ++i) {
+				const int slot = element.slot(i, -1, -1);
+				if (slot >= 0) normals[static_cast<size_t>(i)] = toVec3(element.direct[static_cast<size_t>(slot)]);
+			}
+		}
+		if (hasUVs) {
+			std::cout << "ofxFBXMesh :: we have tex coords for " << nodeName << std::endl;
+			std::cout << "ofxFBXMesh :: tex coords by control point " << nodeName << std::endl;
+			texCoords.resize(m->controlPoints.size());
+			const fbx::LayerElement& element = m->uvs[0];
+			for (int i = 0; i < controlPoints; ++i) {
+				const int slot = element.slot(i, -1, -1);
+				if (slot >= 0) texCoords[static_cast<size_t>(i)] = toVec2(element.direct[static_cast<size_t>(slot)]);
+			}
+		}
+	} else {
+		const size_t corners = static_cast<size_t>(polygonCount) * 3;
+		const std::vector<std::string> uvSets = m->uvSetNames();
+		// Coordinates need both a UV element and a named set to look them up in.
+		const bool writeUVs = hasUVs && !uvSets.empty();
+		vertices.resize(corners);
+		if (hasNormals) normals.resize(corners);
+		if (writeUVs) texCoords.resize(corners);
+		size_t v = 0;
+		fbx::Vector4 value;
+		for (int p = 0; p < polygonCount; ++p) {
+			ofxFBXSubMesh& record = recordOf(p);
+			const size_t base = static_cast<size_t>(record.indexOffset) + 3 * static_cast<size_t>(record.triangleCount);
+			for (int k = 0; k < 3; ++k, ++v) {
+				indices[base + static_cast<size_t>(k)] = static_cast<ofIndexType>(v);
+				const int corner = m->polygonVertex(p, k);
+				if (corner < 0) continue; // a missing corner stays at the origin
+				vertices[v] = toVec3(m->controlPoints[static_cast<size_t>(corner)]);
+				if (hasNormals && m->polygonVertexNormal(p, k, value)) normals[v] = toVec3(value);
+				if (writeUVs && m->polygonVertexUV(p, k, uvSets.front(), value)) texCoords[v] = toVec2(value);
+			}
+			record.triangleCount++;
+			record.indexCount += 3;
+		}
+	}
+
+	mesh.setMode(OF_PRIMITIVE_TRIANGLES);
+	mesh.addVertices(vertices);
+	if (!normals.empty()) mesh.addNormals(normals);
+	if (!texCoords.empty()) mesh.addTexCoords(texCoords);
+	mesh.addIndices(indices);
+	if (!mesh.getVertices().empty()) (scene ? scene->gl : ofxFBXGL()).setMesh(vbo, mesh);
+	baseMesh = mesh;
+	skinning.setup(m, bAllByControlPoint);
+	bSkinningBound = false;
+}
+
+void ofxFBXMesh::configureMesh(ofMesh& target) const { target = mesh; }
+
+void ofxFBXMesh::updateMesh(ofMesh* target, fbx::Time& time, const fbx::AnimLayer* layer, const fbx::Pose* pose) {
+	if (!bSkinningBound && scene) {
+		skinning.bind(scene->clusters, scene->bones);
+		bSkinningBound = true;
+	}
+	skinning.update(target, time, layer, pose);
+}
+
+void ofxFBXMesh::draw(ofMesh* target) {
+	if (!target || !vbo.getIsAllocated() || subMeshes.empty()) return;
+	// The index buffer addresses the built mesh's vertices: a copy of another size would have GL
+	// read past the uploaded arrays.
+	const ofMesh& copy = *target;
+	const int vertexCount = static_cast<int>(mesh.getNumVertices());
+	if (static_cast<int>(copy.getNumVertices()) != vertexCount) return;
+
+	// Every player shares this buffer, so each draw uploads the copy's own attributes whatever
+	// its change flags say: another player may have uploaded its own since.
+	vbo.updateVertexData(copy.getVertices().data(), vertexCount);
+	if (copy.getNumNormals() == copy.getNumVertices() && vbo.getNormalId())
+		vbo.updateNormalData(copy.getNormals().data(), vertexCount);
+	if (copy.getNumTexCoords() == copy.getNumVertices() && vbo.getTexCoordId())
+		vbo.updateTexCoordData(copy.getTexCoords().data(), vertexCount);
+	if (copy.getNumColors() == copy.getNumVertices() && vbo.getColorId())
+		vbo.updateColorData(copy.getColors().data(), vertexCount);
+
+	glEnable(GL_NORMALIZE);
+	glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+	vbo.bind();
+	const fbx::Node* node = fbxMesh ? fbxMesh->node(0) : nullptr;
+	const bool textured = copy.usingTextures() && copy.hasTexCoords();
+	for (size_t i = 0; i < subMeshes.size(); ++i) {
+		const ofxFBXSubMesh& record = subMeshes[i];
+		ofxFBXMeshMaterial* material = scene ? scene->getMaterialOf(node, static_cast<int>(i)) : nullptr;
+		bool texturesWereOn = false;
+		if (material) {
+			texturesWereOn = material->areTexturesEnabled();
+			if (!textured) material->disableTextures();
+			material->begin();
+		}
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo.getIndexId());
+		glDrawElements(GL_TRIANGLES, record.indexCount, GL_UNSIGNED_INT,
+		               reinterpret_cast<const void*>(static_cast<uintptr_t>(record.indexOffset) * sizeof(ofIndexType)));
+		if (material) {
+			material->end();
+			if (texturesWereOn)
+				material->enableTextures();
+			else
+				material->disableTextures();
+		}
+	}
+	vbo.unbind();
+}

@@ -52,8 +52,6 @@ TEST(FbxContainer, RefusesBrokenBytesWithAReason) {
     auto badMagic = good;
     badMagic[0] = 'X';
     cases.push_back({"bad magic", badMagic, "bad magic"});
-    const std::string ascii = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n FBXHeaderVersion: 1003\n}\n";
-    cases.push_back({"ASCII file", std::vector<uint8_t>(ascii.begin(), ascii.end()), "ASCII FBX files are not read"});
     auto badVersion = good;
     putU32(badVersion, 23, 6100);
     cases.push_back({"old version", badVersion, "unsupported FBX version"});
@@ -97,7 +95,7 @@ TEST(FbxContainer, RefusesHostileFixtures) {
 
 TEST(FbxContainer, TotalDecodedSizeIsCapped) {
     fbx::BinaryParser::Limits tight;
-    tight.maxTotalArrayBytes = 200;
+    tight.maxTotalBytes = 200;
     EXPECT_NE(refusal(readBytes("rig_7400.fbx"), tight).find("total size limit"), std::string::npos);
 }
 

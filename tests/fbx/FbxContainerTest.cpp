@@ -85,6 +85,8 @@ TEST(FbxContainer, RefusesHostileFixtures) {
         {"bad_count_mismatch.fbx", "does not match its count"},
         {"bad_curve.fbx", "3 key times but 2 values"},
         {"bad_deep.fbx", "nested too deeply"},
+        {"bad_bool_bomb.fbx", "array of 70000000 values is too large"},
+        {"bad_empty_array_payload.fbx", "array of 0 values carries a payload"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -111,8 +113,14 @@ TEST(FbxContainer, EveryTruncationIsRefusedOrReadSafely) {
     }
 }
 
-TEST(FbxContainer, MissingFileIsRefused) {
-    fbx::Scene scene;
-    EXPECT_FALSE(scene.load(fixturePath("no_such_file.fbx")));
-    EXPECT_NE(scene.error().find("cannot open"), std::string::npos);
+TEST(FbxContainer, MissingFileOrFolderIsRefused) {
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{fixturePath("no_such_file.fbx"), "No such file"}, {fixturePath(""), "not a regular file"}};
+    for (const auto& c : cases) {
+        fbx::Scene scene;
+        EXPECT_FALSE(scene.load(c.path));
+        EXPECT_NE(scene.error().find(c.reason), std::string::npos) << scene.error();
+    }
 }

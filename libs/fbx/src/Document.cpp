@@ -44,7 +44,11 @@ void Document::readTemplates() {
 void Document::releaseRecords() {
 	for (Object& o : objects_) o.element = nullptr;
 	for (Element& e : root_.children)
-		if (e.name == "Objects" || e.name == "Connections") e = Element();
+		if (e.name == "Objects" || e.name == "Connections") {
+			Element emptied;
+			emptied.name = e.name;
+			e = std::move(emptied);
+		}
 }
 
 bool Document::readObjects() {

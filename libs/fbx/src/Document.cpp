@@ -31,13 +31,33 @@ bool Document::load(const uint8_t* data, size_t size, const ParseLimits& limits)
 	return true;
 }
 
+namespace {
+
+// Moves a record's "Properties70" child out of the tree into storage its tables share.
+std::shared_ptr<const Element> takeProperties(Element& record) {
+	for (Element& c : record.children)
+		if (c.name == "Properties70") {
+			auto taken = std::make_shared<const Element>(std::move(c));
+			c = Element();
+			return taken;
+		}
+	return nullptr;
+}
+
+} // namespace
+
 void Document::readTemplates() {
-	const Element* defs = section("Definitions");
-	if (!defs) return;
-	for (const Element* type : defs->childrenNamed("ObjectType")) {
-		const Element* tmpl = type->child("PropertyTemplate");
-		if (!tmpl) continue;
-		templates_.emplace(type->stringAt(0), PropertyTable(tmpl->child("Properties70"), nullptr));
+	for (Element& defs : root_.children) {
+		if (defs.name != "Definitions") continue;
+		for (Element& type : defs.children) {
+			if (type.name != "ObjectType") continue;
+			for (Element& tmpl : type.children)
+				if (tmpl.name == "PropertyTemplate") {
+					templates_.emplace(type.stringAt(0), PropertyTable(takeProperties(tmpl), nullptr));
+					break;
+				}
+		}
+		break;
 	}
 }
 
@@ -80,14 +100,7 @@ bool Document::readObjects() {
 		o.subclass = e.stringAt(2);
 		o.element = &e;
 		// The properties move out of the tree, so that it can be freed once the scene is built.
-		std::shared_ptr<const Element> props;
-		for (Element& c : e.children)
-			if (c.name == "Properties70") {
-				props = std::make_shared<const Element>(std::move(c));
-				c = Element();
-				break;
-			}
-		o.properties = PropertyTable(std::move(props), propertyTemplate(e.name));
+		o.properties = PropertyTable(takeProperties(e), propertyTemplate(e.name));
 		if (!byId_.emplace(o.id, objects_.size()).second) {
 			error_ = "two objects share the id " + std::to_string(o.id);
 			return false;

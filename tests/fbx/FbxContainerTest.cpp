@@ -96,20 +96,39 @@ TEST(FbxContainer, RefusesHostileFixtures) {
 	}
 }
 
-TEST(FbxContainer, TotalDecodedSizeIsCapped) {
-	fbx::BinaryParser::Limits tight;
-	tight.maxTotalBytes = 200;
-	EXPECT_NE(refusal(readBytes("rig_7400.fbx"), tight).find("total size limit"), std::string::npos);
+TEST(FbxContainer, EveryLimitHoldsInBothFormats) {
+	using Limits = fbx::BinaryParser::Limits;
+	const struct {
+		const char* what;
+		void (*tighten)(Limits&);
+		const char* reason;
+	} limits[] = {
+	        {"total decoded size", [](Limits& l) { l.maxTotalBytes = 200; }, "total size limit"},
+	        {"one array", [](Limits& l) { l.maxArrayBytes = 100; }, "is too large"},
+	        {"file size", [](Limits& l) { l.maxFileBytes = 1000; }, "larger than the 0 MB limit"},
+	        {"nesting", [](Limits& l) { l.maxDepth = 2; }, "nested too deeply"},
+	};
+	for (const char* file : {"rig_7400.fbx", "ascii_rig_7400.fbx"})
+		for (const auto& c : limits) {
+			SCOPED_TRACE(std::string(file) + ", " + c.what);
+			Limits tight;
+			c.tighten(tight);
+			const std::string why = refusal(readBytes(file), tight);
+			EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+		}
 }
 
 TEST(FbxContainer, EveryTruncationIsRefusedOrReadSafely) {
 	// Cutting the file anywhere must never read past the buffer (the sanitizer pass checks).
-	const std::vector<uint8_t> good = readBytes("skinning.fbx");
-	for (size_t cut = 0; cut < good.size(); cut += 7) {
-		std::vector<uint8_t> part(good.begin(), good.begin() + cut);
-		fbx::Scene scene;
-		if (!scene.loadFromMemory(part.data(), part.size())) {
-			EXPECT_FALSE(scene.error().empty());
+	for (const char* file : {"skinning.fbx", "ascii_rig_7400.fbx"}) {
+		const std::vector<uint8_t> good = readBytes(file);
+		ASSERT_FALSE(good.empty()) << file;
+		for (size_t cut = 0; cut < good.size(); cut += 7) {
+			std::vector<uint8_t> part(good.begin(), good.begin() + cut);
+			fbx::Scene scene;
+			if (!scene.loadFromMemory(part.data(), part.size())) {
+				EXPECT_FALSE(scene.error().empty());
+			}
 		}
 	}
 }

@@ -220,6 +220,10 @@ TEST(FbxFormats, EmptyLayerElementsAndPerVertexBlendWeights) {
 	EXPECT_TRUE(near(uv, {0, 1, 0}));
 	EXPECT_TRUE(m.materials.empty());
 	EXPECT_EQ(m.polygonMaterial(0), -1);
+	// An index mode without an index array: the values are read directly.
+	ASSERT_EQ(sheet->meshes().size(), 2u);
+	ASSERT_TRUE(sheet->meshes()[1]->polygonVertexUV(0, 2, "map", uv));
+	EXPECT_TRUE(near(uv, {0.5, 1, 0}));
 
 	auto face = loadFixture("blender_weights.fbx");
 	ASSERT_EQ(face->blendShapeChannels().size(), 1u);

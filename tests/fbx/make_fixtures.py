@@ -600,7 +600,7 @@ def short_arrays():
 def layers_empty():
     """Layer elements as exporters leave them: an empty normal element in layer 0 with the real
     normals in layer 1, a nameless UV set followed by an empty named one, an empty material
-    element."""
+    element; and a second mesh whose UVs claim an index mode but have no index array."""
     s = Scene()
     node = s.model("Sheet", "Mesh", 0)
     pts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
@@ -622,6 +622,11 @@ def layers_empty():
                                          N("ReferenceInformationType", "IndexToDirect"), N("UV", []), N("UVIndex", [])]),
         element("LayerElementMaterial", "", "AllSame", "IndexToDirect", N("Materials", [])),
     ] + layer_records)
+    s.oo(geo, node)
+    node = s.model("Unindexed", "Mesh", 0)
+    geo = s.mesh("UnindexedMesh", pts[:3], [[0, 1, 2]], [
+        element("LayerElementUV", "map", "ByPolygonVertex", "IndexToDirect", N("UV", [0.0, 0.0, 1.0, 0.0, 0.5, 1.0]))],
+        ["LayerElementUV"])
     s.oo(geo, node)
     return s.encode()
 

@@ -61,6 +61,15 @@ void Document::readTemplates() {
 	}
 }
 
+void Document::releaseRecord(size_t objectIndex) {
+	if (objectIndex >= objects_.size() || !objects_[objectIndex].element) return;
+	// The record lives in root_, which this document owns.
+	Element& e = const_cast<Element&>(*objects_[objectIndex].element);
+	std::vector<Element>().swap(e.children);
+	std::vector<Property>().swap(e.properties);
+	objects_[objectIndex].element = nullptr;
+}
+
 void Document::releaseRecords() {
 	for (Object& o : objects_) o.element = nullptr;
 	for (Element& e : root_.children)

@@ -79,7 +79,10 @@ bool Scene::load(const std::string& path, const BinaryParser::Limits& limits) {
 		error_ = "cannot read " + path;
 		return false;
 	}
-	if (!loadFromMemory(bytes.data(), bytes.size(), limits)) {
+	// The file's bytes go before the scene is built: the records hold all they had.
+	const bool read = readDocument(bytes.data(), bytes.size(), limits);
+	std::vector<uint8_t>().swap(bytes);
+	if (!read || !buildFromDocument()) {
 		error_ = path + ": " + error_;
 		return false;
 	}
@@ -87,19 +90,27 @@ bool Scene::load(const std::string& path, const BinaryParser::Limits& limits) {
 }
 
 bool Scene::loadFromMemory(const uint8_t* data, size_t size, const BinaryParser::Limits& limits) {
+	return readDocument(data, size, limits) && buildFromDocument();
+}
+
+bool Scene::readDocument(const uint8_t* data, size_t size, const BinaryParser::Limits& limits) {
 	reset();
-	std::string why;
 	if (size > limits.maxFileBytes) {
 		error_ = "file of " + std::to_string(size >> 20) + " MB is larger than the " +
 		         std::to_string(limits.maxFileBytes >> 20) + " MB limit";
 		return false;
 	}
 	if (!document_->load(data, size, limits)) {
-		why = document_->error();
+		const std::string why = document_->error();
 		reset();
 		error_ = why;
 		return false;
 	}
+	return true;
+}
+
+bool Scene::buildFromDocument() {
+	std::string why;
 	SceneBuilder builder(*this);
 	if (!builder.build(why)) {
 		reset();

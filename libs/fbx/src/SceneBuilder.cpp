@@ -90,8 +90,14 @@ T* create(std::vector<T*>&, std::unordered_map<int64_t, T*>& map, T* made, const
 bool SceneBuilder::build(std::string& error) {
 	const Document& doc = scene_.document();
 	scene_.settings_.read(doc.section("GlobalSettings"));
-	for (const Object& o : doc.objects())
+	for (size_t i = 0; i < doc.objects().size(); ++i) {
+		const Object& o = doc.objects()[i];
 		if (!createObject(o, error)) return false;
+		// The bulky records (arrays, embedded media) are freed as soon as they are copied, so
+		// the file's records and the scene never both hold them.
+		if (o.type == "Geometry" || o.type == "Deformer" || o.type == "AnimationCurve" || o.type == "Video")
+			scene_.document_->releaseRecord(i);
+	}
 	for (const Object& o : doc.objects())
 		if (o.type == "Pose" && !readPose(o, error)) return false;
 	for (const Connection& c : doc.connections()) connect(c);

@@ -45,6 +45,8 @@ public:
 	// Frees the Objects and Connections records once a scene is built from them (the objects'
 	// own properties stay, as do the small sections: header, settings, definitions, takes).
 	void releaseRecords();
+	// Frees one object's record early (its element becomes null).
+	void releaseRecord(size_t objectIndex);
 
 	uint32_t version() const { return version_; }
 	bool isAscii() const { return ascii_; }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the small binary FBX files the reader's tests use into tests/data/fbx/.
+"""Writes the small FBX files the reader's tests use into tests/data/fbx/.
 
-A minimal binary FBX 7.x writer: records with 32-bit (7.4) or 64-bit (7.5) headers, typed
-properties, zlib-compressed arrays. Each fixture holds a case that Blender's exporter does not
+A minimal FBX 7.x writer: binary records with 32-bit (7.1 to 7.4) or 64-bit (7.5 and later)
+headers, typed properties, zlib-compressed arrays; and the same records as ASCII text. Each fixture holds a case that Blender's exporter does not
 write (link modes, skinning types, in-between shapes, control-point mapping, Z-up and metre
 headers, layered textures, constant/linear/cubic keys, pivots and pre-rotation), and a few are
 broken on purpose. Output is deterministic: run it again and the files are byte-identical.
@@ -10,6 +10,7 @@ broken on purpose. Output is deterministic: run it again and the files are byte-
 Usage: make_fixtures.py [output-folder]
 """
 
+import base64
 import os
 import struct
 import sys
@@ -32,6 +33,29 @@ class I64Array(list):
     """An 'l' array."""
 
 
+class Char(str):
+    """A 'C' property holding a letter (ASCII files write it bare: "Shading: Y")."""
+
+
+class TypedArray(list):
+    """An array of an explicit type code: b c y i l f d."""
+
+    FORMATS = {"b": "B", "c": "B", "y": "h", "i": "i", "l": "q", "f": "f", "d": "d"}
+
+    def __init__(self, code, values):
+        super().__init__(values)
+        self.code = code
+
+
+class Scalar:
+    """A scalar of an explicit type code: Y C I L F D."""
+
+    FORMATS = {"Y": "h", "C": "B", "I": "i", "L": "q", "F": "f", "D": "d"}
+
+    def __init__(self, code, value):
+        self.code, self.value = code, value
+
+
 class RawArray:
     """An array written exactly as given (for broken files)."""
 
@@ -52,6 +76,12 @@ def encode_array(code, values, fmt):
 
 
 def encode_prop(v):
+    if isinstance(v, Scalar):
+        return v.code.encode() + struct.pack("<" + Scalar.FORMATS[v.code], v.value)
+    if isinstance(v, Char):
+        return b"C" + v.encode()
+    if isinstance(v, TypedArray):
+        return v.code.encode() + encode_array(v.code, list(v), TypedArray.FORMATS[v.code])
     if isinstance(v, RawArray):
         return v.code.encode() + struct.pack("<III", v.count, v.encoding, len(v.payload)) + v.payload
     if isinstance(v, bool):
@@ -98,16 +128,82 @@ FOOTER_ID = bytes.fromhex("fabcab09d0c8d466b176fb831cf7267e")
 FOOTER_MAGIC = bytes.fromhex("f85a8c6adef5d97eece90ce3758f290b")
 
 
-def encode_file(nodes, version):
+def encode_file(nodes, version, null_record=True, footer=True):
+    """Writers differ at the end: the null record closing the top level and the footer are
+    both optional in what readers meet."""
     wide = version >= 7500
     out = b"Kaydara FBX Binary  \0\x1a\0" + struct.pack("<I", version)
     for n in nodes:
         out += encode_node(n, len(out), wide)
-    out += b"\0" * (25 if wide else 13)
-    out += FOOTER_ID + b"\0" * 4
-    out += b"\0" * ((16 - len(out) % 16) % 16)
-    out += struct.pack("<I", version) + b"\0" * 120 + FOOTER_MAGIC
+    if null_record:
+        out += b"\0" * (25 if wide else 13)
+    if footer:
+        out += FOOTER_ID + b"\0" * 4
+        out += b"\0" * ((16 - len(out) % 16) % 16)
+        out += struct.pack("<I", version) + b"\0" * 120 + FOOTER_MAGIC
     return out
+
+
+# ---- ASCII ----------------------------------------------------------------------------------
+
+def ascii_string(v):
+    if "\0\x01" in v:  # binary "Name\0\x01Class" is "Class::Name" in text
+        name, cls = v.split("\0\x01", 1)
+        v = cls + "::" + name
+    return '"' + v.replace('"', "&quot;") + '"'
+
+
+def ascii_number(v):
+    return repr(float(v)) if isinstance(v, float) else str(int(v))
+
+
+def ascii_value(v):
+    if isinstance(v, Char):
+        return str(v)
+    if isinstance(v, Scalar):
+        return ascii_number(float(v.value) if v.code in "FD" else int(v.value))
+    if isinstance(v, bool):
+        return "1" if v else "0"
+    if isinstance(v, (int, float)):
+        return ascii_number(v)
+    if isinstance(v, str):
+        return ascii_string(v)
+    if isinstance(v, bytes):
+        return '"' + base64.b64encode(v).decode() + '"'
+    raise TypeError("cannot write %r as ASCII" % (v,))
+
+
+def ascii_array(values, indent):
+    if isinstance(values, RawArray):
+        raise TypeError("raw arrays are binary only")
+    floats = isinstance(values, F32Array) or (isinstance(values, TypedArray) and values.code in "fd") or \
+        any(isinstance(x, float) for x in values)
+    text = ",".join(ascii_number(float(x)) if floats else str(int(x)) for x in values)
+    return "*%d {\n%s\ta: %s\n%s} " % (len(values), indent, text, indent)
+
+
+def encode_ascii_node(node, depth):
+    name, props, children = node
+    indent = "\t" * depth
+    line = indent + name + ": "
+    if len(props) == 1 and isinstance(props[0], list):
+        line += ascii_array(props[0], indent)
+    elif name == "Content" and props and isinstance(props[0], bytes):
+        line += "," + ascii_value(props[0])  # embedded media, as writers put it
+    else:
+        line += ", ".join(ascii_value(p) for p in props)
+    if children or not props:
+        line += " {\n" + "".join(encode_ascii_node(c, depth + 1) for c in children) + indent + "}"
+    return line + "\n"
+
+
+def encode_ascii(nodes, version, newline="\n", bom=False):
+    v = "%d.%d.%d" % (version // 1000, version // 100 % 10, version // 10 % 10)
+    out = "; FBX %s project file\n; Written by the Kelvory fixture writer\n; ----------------------------------------------------\n\n" % v
+    for n in nodes:
+        out += encode_ascii_node(n, 0) + "\n"
+    data = out.replace("\n", newline).encode("utf-8")
+    return (b"\xef\xbb\xbf" if bom else b"") + data
 
 
 # ---- scene helpers --------------------------------------------------------------------------
@@ -210,7 +306,13 @@ class Scene:
         self.op(cid, curve_node, channel)
         return cid
 
-    def encode(self, version=7400):
+    def encode(self, version=7400, **ending):
+        return encode_file(self.records(version), version, **ending)
+
+    def encode_ascii(self, version=7400, **layout):
+        return encode_ascii(self.records(version), version, **layout)
+
+    def records(self, version):
         header = N("FBXHeaderExtension", children=[
             N("FBXHeaderVersion", 1003), N("FBXVersion", version), N("EncryptionType", 0),
             N("Creator", "Kelvory fixture writer")])
@@ -221,7 +323,7 @@ class Scene:
                  N("Documents", children=[N("Count", 1)]), N("References"), defs,
                  N("Objects", children=self.objects), N("Connections", children=self.connections),
                  N("Takes", children=[N("Current", self.takes[0][1][0] if self.takes else "")] + self.takes)]
-        return encode_file(nodes, version)
+        return nodes
 
 
 def packed_weights(right, next_left):
@@ -246,7 +348,7 @@ def element(kind, name, mapping, reference, *data):
 
 # ---- fixtures -----------------------------------------------------------------------------
 
-def rig(version):
+def rig(version, ascii=False, **options):
     """A skinned strip on a two-bone skeleton under an armature null, two materials (one with a
     file texture whose image is embedded, one with a layered texture), a bind pose, and one
     animation stack with linear and constant keys."""
@@ -320,7 +422,7 @@ def rig(version):
     s.curve(rot, "d|Z", [0, TICKS, 2 * TICKS], [0.0, 90.0, 90.0])
     tr = s.curve_node(layer, root, "Lcl Translation", (0, 0, 0))
     s.curve(tr, "d|X", [0, TICKS, 2 * TICKS], [0.0, 1.0, 1.0], flags=[0x02], data=[0.0, 0.0, 0.0, 0.0])
-    return s.encode(version)
+    return s.encode_ascii(version, **options) if ascii else s.encode(version, **options)
 
 
 def pivots():
@@ -458,6 +560,96 @@ def curves():
     return s.encode()
 
 
+def all_types():
+    """Every property and array type readers meet: a mesh with float points and normals, double
+    UVs with 32-bit indices; char, bool and 64-bit arrays and scalars of every type beside them."""
+    s = Scene()
+    node = s.model("Typed", "Mesh", 0, [vec("Lcl Translation", 1.5, 2, 3, "Lcl Translation", "A")])
+    s.objects[-1][2].extend([N("Shading", Char("Y")), N("Culling", "CullingOff")])
+    pts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
+    geo = s.add("Geometry", "TypedMesh", "Geometry", "Mesh", [
+        N("Vertices", TypedArray("f", [float(c) for p in pts for c in p])),
+        N("PolygonVertexIndex", TypedArray("i", [0, 1, 2, ~3])),
+        N("KelvoryLongs", TypedArray("l", [1 << 40, -1])),
+        N("GeometryVersion", 124),
+        N("KelvoryScalars", Scalar("Y", -2), Scalar("C", 1), Scalar("I", -3), Scalar("L", 1 << 40),
+          Scalar("F", 0.5), Scalar("D", 0.25), "text", b"\x00raw\xff"),
+        N("KelvoryChars", TypedArray("c", [ord(c) for c in "YNYN"])),
+        N("KelvoryFlags", TypedArray("b", [1, 0, 1, 0, 1, 0, 1, 0, 1])),
+        element("LayerElementNormal", "", "ByPolygonVertex", "Direct", N("Normals", TypedArray("f", [0.0, 0.0, 1.0] * 4))),
+        element("LayerElementUV", "UVMap", "ByPolygonVertex", "IndexToDirect",
+                N("UV", TypedArray("d", [0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0])), N("UVIndex", TypedArray("i", [0, 1, 2, 3]))),
+        N("Layer", 0, children=[N("Version", 100)] + [
+            N("LayerElement", children=[N("Type", t), N("TypedIndex", 0)]) for t in ("LayerElementNormal", "LayerElementUV")])])
+    s.oo(geo, node)
+    return s.encode()
+
+
+def short_arrays():
+    """16-bit arrays (type y), which some writers use for small index lists: here the UV indices."""
+    s = Scene()
+    node = s.model("Short", "Mesh", 0)
+    pts = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+    geo = s.mesh("ShortMesh", pts, [[0, 1, 2]], [
+        element("LayerElementUV", "UVMap", "ByPolygonVertex", "IndexToDirect", N("UV", [0.0, 0.0, 1.0, 0.0, 0.0, 1.0]),
+                N("UVIndex", TypedArray("y", [2, 1, 0])))], ["LayerElementUV"])
+    s.oo(geo, node)
+    return s.encode()
+
+
+def layers_empty():
+    """Layer elements as exporters leave them: an empty normal element in layer 0 with the real
+    normals in layer 1, a nameless UV set followed by an empty named one, an empty material
+    element; and a second mesh whose UVs claim an index mode but have no index array."""
+    s = Scene()
+    node = s.model("Sheet", "Mesh", 0)
+    pts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
+    uv = N("LayerElementUV", 0, children=[N("Version", 101), N("MappingInformationType", "ByPolygonVertex"),
+                                          N("ReferenceInformationType", "IndexToDirect"),
+                                          N("UV", [0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0]), N("UVIndex", [0, 1, 2, 0, 2, 3])])
+    layer_records = [N("Layer", i, children=[N("Version", 100)] + [
+        N("LayerElement", children=[N("Type", t), N("TypedIndex", i)]) for t in types])
+        for i, types in ((0, ("LayerElementNormal", "LayerElementUV", "LayerElementMaterial")),
+                         (1, ("LayerElementNormal", "LayerElementUV")))]
+    geo = s.add("Geometry", "SheetMesh", "Geometry", "Mesh", [
+        N("Vertices", [float(c) for p in pts for c in p]), N("PolygonVertexIndex", [0, 1, ~2, 0, 2, ~3]),
+        N("GeometryVersion", 124),
+        element("LayerElementNormal", "", "ByPolygonVertex", "Direct", N("Normals", [])),
+        N("LayerElementNormal", 1, children=[N("Version", 101), N("Name", ""), N("MappingInformationType", "ByPolygonVertex"),
+                                             N("ReferenceInformationType", "Direct"), N("Normals", [0.0, 0.0, 1.0] * 6)]),
+        uv,
+        N("LayerElementUV", 1, children=[N("Version", 101), N("Name", "Empty"), N("MappingInformationType", "ByPolygonVertex"),
+                                         N("ReferenceInformationType", "IndexToDirect"), N("UV", []), N("UVIndex", [])]),
+        element("LayerElementMaterial", "", "AllSame", "IndexToDirect", N("Materials", [])),
+    ] + layer_records)
+    s.oo(geo, node)
+    node = s.model("Unindexed", "Mesh", 0)
+    geo = s.mesh("UnindexedMesh", pts[:3], [[0, 1, 2]], [
+        element("LayerElementUV", "map", "ByPolygonVertex", "IndexToDirect", N("UV", [0.0, 0.0, 1.0, 0.0, 0.5, 1.0]))],
+        ["LayerElementUV"])
+    s.oo(geo, node)
+    return s.encode()
+
+
+def blender_weights():
+    """A blend shape channel whose full weights run on past its two targets, one per shape
+    vertex, as Blender writes them."""
+    s = Scene()
+    node = s.model("Face", "Mesh", 0)
+    geo = s.mesh("FaceMesh", [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)], [[0, 1, 2, 3]])
+    s.oo(geo, node)
+    bs = s.add("Deformer", "Key", "Deformer", "BlendShape", [N("Version", 100)])
+    s.oo(bs, geo)
+    ch = s.add("Deformer", "Raise", "SubDeformer", "BlendShapeChannel", [
+        N("Version", 100), N("DeformPercent", 0.0), N("FullWeights", [40.0, 100.0, 100.0, 100.0])])
+    s.oo(ch, bs)
+    for name, off in (("RaiseHalf", 0.5), ("RaiseFull", 1.0)):
+        shp = s.add("Geometry", name, "Geometry", "Shape", [
+            N("Version", 100), N("Indexes", [1, 2]), N("Vertices", [0.0, off, 0.0, 0.0, off, 0.0])])
+        s.oo(shp, ch)
+    return s.encode()
+
+
 # ---- broken on purpose --------------------------------------------------------------------
 
 def bad_cycle():
@@ -520,6 +712,17 @@ def bad_count_mismatch():
     return bad_array(RawArray("d", 10, 0, b"\0" * 64))
 
 
+def bad_bool_bomb():
+    # A count that agrees with its data: seventy million false flags, 68 KB compressed.
+    count = 70 * 1000 * 1000
+    return bad_array(RawArray("b", count, 1, zlib.compress(b"\0" * count, 9)))
+
+
+def bad_empty_array_payload():
+    # No values, yet a compressed payload of sixteen doubles.
+    return bad_array(RawArray("d", 0, 1, zlib.compress(b"\0" * 128, 9)))
+
+
 def bad_curve():
     s = Scene()
     node = s.model("N", "Null", 0)
@@ -540,6 +743,17 @@ def bad_deep():
 FIXTURES = {
     "rig_7400.fbx": lambda: rig(7400),
     "rig_7500.fbx": lambda: rig(7500),
+    "rig_7100_no_footer.fbx": lambda: rig(7100, footer=False),
+    "rig_7700.fbx": lambda: rig(7700),
+    "ascii_rig_7400.fbx": lambda: rig(7400, ascii=True),
+    "ascii_rig_7100_crlf.fbx": lambda: rig(7100, ascii=True, newline="\r\n"),
+    "ascii_rig_7700.fbx": lambda: rig(7700, ascii=True),
+    "all_types.fbx": all_types,
+    "short_arrays.fbx": short_arrays,
+    "layers_empty.fbx": layers_empty,
+    "blender_weights.fbx": blender_weights,
+    "bad_bool_bomb.fbx": bad_bool_bomb,
+    "bad_empty_array_payload.fbx": bad_empty_array_payload,
     "pivots.fbx": pivots,
     "zup_metres.fbx": zup_metres,
     "skinning.fbx": skinning,

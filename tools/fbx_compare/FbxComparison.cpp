@@ -13,307 +13,326 @@ using fbx::Vector4;
 Vector4 toVec(const aiVector3D& v) { return {v.x, v.y, v.z, 1.0}; }
 
 Vector4 apply(const aiMatrix4x4& m, const Vector4& p) {
-    return {m.a1 * p.x + m.a2 * p.y + m.a3 * p.z + m.a4, m.b1 * p.x + m.b2 * p.y + m.b3 * p.z + m.b4,
-            m.c1 * p.x + m.c2 * p.y + m.c3 * p.z + m.c4, 1.0};
+	return {m.a1 * p.x + m.a2 * p.y + m.a3 * p.z + m.a4, m.b1 * p.x + m.b2 * p.y + m.b3 * p.z + m.b4,
+	        m.c1 * p.x + m.c2 * p.y + m.c3 * p.z + m.c4, 1.0};
 }
 
 double distance(const Vector4& a, const Vector4& b) { return (a - b).length3(); }
 
 std::string baseName(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+	const size_t slash = path.find_last_of("/\\");
+	return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string str(const Vector4& v) {
-    std::ostringstream s;
-    s << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-    return s.str();
+	std::ostringstream s;
+	s << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+	return s.str();
 }
 
 // World position of control point i of a mesh node at a time, skinned linearly.
 Vector4 skinned(const fbx::Node& node, int i, fbx::Time t) {
-    const fbx::Mesh& m = *node.mesh;
-    const Vector4 p = m.controlPoints[static_cast<size_t>(i)];
-    const AMatrix geometry = node.geometricTransform();
-    Vector4 sum;
-    double weight = 0;
-    for (const fbx::Skin* s : m.skins)
-        for (const fbx::Cluster* c : s->clusters) {
-            if (!c->link) continue;
-            for (size_t k = 0; k < c->indices.size(); ++k) {
-                if (c->indices[k] != i || c->weights[k] == 0.0) continue;
-                const AMatrix x = c->link->evaluateGlobalTransform(t) * c->transformLink.inverse() * c->transform * geometry;
-                sum += x.multT(p) * c->weights[k];
-                weight += c->weights[k];
-            }
-        }
-    if (weight == 0.0) return (node.evaluateGlobalTransform(t) * geometry).multT(p);
-    Vector4 out = sum / weight;
-    out.w = 1.0;
-    return out;
+	const fbx::Mesh& m = *node.mesh;
+	const Vector4 p = m.controlPoints[static_cast<size_t>(i)];
+	const AMatrix geometry = node.geometricTransform();
+	Vector4 sum;
+	double weight = 0;
+	for (const fbx::Skin* s : m.skins)
+		for (const fbx::Cluster* c : s->clusters) {
+			if (!c->link) continue;
+			for (size_t k = 0; k < c->indices.size(); ++k) {
+				if (c->indices[k] != i || c->weights[k] == 0.0) continue;
+				const AMatrix x =
+				        c->link->evaluateGlobalTransform(t) * c->transformLink.inverse() * c->transform * geometry;
+				sum += x.multT(p) * c->weights[k];
+				weight += c->weights[k];
+			}
+		}
+	if (weight == 0.0) return (node.evaluateGlobalTransform(t) * geometry).multT(p);
+	Vector4 out = sum / weight;
+	out.w = 1.0;
+	return out;
 }
 
-}  // namespace
+} // namespace
 
 void FbxComparison::report(const std::string& check, bool ok, const std::string& detail) {
-    if (!ok) ++failures_;
-    log_ << "fbx_compare: " << baseName(path_) << ": " << check << ": " << (ok ? "agree" : "DIFFER");
-    if (!detail.empty()) log_ << " (" << detail << ")";
-    log_ << "\n";
+	if (!ok) ++failures_;
+	log_ << "fbx_compare: " << baseName(path_) << ": " << check << ": " << (ok ? "agree" : "DIFFER");
+	if (!detail.empty()) log_ << " (" << detail << ")";
+	log_ << "\n";
 }
 
 FbxComparison::Result FbxComparison::run() {
-    if (!theirs_.load(path_)) {
-        log_ << "fbx_compare: " << baseName(path_) << ": skipped, Assimp cannot read it: " << theirs_.error() << "\n";
-        return Result::Skipped;
-    }
-    if (!ours_.load(path_)) {
-        report("load", false, ours_.error());
-        return Result::Differ;
-    }
-    // Model size from the rest positions of every mesh, for the tolerances.
-    Vector4 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-    for (const fbx::Mesh* m : ours_.meshes())
-        for (const fbx::Node* n : m->nodes)
-            for (size_t i = 0; i < m->controlPoints.size(); ++i) {
-                const Vector4 p = skinned(*n, static_cast<int>(i), fbx::Time::infinite());
-                for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
-            }
-    if (hi.x >= lo.x) size_ = std::max(1e-3, (hi - lo).length3());
-    checkHierarchy();
-    checkBones();
-    checkMeshes();
-    checkMaterials();
-    return failures_ == 0 ? Result::Agree : Result::Differ;
+	if (!theirs_.load(path_)) {
+		log_ << "fbx_compare: " << baseName(path_) << ": not compared, Assimp cannot read it: " << theirs_.error()
+		     << "\n";
+		if (ours_.load(path_))
+			log_ << "fbx_compare: " << baseName(path_) << ": ours reads it (" << ours_.nodes().size() << " nodes, "
+			     << ours_.meshes().size() << " meshes)\n";
+		else
+			log_ << "fbx_compare: " << baseName(path_) << ": ours refuses it cleanly: " << ours_.error() << "\n";
+		return Result::NotCompared;
+	}
+	if (!ours_.load(path_)) {
+		report("load", false, ours_.error());
+		return Result::Differ;
+	}
+	// Model size from the rest positions of every mesh, for the tolerances.
+	Vector4 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+	for (const fbx::Mesh* m : ours_.meshes())
+		for (const fbx::Node* n : m->nodes)
+			for (size_t i = 0; i < m->controlPoints.size(); ++i) {
+				const Vector4 p = skinned(*n, static_cast<int>(i), fbx::Time::infinite());
+				for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+			}
+	if (hi.x >= lo.x) size_ = std::max(1e-3, (hi - lo).length3());
+	checkHierarchy();
+	checkBones();
+	checkMeshes();
+	checkMaterials();
+	return failures_ == 0 ? Result::Agree : Result::Differ;
 }
 
 void FbxComparison::checkHierarchy() {
-    int bad = 0;
-    std::string first;
-    for (const fbx::Node* n : ours_.nodes()) {
-        const aiNode* a = theirs_.node(n->name);
-        std::string why;
-        if (!a) why = "Assimp has no node " + n->name;
-        else {
-            const aiNode* p = theirs_.realParent(a);
-            const bool ourRoot = n->parent->isSceneRoot();
-            const bool theirRoot = p == theirs_.scene()->mRootNode || !p;
-            if (ourRoot != theirRoot || (!ourRoot && n->parent->name != p->mName.C_Str()))
-                why = n->name + " has parent " + n->parent->name + " here but " + (p ? p->mName.C_Str() : "none") + " in Assimp";
-        }
-        if (!why.empty() && bad++ == 0) first = why;
-    }
-    report("node tree and names (" + std::to_string(ours_.nodes().size()) + " nodes)", bad == 0, first);
+	int bad = 0;
+	std::string first;
+	for (const fbx::Node* n : ours_.nodes()) {
+		const aiNode* a = theirs_.node(n->name);
+		std::string why;
+		if (!a)
+			why = "Assimp has no node " + n->name;
+		else {
+			const aiNode* p = theirs_.realParent(a);
+			const bool ourRoot = n->parent->isSceneRoot();
+			const bool theirRoot = p == theirs_.scene()->mRootNode || !p;
+			if (ourRoot != theirRoot || (!ourRoot && n->parent->name != p->mName.C_Str()))
+				why = n->name + " has parent " + n->parent->name + " here but " + (p ? p->mName.C_Str() : "none") +
+				      " in Assimp";
+		}
+		if (!why.empty() && bad++ == 0) first = why;
+	}
+	report("node tree and names (" + std::to_string(ours_.nodes().size()) + " nodes)", bad == 0, first);
 }
 
 std::vector<double> FbxComparison::sampleTimes() const {
-    std::set<int64_t> keys;
-    const fbx::AnimStack* stack = ours_.currentAnimStack();
-    if (stack)
-        for (const fbx::AnimLayer* l : stack->layers)
-            for (const fbx::AnimCurveNode* n : l->curveNodes)
-                for (const auto& ch : n->channels)
-                    if (ch.curve)
-                        for (const fbx::AnimKey& k : ch.curve->keys) keys.insert(k.time.ticks);
-    std::vector<int64_t> all(keys.begin(), keys.end());
-    std::vector<double> out;
-    const size_t want = 6;
-    for (size_t i = 0; i < want && !all.empty(); ++i) {
-        const size_t j = all.size() == 1 ? 0 : i * (all.size() - 1) / (want - 1);
-        const double s = fbx::Time(all[j]).seconds();
-        if (out.empty() || out.back() != s) out.push_back(s);
-    }
-    return out;
+	std::set<int64_t> keys;
+	const fbx::AnimStack* stack = ours_.currentAnimStack();
+	if (stack)
+		for (const fbx::AnimLayer* l : stack->layers)
+			for (const fbx::AnimCurveNode* n : l->curveNodes)
+				for (const auto& ch : n->channels)
+					if (ch.curve)
+						for (const fbx::AnimKey& k : ch.curve->keys) keys.insert(k.time.ticks);
+	std::vector<int64_t> all(keys.begin(), keys.end());
+	std::vector<double> out;
+	const size_t want = 6;
+	for (size_t i = 0; i < want && !all.empty(); ++i) {
+		const size_t j = all.size() == 1 ? 0 : i * (all.size() - 1) / (want - 1);
+		const double s = fbx::Time(all[j]).seconds();
+		if (out.empty() || out.back() != s) out.push_back(s);
+	}
+	return out;
 }
 
 void FbxComparison::checkBones() {
-    // Every node whose transform Assimp models the same way: it ignores inherit types (so a
-    // non-uniformly scaled parent under one other than RSrs differs), the rotation-active switch
-    // and the inversion of the post-rotation.
-    std::vector<const fbx::Node*> bones;
-    int left = 0;
-    for (const fbx::Node* n : ours_.nodes()) {
-        bool same = true;
-        for (const fbx::Node* m = n; m && !m->isSceneRoot(); m = m->parent) {
-            const fbx::NodeTransform& x = m->transform;
-            const Vector4 ps = m->parent->evaluateGlobalTransform().getS();
-            const bool uniform = std::abs(ps.x - ps.y) < 1e-9 && std::abs(ps.y - ps.z) < 1e-9;
-            if (x.inheritType != fbx::InheritType::RSrs && !uniform) same = false;
-            if (!x.rotationActive && (x.preRotation != Vector4() || x.postRotation != Vector4())) same = false;
-            // Assimp 5.2 applies the post-rotation itself where the FBX transform has its inverse.
-            if (x.rotationActive && x.postRotation != Vector4()) same = false;
-        }
-        if (same) bones.push_back(n);
-        else ++left;
-    }
-    if (left) log_ << "fbx_compare: " << baseName(path_) << ": " << left << " node(s) use transform options Assimp ignores\n";
-    if (bones.empty()) return;
-    const std::vector<double> times = sampleTimes();
-    // Line up the two time bases on the first animated bone's first key.
-    for (const fbx::Node* b : bones) {
-        double theirs = 0;
-        const fbx::AnimStack* stack = ours_.currentAnimStack();
-        if (!stack || !theirs_.firstKeySeconds(b->name, theirs)) continue;
-        double ours = 1e300;
-        for (const fbx::AnimLayer* l : stack->layers)
-            for (const char* prop : {"Lcl Rotation", "Lcl Translation"})
-                if (const fbx::AnimCurveNode* n = l->find(b->id, prop))
-                    for (const auto& ch : n->channels)
-                        if (ch.curve && !ch.curve->keys.empty()) ours = std::min(ours, ch.curve->keys[0].time.seconds());
-        if (ours < 1e300) {
-            timeOffset_ = ours - theirs;
-            break;
-        }
-    }
-    double worst = 0;
-    std::string where;
-    const std::vector<double> at = times.empty() ? std::vector<double>{0.0} : times;
-    for (double s : at) {
-        const fbx::Time t = times.empty() ? fbx::Time::infinite() : fbx::Time::fromSeconds(s);
-        for (const fbx::Node* b : bones) {
-            const aiNode* a = theirs_.node(b->name);
-            if (!a) continue;   // reported by the tree check
-            // Assimp folds a node's geometric transform into the node itself.
-            const AMatrix m = b->evaluateGlobalTransform(t) * b->geometricTransform();
-            const aiMatrix4x4 x = theirs_.global(a, s - timeOffset_);
-            const ai_real* row[4] = {x[0], x[1], x[2], x[3]};
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) {
-                    // Theirs is column-vector, ours row-vector: compare transposed; translation
-                    // scaled by the model size.
-                    const double d = std::abs(m.at(c, r) - row[r][c]) / (c == 3 ? size_ : 1.0);
-                    if (d > worst) {
-                        worst = d;
-                        where = b->name + " at " + std::to_string(s) + " s";
-                    }
-                }
-        }
-    }
-    report("node world matrices (" + std::to_string(bones.size()) + " nodes, " + std::to_string(at.size()) + " times)",
-           worst <= 1e-4, worst > 1e-4 ? "worst " + std::to_string(worst) + " on " + where : "");
+	// Every node whose transform Assimp models the same way: it ignores inherit types (so a
+	// non-uniformly scaled parent under one other than RSrs differs), the rotation-active switch
+	// and the inversion of the post-rotation.
+	std::vector<const fbx::Node*> bones;
+	int left = 0;
+	for (const fbx::Node* n : ours_.nodes()) {
+		bool same = true;
+		for (const fbx::Node* m = n; m && !m->isSceneRoot(); m = m->parent) {
+			const fbx::NodeTransform& x = m->transform;
+			const Vector4 ps = m->parent->evaluateGlobalTransform().getS();
+			const bool uniform = std::abs(ps.x - ps.y) < 1e-9 && std::abs(ps.y - ps.z) < 1e-9;
+			if (x.inheritType != fbx::InheritType::RSrs && !uniform) same = false;
+			if (!x.rotationActive && (x.preRotation != Vector4() || x.postRotation != Vector4())) same = false;
+			// Assimp 5.2 applies the post-rotation itself where the FBX transform has its inverse.
+			if (x.rotationActive && x.postRotation != Vector4()) same = false;
+		}
+		if (same)
+			bones.push_back(n);
+		else
+			++left;
+	}
+	if (left)
+		log_ << "fbx_compare: " << baseName(path_) << ": " << left << " node(s) use transform options Assimp ignores\n";
+	if (bones.empty()) return;
+	const std::vector<double> times = sampleTimes();
+	// Line up the two time bases on the first animated bone's first key.
+	for (const fbx::Node* b : bones) {
+		double theirs = 0;
+		const fbx::AnimStack* stack = ours_.currentAnimStack();
+		if (!stack || !theirs_.firstKeySeconds(b->name, theirs)) continue;
+		double ours = 1e300;
+		for (const fbx::AnimLayer* l : stack->layers)
+			for (const char* prop : {"Lcl Rotation", "Lcl Translation"})
+				if (const fbx::AnimCurveNode* n = l->find(b->id, prop))
+					for (const auto& ch : n->channels)
+						if (ch.curve && !ch.curve->keys.empty())
+							ours = std::min(ours, ch.curve->keys[0].time.seconds());
+		if (ours < 1e300) {
+			timeOffset_ = ours - theirs;
+			break;
+		}
+	}
+	double worst = 0;
+	std::string where;
+	const std::vector<double> at = times.empty() ? std::vector<double>{0.0} : times;
+	for (double s : at) {
+		const fbx::Time t = times.empty() ? fbx::Time::infinite() : fbx::Time::fromSeconds(s);
+		for (const fbx::Node* b : bones) {
+			const aiNode* a = theirs_.node(b->name);
+			if (!a) continue; // reported by the tree check
+			// Assimp folds a node's geometric transform into the node itself.
+			const AMatrix m = b->evaluateGlobalTransform(t) * b->geometricTransform();
+			const aiMatrix4x4 x = theirs_.global(a, s - timeOffset_);
+			const ai_real* row[4] = {x[0], x[1], x[2], x[3]};
+			for (int r = 0; r < 4; ++r)
+				for (int c = 0; c < 4; ++c) {
+					// Theirs is column-vector, ours row-vector: compare transposed; translation
+					// scaled by the model size.
+					const double d = std::abs(m.at(c, r) - row[r][c]) / (c == 3 ? size_ : 1.0);
+					if (d > worst) {
+						worst = d;
+						where = b->name + " at " + std::to_string(s) + " s";
+					}
+				}
+		}
+	}
+	report("node world matrices (" + std::to_string(bones.size()) + " nodes, " + std::to_string(at.size()) + " times)",
+	       worst <= 1e-4, worst > 1e-4 ? "worst " + std::to_string(worst) + " on " + where : "");
 }
 
 void FbxComparison::checkMeshes() {
-    const std::vector<double> times = sampleTimes();
-    for (const fbx::Mesh* m : ours_.meshes()) {
-        const fbx::Node* node = m->node();
-        const aiNode* a = node ? theirs_.node(node->name) : nullptr;
-        if (!a) continue;
-        // Assimp splits a mesh by material (ascending) and gives every polygon corner a vertex.
-        std::vector<std::pair<int, int>> corners;
-        std::set<int> used;
-        for (int p = 0; p < m->polygonCount(); ++p) used.insert(std::max(0, m->polygonMaterial(p)));
-        for (int mat : used)
-            for (int p = 0; p < m->polygonCount(); ++p)
-                if (std::max(0, m->polygonMaterial(p)) == mat)
-                    for (int k = 0; k < m->polygonSize(p); ++k) corners.emplace_back(p, k);
-        std::vector<const aiMesh*> parts;
-        size_t count = 0;
-        for (unsigned i = 0; i < a->mNumMeshes; ++i) {
-            parts.push_back(theirs_.scene()->mMeshes[a->mMeshes[i]]);
-            count += parts.back()->mNumVertices;
-        }
-        const std::string what = "mesh " + node->name;
-        if (count != corners.size()) {
-            report(what + " corners", false, std::to_string(corners.size()) + " here, " + std::to_string(count) + " in Assimp");
-            continue;
-        }
-        const std::string uvSet = m->uvs.empty() ? "" : m->uvs[0].name;
-        double worstPos = 0, worstUv = 0, worstNormal = 0;
-        const std::vector<double> at = times.empty() ? std::vector<double>{0.0} : times;
-        for (double s : at) {
-            const fbx::Time t = times.empty() ? fbx::Time::infinite() : fbx::Time::fromSeconds(s);
-            size_t c = 0;
-            for (const aiMesh* part : parts) {
-                // Assimp's skinned world position of every vertex of this part.
-                std::vector<Vector4> sum(part->mNumVertices);
-                std::vector<double> w(part->mNumVertices, 0.0);
-                for (unsigned b = 0; b < part->mNumBones; ++b) {
-                    const aiBone* bone = part->mBones[b];
-                    const aiNode* bn = theirs_.node(bone->mName.C_Str());
-                    if (!bn) continue;
-                    const aiMatrix4x4 x = theirs_.global(bn, s - timeOffset_) * bone->mOffsetMatrix;
-                    for (unsigned k = 0; k < bone->mNumWeights; ++k) {
-                        const aiVertexWeight& vw = bone->mWeights[k];
-                        if (vw.mVertexId >= part->mNumVertices) continue;
-                        sum[vw.mVertexId] += apply(x, toVec(part->mVertices[vw.mVertexId])) * vw.mWeight;
-                        w[vw.mVertexId] += vw.mWeight;
-                    }
-                }
-                const aiMatrix4x4 nodeWorld = theirs_.global(a, s - timeOffset_);
-                for (unsigned v = 0; v < part->mNumVertices; ++v, ++c) {
-                    const auto [p, k] = corners[c];
-                    const Vector4 theirs = w[v] > 0 ? sum[v] / w[v] : apply(nodeWorld, toVec(part->mVertices[v]));
-                    worstPos = std::max(worstPos, distance(skinned(*node, m->polygonVertex(p, k), t), theirs) / size_);
-                    if (s != at.front()) continue;
-                    Vector4 ours;
-                    if (part->HasTextureCoords(0) && m->polygonVertexUV(p, k, uvSet, ours)) {
-                        const aiVector3D& uv = part->mTextureCoords[0][v];
-                        worstUv = std::max({worstUv, std::abs(ours.x - uv.x), std::abs(ours.y - uv.y)});
-                    } else if (part->HasTextureCoords(0) != m->polygonVertexUV(p, k, uvSet, ours)) {
-                        worstUv = 1e9;
-                    }
-                    if (part->HasNormals() && m->polygonVertexNormal(p, k, ours))
-                        worstNormal = std::max(worstNormal, distance(ours, toVec(part->mNormals[v])));
-                    else if (part->HasNormals() != m->polygonVertexNormal(p, k, ours))
-                        worstNormal = 1e9;
-                }
-            }
-        }
-        report(what + " skinned positions (" + std::to_string(at.size()) + " times)", worstPos <= 1e-4,
-               "worst " + std::to_string(worstPos) + " of the model size");
-        report(what + " UVs", worstUv <= 1e-5, "worst " + std::to_string(worstUv));
-        report(what + " normals", worstNormal <= 1e-5, "worst " + std::to_string(worstNormal));
-    }
+	const std::vector<double> times = sampleTimes();
+	for (const fbx::Mesh* m : ours_.meshes()) {
+		const fbx::Node* node = m->node();
+		const aiNode* a = node ? theirs_.node(node->name) : nullptr;
+		if (!a) continue;
+		// Assimp splits a mesh by material (ascending) and gives every polygon corner a vertex.
+		std::vector<std::pair<int, int>> corners;
+		std::set<int> used;
+		for (int p = 0; p < m->polygonCount(); ++p) used.insert(std::max(0, m->polygonMaterial(p)));
+		for (int mat : used)
+			for (int p = 0; p < m->polygonCount(); ++p)
+				if (std::max(0, m->polygonMaterial(p)) == mat)
+					for (int k = 0; k < m->polygonSize(p); ++k) corners.emplace_back(p, k);
+		std::vector<const aiMesh*> parts;
+		size_t count = 0;
+		for (unsigned i = 0; i < a->mNumMeshes; ++i) {
+			parts.push_back(theirs_.scene()->mMeshes[a->mMeshes[i]]);
+			count += parts.back()->mNumVertices;
+		}
+		const std::string what = "mesh " + node->name;
+		if (count != corners.size()) {
+			report(what + " corners", false,
+			       std::to_string(corners.size()) + " here, " + std::to_string(count) + " in Assimp");
+			continue;
+		}
+		const std::string uvSet = m->uvs.empty() ? "" : m->uvs[0].name;
+		double worstPos = 0, worstUv = 0, worstNormal = 0;
+		const std::vector<double> at = times.empty() ? std::vector<double>{0.0} : times;
+		for (double s : at) {
+			const fbx::Time t = times.empty() ? fbx::Time::infinite() : fbx::Time::fromSeconds(s);
+			size_t c = 0;
+			for (const aiMesh* part : parts) {
+				// Assimp's skinned world position of every vertex of this part.
+				std::vector<Vector4> sum(part->mNumVertices);
+				std::vector<double> w(part->mNumVertices, 0.0);
+				for (unsigned b = 0; b < part->mNumBones; ++b) {
+					const aiBone* bone = part->mBones[b];
+					const aiNode* bn = theirs_.node(bone->mName.C_Str());
+					if (!bn) continue;
+					const aiMatrix4x4 x = theirs_.global(bn, s - timeOffset_) * bone->mOffsetMatrix;
+					for (unsigned k = 0; k < bone->mNumWeights; ++k) {
+						const aiVertexWeight& vw = bone->mWeights[k];
+						if (vw.mVertexId >= part->mNumVertices) continue;
+						sum[vw.mVertexId] += apply(x, toVec(part->mVertices[vw.mVertexId])) * vw.mWeight;
+						w[vw.mVertexId] += vw.mWeight;
+					}
+				}
+				const aiMatrix4x4 nodeWorld = theirs_.global(a, s - timeOffset_);
+				for (unsigned v = 0; v < part->mNumVertices; ++v, ++c) {
+					const auto [p, k] = corners[c];
+					const Vector4 theirs = w[v] > 0 ? sum[v] / w[v] : apply(nodeWorld, toVec(part->mVertices[v]));
+					worstPos = std::max(worstPos, distance(skinned(*node, m->polygonVertex(p, k), t), theirs) / size_);
+					if (s != at.front()) continue;
+					Vector4 ours;
+					if (part->HasTextureCoords(0) && m->polygonVertexUV(p, k, uvSet, ours)) {
+						const aiVector3D& uv = part->mTextureCoords[0][v];
+						worstUv = std::max({worstUv, std::abs(ours.x - uv.x), std::abs(ours.y - uv.y)});
+					} else if (part->HasTextureCoords(0) != m->polygonVertexUV(p, k, uvSet, ours)) {
+						worstUv = 1e9;
+					}
+					if (part->HasNormals() && m->polygonVertexNormal(p, k, ours))
+						worstNormal = std::max(worstNormal, distance(ours, toVec(part->mNormals[v])));
+					else if (part->HasNormals() != m->polygonVertexNormal(p, k, ours))
+						worstNormal = 1e9;
+				}
+			}
+		}
+		report(what + " skinned positions (" + std::to_string(at.size()) + " times)", worstPos <= 1e-4,
+		       "worst " + std::to_string(worstPos) + " of the model size");
+		report(what + " UVs", worstUv <= 1e-5, "worst " + std::to_string(worstUv));
+		report(what + " normals", worstNormal <= 1e-5, "worst " + std::to_string(worstNormal));
+	}
 }
 
 void FbxComparison::checkMaterials() {
-    std::set<const fbx::Material*> seen;
-    for (const fbx::Node* n : ours_.nodes())
-        for (const fbx::Material* mat : n->materials) {
-            if (!seen.insert(mat).second) continue;
-            const aiMaterial* theirs = nullptr;
-            for (unsigned i = 0; i < theirs_.scene()->mNumMaterials; ++i) {
-                aiString name;
-                theirs_.scene()->mMaterials[i]->Get(AI_MATKEY_NAME, name);
-                if (mat->name == name.C_Str()) theirs = theirs_.scene()->mMaterials[i];
-            }
-            const std::string what = "material " + mat->name;
-            if (!theirs) {
-                report(what, false, "Assimp has no such material");
-                continue;
-            }
-            bool ok = true;
-            std::string detail;
-            for (const auto& [colour, factor, key] :
-                 {std::tuple<const char*, const char*, const char*>{"DiffuseColor", "DiffuseFactor", "$clr.diffuse"},
-                  {"AmbientColor", "AmbientFactor", "$clr.ambient"},
-                  {"EmissiveColor", "EmissiveFactor", "$clr.emissive"},
-                  {"SpecularColor", "SpecularFactor", "$clr.specular"}}) {
-                aiColor3D c;
-                Vector4 ours;
-                if (theirs->Get(key, 0, 0, c) != AI_SUCCESS || !mat->properties.getVector(colour, ours)) continue;
-                double f = 1.0;
-                mat->getDouble(factor, f);
-                const Vector4 t(c.r, c.g, c.b);
-                // Assimp keeps the colour and its factor apart in some versions and multiplies in others.
-                if (distance(ours, t) > 1e-5 && distance(ours * f, t) > 1e-5) {
-                    ok = false;
-                    detail += std::string(colour) + " " + str(ours) + " x " + std::to_string(f) + " vs " + str(t) + "; ";
-                }
-            }
-            report(what + " colours", ok, detail);
-            std::string ourTexture;
-            const auto files = mat->fileTextures("DiffuseColor");
-            const auto layered = mat->layeredTextures("DiffuseColor");
-            const fbx::Texture* t = !files.empty() ? files[0] : !layered.empty() && !layered[0]->layers.empty() ? layered[0]->layers[0] : nullptr;
-            if (t) ourTexture = baseName(t->relativeFileName.empty() ? t->fileName : t->relativeFileName);
-            const std::string theirTexture = theirs_.textureName(theirs);
-            if (files.empty() && t && theirTexture.empty()) {
-                // Assimp 5.2 leaves layered textures out; there is nothing to compare with.
-                log_ << "fbx_compare: " << baseName(path_) << ": " << what << " diffuse texture: layered, not seen by Assimp\n";
-                continue;
-            }
-            report(what + " diffuse texture", ourTexture == theirTexture, "\"" + ourTexture + "\" vs \"" + theirTexture + "\"");
-        }
+	std::set<const fbx::Material*> seen;
+	for (const fbx::Node* n : ours_.nodes())
+		for (const fbx::Material* mat : n->materials) {
+			if (!seen.insert(mat).second) continue;
+			const aiMaterial* theirs = nullptr;
+			for (unsigned i = 0; i < theirs_.scene()->mNumMaterials; ++i) {
+				aiString name;
+				theirs_.scene()->mMaterials[i]->Get(AI_MATKEY_NAME, name);
+				if (mat->name == name.C_Str()) theirs = theirs_.scene()->mMaterials[i];
+			}
+			const std::string what = "material " + mat->name;
+			if (!theirs) {
+				report(what, false, "Assimp has no such material");
+				continue;
+			}
+			bool ok = true;
+			std::string detail;
+			for (const auto& [colour, factor, key] :
+			     {std::tuple<const char*, const char*, const char*>{"DiffuseColor", "DiffuseFactor", "$clr.diffuse"},
+			      {"AmbientColor", "AmbientFactor", "$clr.ambient"},
+			      {"EmissiveColor", "EmissiveFactor", "$clr.emissive"},
+			      {"SpecularColor", "SpecularFactor", "$clr.specular"}}) {
+				aiColor3D c;
+				Vector4 ours;
+				if (theirs->Get(key, 0, 0, c) != AI_SUCCESS || !mat->properties.getVector(colour, ours)) continue;
+				double f = 1.0;
+				mat->getDouble(factor, f);
+				const Vector4 t(c.r, c.g, c.b);
+				// Assimp keeps the colour and its factor apart in some versions and multiplies in others.
+				if (distance(ours, t) > 1e-5 && distance(ours * f, t) > 1e-5) {
+					ok = false;
+					detail +=
+					        std::string(colour) + " " + str(ours) + " x " + std::to_string(f) + " vs " + str(t) + "; ";
+				}
+			}
+			report(what + " colours", ok, detail);
+			std::string ourTexture;
+			const auto files = mat->fileTextures("DiffuseColor");
+			const auto layered = mat->layeredTextures("DiffuseColor");
+			const fbx::Texture* t = !files.empty()                                    ? files[0]
+			                        : !layered.empty() && !layered[0]->layers.empty() ? layered[0]->layers[0]
+			                                                                          : nullptr;
+			if (t) ourTexture = baseName(t->relativeFileName.empty() ? t->fileName : t->relativeFileName);
+			const std::string theirTexture = theirs_.textureName(theirs);
+			if (files.empty() && t && theirTexture.empty()) {
+				// Assimp 5.2 leaves layered textures out; there is nothing to compare with.
+				log_ << "fbx_compare: " << baseName(path_) << ": " << what
+				     << " diffuse texture: layered, not seen by Assimp\n";
+				continue;
+			}
+			report(what + " diffuse texture", ourTexture == theirTexture,
+			       "\"" + ourTexture + "\" vs \"" + theirTexture + "\"");
+		}
 }

@@ -12,24 +12,25 @@
 // colours and texture names.
 class FbxComparison {
 public:
-    enum class Result { Agree, Differ, Skipped };
+	// NotCompared: Assimp cannot read the file; ours was run on it alone and said what it makes of it.
+	enum class Result { Agree, Differ, NotCompared };
 
-    FbxComparison(const std::string& path, std::ostream& log) : path_(path), log_(log) {}
-    Result run();
+	FbxComparison(const std::string& path, std::ostream& log) : path_(path), log_(log) {}
+	Result run();
 
 private:
-    void checkHierarchy();
-    void checkBones();
-    void checkMeshes();
-    void checkMaterials();
-    std::vector<double> sampleTimes() const;
-    void report(const std::string& check, bool ok, const std::string& detail = "");
+	void checkHierarchy();
+	void checkBones();
+	void checkMeshes();
+	void checkMaterials();
+	std::vector<double> sampleTimes() const;
+	void report(const std::string& check, bool ok, const std::string& detail = "");
 
-    std::string path_;
-    std::ostream& log_;
-    fbx::Scene ours_;
-    AssimpView theirs_;
-    double size_ = 1.0;         // model size: tolerances scale with it
-    double timeOffset_ = 0.0;   // our seconds minus Assimp's
-    int failures_ = 0;
+	std::string path_;
+	std::ostream& log_;
+	fbx::Scene ours_;
+	AssimpView theirs_;
+	double size_ = 1.0;       // model size: tolerances scale with it
+	double timeOffset_ = 0.0; // our seconds minus Assimp's
+	int failures_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fbx/Element.h"
+#include "fbx/ParseLimits.h"
 
 namespace fbx {
 
@@ -13,35 +14,34 @@ namespace fbx {
 // breaks the layout is refused with a message and nothing is read past the buffer.
 class BinaryParser {
 public:
-    struct Limits {
-        int maxDepth = 64;                                  // record nesting
-        uint64_t maxArrayBytes = 256ull << 20;              // one decoded array
-        uint64_t maxTotalArrayBytes = 1024ull << 20;        // all decoded arrays together
-    };
+	using Limits = ParseLimits;
 
-    BinaryParser() = default;
-    explicit BinaryParser(const Limits& limits) : limits_(limits) {}
+	BinaryParser() = default;
+	explicit BinaryParser(const Limits& limits) : limits_(limits) {}
 
-    // Fills root (named "", children = the top-level records). False with error() on refusal.
-    bool parse(const uint8_t* data, size_t size, Element& root);
+	// Fills root (named "", children = the top-level records). False with error() on refusal.
+	bool parse(const uint8_t* data, size_t size, Element& root);
 
-    uint32_t version() const { return version_; }
-    const std::string& error() const { return error_; }
+	uint32_t version() const { return version_; }
+	const std::string& error() const { return error_; }
+	uint64_t decodedBytes() const { return decodedBytes_; }
 
-    static bool hasBinaryMagic(const uint8_t* data, size_t size);
+	static bool hasBinaryMagic(const uint8_t* data, size_t size);
 
 private:
-    bool readRecord(size_t& pos, size_t end, int depth, Element& out, bool& isNull);
-    bool readProperty(size_t& pos, size_t end, Property& out);
-    bool readArray(size_t& pos, size_t end, char code, Property& out);
-    bool fail(const std::string& message, size_t offset);
+	bool readRecord(size_t& pos, size_t end, int depth, Element& out, bool& isNull);
+	bool readProperty(size_t& pos, size_t end, Property& out);
+	bool readArray(size_t& pos, size_t end, char code, Property& out);
+	bool footerAt(size_t pos) const;
+	bool charge(uint64_t bytes, size_t offset);
+	bool fail(const std::string& message, size_t offset);
 
-    Limits limits_;
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-    uint32_t version_ = 0;
-    uint64_t arrayBytes_ = 0;
-    std::string error_;
+	Limits limits_;
+	const uint8_t* data_ = nullptr;
+	size_t size_ = 0;
+	uint32_t version_ = 0;
+	uint64_t decodedBytes_ = 0;
+	std::string error_;
 };
 
-}  // namespace fbx
+} // namespace fbx

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <map>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace fbx {
 
@@ -29,40 +32,42 @@ class AnimCurve;
 // checking what the wiring relies on (no cycles in the node tree, indices within their arrays).
 class SceneBuilder {
 public:
-    static constexpr int kMaxNodeDepth = 1000;
+	static constexpr int kMaxNodeDepth = 1000;
 
-    explicit SceneBuilder(Scene& scene) : scene_(scene) {}
-    bool build(std::string& error);
+	explicit SceneBuilder(Scene& scene) : scene_(scene) {}
+	bool build(std::string& error);
 
 private:
-    bool createObject(const Object& o, std::string& error);
-    bool readPose(const Object& o, std::string& error);
-    void connect(const Connection& c);
-    void connectNode(Node* node, const Connection& c);
-    void bindAnimations();
-    bool checkHierarchy(std::string& error);
-    bool validate(std::string& error);
+	bool createObject(const Object& o, std::string& error);
+	bool readPose(const Object& o, std::string& error);
+	void connect(const Connection& c);
+	void connectNode(Node* node, const Connection& c);
+	void bindAnimations();
+	bool checkHierarchy(std::string& error);
+	bool validate(std::string& error);
 
-    template <class T>
-    using Map = std::unordered_map<int64_t, T*>;
+	template <class T>
+	using Map = std::unordered_map<int64_t, T*>;
 
-    Scene& scene_;
-    Map<Node> nodes_;
-    Map<const Object> attributes_;
-    Map<Mesh> meshes_;
-    Map<Shape> shapes_;
-    Map<Skin> skins_;
-    Map<Cluster> clusters_;
-    Map<BlendShape> blendShapes_;
-    Map<BlendShapeChannel> channels_;
-    Map<Material> materials_;
-    Map<Texture> textures_;
-    Map<LayeredTexture> layeredTextures_;
-    Map<Video> videos_;
-    Map<AnimStack> stacks_;
-    Map<AnimLayer> layers_;
-    Map<AnimCurveNode> curveNodes_;
-    Map<AnimCurve> curves_;
+	Scene& scene_;
+	Map<Node> nodes_;
+	Map<const Object> attributes_;
+	Map<Mesh> meshes_;
+	Map<Shape> shapes_;
+	Map<Skin> skins_;
+	Map<Cluster> clusters_;
+	Map<BlendShape> blendShapes_;
+	Map<BlendShapeChannel> channels_;
+	Map<Material> materials_;
+	Map<Texture> textures_;
+	Map<LayeredTexture> layeredTextures_;
+	Map<Video> videos_;
+	Map<AnimStack> stacks_;
+	Map<AnimLayer> layers_;
+	Map<AnimCurveNode> curveNodes_;
+	Map<AnimCurve> curves_;
+	std::map<std::pair<const AnimCurveNode*, std::string>, size_t> channelIndex_;
+	std::unordered_set<const AnimLayer*> stackedLayers_;
 };
 
-}  // namespace fbx
+} // namespace fbx

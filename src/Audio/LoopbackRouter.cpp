@@ -61,8 +61,8 @@ bool LoopbackRouter::loadDevices() {
 	outputDeviceList = AudioDeviceManager::getAudioDevices(false);
 	removeSoundFlowerFromList(outputDeviceList);
 	// Of the loopback inputs only the two-channel one stays.
-	static const char* const wideLoopbacks[] = {"Soundflower (64ch",  "Soundflower (16ch",  "Soundflower (4ch",
-	                                            "Soundflower (8ch",   "Soundflower (128ch", "Soundflower (256ch",
+	static const char* const wideLoopbacks[] = {"Soundflower (64ch", "Soundflower (16ch",  "Soundflower (4ch",
+	                                            "Soundflower (8ch",  "Soundflower (128ch", "Soundflower (256ch",
 	                                            "Soundflower (512ch"};
 	inputDeviceList.erase(std::remove_if(inputDeviceList.begin(), inputDeviceList.end(),
 	                                     [](const AudioDevice& d) {
@@ -82,9 +82,10 @@ bool LoopbackRouter::isDeviceSoundFlower(unsigned long id, bool isInput) {
 }
 
 void LoopbackRouter::removeSoundFlowerFromList(std::vector<AudioDevice>& list) {
-	list.erase(std::remove_if(list.begin(), list.end(),
-	                          [](const AudioDevice& d) { return d.getName().find("Soundflower") != std::string::npos; }),
-	           list.end());
+	list.erase(
+	        std::remove_if(list.begin(), list.end(),
+	                       [](const AudioDevice& d) { return d.getName().find("Soundflower") != std::string::npos; }),
+	        list.end());
 }
 
 unsigned long LoopbackRouter::loopbackTwin(unsigned long inputId) {

@@ -27,8 +27,8 @@ constexpr AudioObjectID kMic = 10, kSpeakers = 11, kHeadphones = 12, kLoopOut = 
 constexpr unsigned long kNone = LoopbackRouter::kNoDevice;
 const AudioObjectPropertyAddress kDefaultIn{kAudioHardwarePropertyDefaultInputDevice, kAudioObjectPropertyScopeGlobal,
                                             0};
-const AudioObjectPropertyAddress kDefaultOut{kAudioHardwarePropertyDefaultOutputDevice,
-                                             kAudioObjectPropertyScopeGlobal, 0};
+const AudioObjectPropertyAddress kDefaultOut{kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal,
+                                             0};
 const AudioObjectPropertyAddress kLoopVolume{kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, 0};
 
 ScriptedAudioDevice device(AudioObjectID id, const std::string& name, std::uint32_t in, std::uint32_t out) {
@@ -150,8 +150,8 @@ TEST_F(Routing, DeviceChoicesSetSystemOutputPassThroughListenerAndGains) {
 		         r.changeInputDevice(kMic);
 	         },
 	         kHeadphones, "", kNone, 3.0f, 1.0f},
-	        {"real output without loopback", [](LoopbackRouter& r) { r.changeOutputDevice(kHeadphones); },
-	         kHeadphones, "", kNone, 3.0f, 1.0f},
+	        {"real output without loopback", [](LoopbackRouter& r) { r.changeOutputDevice(kHeadphones); }, kHeadphones,
+	         "", kNone, 3.0f, 1.0f},
 	};
 	for (const RoutingCase& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -185,12 +185,14 @@ TEST_F(Routing, LoopbackPassThroughGoesToTheResolvedOutputAndUnmutesIt) {
 	// The twin is found from the monitored device, not by name, and the input opens on its own name.
 	EXPECT_EQ(detector.openInput(), "Monitor of Soundflower (2ch)");
 	EXPECT_EQ(detector.openPassThrough(), "Headphones");
-	EXPECT_EQ(backend->value<std::uint32_t>(kHeadphones, {kAudioDevicePropertyMute, kAudioObjectPropertyScopeOutput, 0}),
-	          0u);
+	EXPECT_EQ(
+	        backend->value<std::uint32_t>(kHeadphones, {kAudioDevicePropertyMute, kAudioObjectPropertyScopeOutput, 0}),
+	        0u);
 	EXPECT_EQ(detector.passThroughChannels, 2);
 	// The twin's channels are set to full volume.
-	EXPECT_FLOAT_EQ(backend->value<float>(kLoopOut, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, 1}),
-	                1.0f);
+	EXPECT_FLOAT_EQ(
+	        backend->value<float>(kLoopOut, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, 1}),
+	        1.0f);
 	// Choosing "the default output" (id 0) passes on to the real default, never to the loopback twin.
 	router->changeOutputDevice(0);
 	EXPECT_EQ(detector.openPassThrough(), "");

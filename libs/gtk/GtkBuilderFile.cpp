@@ -51,11 +51,13 @@ std::vector<std::string> GtkBuilderFile::ids() const {
 	}
 	GSList* objects = gtk_builder_get_objects(builder);
 	for (GSList* it = objects; it; it = it->next) {
-		if (GTK_IS_BUILDABLE(it->data)) {
-			const char* name = gtk_buildable_get_name(GTK_BUILDABLE(it->data));
-			if (name && *name && std::string(name).rfind("___object_", 0) != 0) {
-				out.emplace_back(name);
-			}
+		// Objects that are not buildable (adjustments) keep their id as plain object data.
+		const char* name =
+		        GTK_IS_BUILDABLE(it->data)
+		                ? gtk_buildable_get_name(GTK_BUILDABLE(it->data))
+		                : static_cast<const char*>(g_object_get_data(G_OBJECT(it->data), "gtk-builder-name"));
+		if (name && *name && std::string(name).rfind("___object_", 0) != 0) {
+			out.emplace_back(name);
 		}
 	}
 	g_slist_free(objects);

@@ -226,7 +226,9 @@ void SoundMenuViewController::updateAudioGui() {
 }
 
 void SoundMenuViewController::setSongTimeString(const std::string& text) {
-	if (timeText) {
+	// Called every frame: only a new text costs a relayout.
+	if (timeText && text != shownTime) {
+		shownTime = text;
 		gtk_label_set_text(timeText, displayName(text).c_str());
 	}
 }

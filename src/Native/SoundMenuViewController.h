@@ -90,6 +90,7 @@ private:
 	std::unique_ptr<AboutMenuViewController> about;
 	std::unique_ptr<FontLicenseViewController> license;
 	bool updatingFromCode = false;
+	std::string shownTime;
 
 	GtkWindow* windowWidget = nullptr;
 	GtkComboBoxText* mInputDevices = nullptr;

@@ -4,14 +4,17 @@
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
 #include "AudioRoutingHandlers.h"
+#include "GtkRuntime.h"
 #include "LiveDetectorDouble.h"
 #include "LoopbackRouter.h"
 #include "ScriptedAudioBackend.h"
+#include "SoundMenuViewController.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -266,6 +269,28 @@ TEST_F(Routing, ExitRestoresTheLastRealDevicesAndSkipsWritesThatChangeNothing) {
 	backend->clearWrites();
 	router->setToInitAudioDevices();
 	EXPECT_TRUE(backend->writes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Without a display there is no settings window, and the program runs on without one.
+TEST(NativeWindowsWithoutDisplay, NoControllerIsMade) {
+	const char* display = std::getenv("DISPLAY");
+	const std::string saved = display ? display : "";
+	unsetenv("DISPLAY");
+	testing::internal::CaptureStderr();
+	LiveDetectorDouble detector;
+	AudioRoutingHandlers handlers(detector);
+	EXPECT_EQ(SoundMenuViewController::create(KELVORY_DATA_DIR "/", handlers, {}), nullptr);
+	EXPECT_FALSE(GtkRuntime::isRunning());
+	GtkRuntime::pump(); // does nothing, and does not start GTK
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(log.find("no X display"), std::string::npos) << log;
+	if (display) {
+		setenv("DISPLAY", saved.c_str(), 1);
+	}
 }
 
 } // namespace

@@ -361,17 +361,28 @@ bool screenshot(GtkWindow* window, const std::string& path) {
 	return saved && varied;
 }
 
+// A loaded machine may take a while to map and draw the window.
+bool screenshotWhenDrawn(GtkWindow* window, const std::string& path) {
+	for (int attempt = 0; attempt < 20; ++attempt) {
+		pump(200);
+		if (screenshot(window, path)) {
+			return true;
+		}
+	}
+	return false;
+}
+
 TEST_F(NativeWindows, ScreenshotsOfTheSettingsWindowAndTheAboutPage) {
 	SoundMenuViewController& c = load();
 	MainMenuController menu({});
 	menu.install(c.menuBar(), c.window());
 	c.setAudioButton(true);
 	c.showWindow();
-	pump(500);
-	EXPECT_TRUE(screenshot(c.window(), "settings-window.png"));
+	pump(300);
+	EXPECT_TRUE(screenshotWhenDrawn(c.window(), "settings-window.png"));
 	gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("settingsNotebook")), 1);
-	pump(500);
-	EXPECT_TRUE(screenshot(c.window(), "about-page.png"));
+	pump(300);
+	EXPECT_TRUE(screenshotWhenDrawn(c.window(), "about-page.png"));
 }
 
 } // namespace

@@ -90,14 +90,18 @@ grep -q "Audio Type Changed" "$work/app.log" || fail "no scene list was built"
 [[ "$(pactl get-default-sink)" == speakers ]] || fail "the default sink moved at start-up"
 
 # Choose the loopback input: the input menu (Alt+I) and its last entry.
-for _ in $(seq 1 50); do xdotool windowfocus "$settings" 2>/dev/null && break; sleep 0.1; done
-xdotool key --clearmodifiers alt+i
-sleep 0.3
-xdotool key --clearmodifiers End
+# Choosing the same entry again changes nothing, so a slow machine may simply be asked again.
 loop=""
-for _ in $(seq 1 100); do
-  [[ "$(pactl get-default-sink)" == soundflower ]] && { loop=1; break; }
-  sleep 0.1
+for _ in $(seq 1 5); do
+  for _ in $(seq 1 50); do xdotool windowfocus "$settings" 2>/dev/null && break; sleep 0.1; done
+  xdotool key --clearmodifiers alt+i
+  sleep 0.5
+  xdotool key --clearmodifiers End
+  for _ in $(seq 1 40); do
+    [[ "$(pactl get-default-sink)" == soundflower ]] && { loop=1; break; }
+    sleep 0.1
+  done
+  [[ -n "$loop" ]] && break
 done
 [[ -n "$loop" ]] || fail "the loopback input did not make the loopback sink the system output"
 grep -q "Menu :: input ID = .* with name Monitor of Soundflower (2ch)" "$work/app.log" ||

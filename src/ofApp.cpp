@@ -1,7 +1,11 @@
 #include "ofApp.h"
 
 #include "CameraManager.h"
+#include "GtkRuntime.h"
+#include "MainMenuController.h"
+#include "SoundMenuViewController.h"
 #include "TerrainManager.h"
+#include "ofMainLoop.h"
 #include "UserDefaultsManager.h"
 #include "Utils.h"
 
@@ -27,6 +31,9 @@ bool userIsDeveloper() {
 }
 
 } // namespace
+
+ofApp::ofApp() = default;
+ofApp::~ofApp() = default;
 
 //--------------------------------------------------------------
 void ofApp::setup() {
@@ -64,6 +71,25 @@ void ofApp::setup() {
 
     songManager.load("events.xml");
 
+    mainMenuController = std::make_unique<MainMenuController>(MainMenuController::Actions{
+        [this] { onAudioSettingsSelected(); }, [this] { onFullScreenSelected(); }, [] { ofExit(0); }});
+    soundMenuViewController = SoundMenuViewController::create(
+        ofToDataPath("", true), *this,
+        {[this](int type) { onInputTypeChange(type); }, [this] { replaySongButtonClicked(); }});
+    if (soundMenuViewController) {
+        audioRouting.setRouter(&soundMenuViewController->router());
+        // Loading the view selects the system's default input and opens the live input.
+        if (soundMenuViewController->loadView()) {
+            mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
+            soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20,
+                                                      ofGetWindowPositionY() + ofGetHeight() - 20);
+            ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
+        } else {
+            audioRouting.setRouter(nullptr);
+            soundMenuViewController.reset();
+        }
+    }
+
     bDrawPhysicsDebug = false;
     glEnable(GL_NORMALIZE);
     CameraManager::__instance.setup();
@@ -85,6 +111,19 @@ void ofApp::setup() {
     }
 
     songManager.addListener(this);
+
+    if (soundMenuViewController) {
+        const bool launch = userDefaults->boolForKey("UD_B_KV_LaunchAtStartup");
+        const bool live = userDefaults->boolForKey("UD_B_KV_UseLiveAudioInput");
+        soundMenuViewController->checkLaunchBox(launch);
+        soundMenuViewController->setAudioButton(live);
+        if (launch) {
+            soundMenuViewController->showWindow();
+        } else {
+            soundMenuViewController->hideWindow();
+        }
+        onInputTypeChange(live ? 0 : 1);
+    }
 }
 
 //--------------------------------------------------------------
@@ -136,6 +175,12 @@ void ofApp::update() {
 //--------------------------------------------------------------
 void ofApp::updateSound() {
     songManager.update(deltaTime);
+    if (soundMenuViewController && !soundMenuViewController->isLiveAudioSelected()) {
+        if (songManager.isLoaded()) {
+            soundMenuViewController->setSongTimeString(songManager.getFormattedString() + " | 3 : 48");
+        }
+        soundMenuViewController->setSongPositionSlider(ofClamp(songManager.getPosition() * 100.0f, 0, 100));
+    }
 }
 
 //--------------------------------------------------------------
@@ -238,6 +283,24 @@ void ofApp::exit() {
         kd::Utils::addAppSetting("FFTPanelY", panel.getPosY());
     }
 
+    mainMenuController.reset();
+
+    if (soundMenuViewController) {
+        const bool launch = soundMenuViewController->isLaunchBoxSelected();
+        const bool live = soundMenuViewController->isLiveAudioSelected();
+        kd::Utils::addAppSetting("bLaunchAtStartup", launch ? 1 : 0);
+        kd::Utils::addAppSetting("bUseLiveAudio", live ? 1 : 0);
+        if (userDefaults) {
+            userDefaults->setBool(launch, "UD_B_KV_LaunchAtStartup");
+            userDefaults->setBool(live, "UD_B_KV_UseLiveAudioInput");
+        }
+        soundMenuViewController->removeAudioOutputVolumeListeners();
+        soundMenuViewController->setToInitAudioDevices();
+        audioRouting.setRouter(nullptr);
+        soundMenuViewController.reset();
+    }
+    ofMainLoop::instance().setBetweenFramesHook(nullptr);
+
     kd::Utils::saveAppSettings(ofToDataPath("app_settings.xml", true));
     if (userDefaults) {
         userDefaults->synchronize();
@@ -264,6 +327,9 @@ void ofApp::onInputTypeChange(int type) {
         return;
     }
     inputType = type;
+    if (soundMenuViewController) {
+        soundMenuViewController->setAudioButton(type == 0);
+    }
 
     if (type == 1) {
         beatDetection = &mp3BeatDetection;
@@ -335,7 +401,23 @@ void ofApp::onFullScreenSelected() {
 }
 
 void ofApp::onAudioSettingsSelected() {
+    if (soundMenuViewController) {
+        soundMenuViewController->showWindow();
+    }
 }
+
+//--------------------------------------------------------------
+void ofApp::onAudioInputDeviceSelected(unsigned long id) { audioRouting.onAudioInputDeviceSelected(id); }
+void ofApp::onAudioInputVolumeChanged() { audioRouting.onAudioInputVolumeChanged(); }
+void ofApp::onAudioOutputDeviceSelected(unsigned long id) { audioRouting.onAudioOutputDeviceSelected(id); }
+void ofApp::onAudioReRouteOutputDeviceSelected(unsigned long id) {
+    audioRouting.onAudioReRouteOutputDeviceSelected(id);
+}
+void ofApp::onAudioReRouteOutputDeviceClose() { audioRouting.onAudioReRouteOutputDeviceClose(); }
+void ofApp::compensateBeatDetectionForVolume(unsigned long id, bool isInput) {
+    audioRouting.compensateBeatDetectionForVolume(id, isInput);
+}
+void ofApp::onAudioOutputVolumeChanged() { audioRouting.onAudioOutputVolumeChanged(); }
 
 //--------------------------------------------------------------
 void ofApp::beatEvent(int code, BinRect const* band) {
@@ -388,6 +470,16 @@ void ofApp::songEvent(SongEvent& event) {
 
 //--------------------------------------------------------------
 void ofApp::keyPressed(int key) {
+    // The menu's keys work here too, and are not plain letters for the scenes.
+    if (ofGetKeyPressed(OF_KEY_CONTROL)) {
+        const MainMenuController::Command command = MainMenuController::commandForKey(key);
+        if (command != MainMenuController::Command::None) {
+            if (mainMenuController) {
+                mainMenuController->run(command);
+            }
+            return;
+        }
+    }
     if (key == '1') {
         CameraManager::__instance.nextCamPosition();
     }

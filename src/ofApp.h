@@ -2,9 +2,12 @@
 
 #include "ofMain.h"
 
+#include "AudioRoutingHandlers.h"
+#include "AudioRoutingTarget.h"
 #include "BackgroundManager.h"
 #include "BaseScene.h"
 #include "BeatDetection/BeatDetection.h"
+#include "BeatDetection/BeatDetectionControl.h"
 #include "BeatDetection/BeatListener.h"
 #include "SongManager.h"
 #include "ofxControlPanel.h"
@@ -15,8 +18,14 @@
 #include <string>
 #include <vector>
 
-class ofApp : public ofBaseApp, public BeatListener, public SongEventListener {
+class MainMenuController;
+class SoundMenuViewController;
+
+class ofApp : public ofBaseApp, public BeatListener, public SongEventListener, public AudioRoutingTarget {
 public:
+    ofApp();
+    ~ofApp() override;
+
     void setup() override;
     void update() override;
     void draw() override;
@@ -46,6 +55,15 @@ public:
 
     static bool isMouseInteracting();
 
+    // Audio routing: the settings window's device choices and the output-volume listener.
+    void onAudioInputDeviceSelected(unsigned long id) override;
+    void onAudioInputVolumeChanged() override;
+    void onAudioOutputDeviceSelected(unsigned long id) override;
+    void onAudioReRouteOutputDeviceSelected(unsigned long id) override;
+    void onAudioReRouteOutputDeviceClose() override;
+    void compensateBeatDetectionForVolume(unsigned long id, bool isInput);
+    void onAudioOutputVolumeChanged() override;
+
     // The scene the routing reaches, or null when sceneType lies outside the list.
     BaseScene* activeScene() const;
 
@@ -66,6 +84,12 @@ public:
     bool bSaveHighRes = false;
     // The user's remembered choices; made in setup.
     std::unique_ptr<UserDefaults> userDefaults;
+    BeatDetectionControl liveDetectorControl{liveBeatDetection};
+    AudioRoutingHandlers audioRouting{liveDetectorControl};
+    // Made in setup, released in exit; the settings window is null without GTK. Declared after
+    // the detectors so that they go first should exit not run.
+    std::unique_ptr<MainMenuController> mainMenuController;
+    std::unique_ptr<SoundMenuViewController> soundMenuViewController;
 
     static float deltaTime;
     static int sceneType;

@@ -45,6 +45,9 @@ constexpr AudioObjectPropertySelector kAudioDevicePropertyVolumeScalar = fourCha
 constexpr AudioObjectPropertySelector kAudioDevicePropertyPreferredChannelsForStereo = fourCharCode("dch2");
 constexpr AudioObjectPropertySelector kAudioDevicePropertyMute = fourCharCode("mute");
 constexpr AudioObjectPropertySelector kAudioDevicePropertyNominalSampleRate = fourCharCode("nsrt");
+// Our own: on an input that captures an output device (PulseAudio's monitor source of a sink), the
+// id of that output device, input scope, element 0. Absent on every other device.
+constexpr AudioObjectPropertySelector kAudioDevicePropertyMonitoredDevice = fourCharCode("mon ");
 
 constexpr OSStatus kAudioHardwareNoError = 0;
 constexpr OSStatus kAudioHardwareNotRunningError = OSStatus(fourCharCode("stop"));

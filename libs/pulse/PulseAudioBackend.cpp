@@ -34,6 +34,7 @@ struct DeviceInfo {
   bool mute = false;
   std::uint32_t rate = 0;
   std::uint32_t channels = 0;
+  std::string monitorOf;  // a monitor source: the sink it captures
 };
 
 template <typename Info>
@@ -47,6 +48,9 @@ DeviceInfo toDeviceInfo(Kind kind, const Info& i) {
   d.mute = i.mute != 0;
   d.rate = i.sample_spec.rate;
   d.channels = i.sample_spec.channels;
+  if constexpr (std::is_same<Info, pa_source_info>::value) {
+    if (i.monitor_of_sink_name) d.monitorOf = i.monitor_of_sink_name;
+  }
   return d;
 }
 
@@ -345,6 +349,10 @@ struct PulseAudioBackend::Impl {
       case kAudioDevicePropertyNominalSampleRate:
         if (!isAnyScope(a.mScope) || !master) break;
         if (value) *value = bytesOf(double(d.rate));
+        return kAudioHardwareNoError;
+      case kAudioDevicePropertyMonitoredDevice:
+        if (d.kind != Kind::Source || d.monitorOf.empty() || a.mScope != own || !master) break;
+        if (value) *value = bytesOf(idFor(Kind::Sink, d.monitorOf));
         return kAudioHardwareNoError;
       default:
         break;

@@ -35,6 +35,9 @@ void ScriptedAudioBackend::addDevice(const ScriptedAudioDevice& d) {
   if (d.sampleRate) {
     setValue(d.id, {kAudioDevicePropertyNominalSampleRate, kAudioObjectPropertyScopeGlobal, 0}, *d.sampleRate);
   }
+  if (d.monitorOf && d.inputChannels > 0) {
+    setValue(d.id, {kAudioDevicePropertyMonitoredDevice, kAudioObjectPropertyScopeInput, 0}, *d.monitorOf);
+  }
   std::vector<AudioObjectID> ids;
   {
     std::lock_guard<std::mutex> lock(mutex_);

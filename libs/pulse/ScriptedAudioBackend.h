@@ -25,6 +25,7 @@ struct ScriptedAudioDevice {
   std::optional<std::array<std::uint32_t, 2>> preferredStereo = std::array<std::uint32_t, 2>{1, 2};
   std::optional<std::uint32_t> mute;     // output scope
   std::optional<double> sampleRate = 44100.0;
+  std::optional<AudioObjectID> monitorOf;  // an input capturing this output device
 };
 
 class ScriptedAudioBackend : public AudioObjectBackend {

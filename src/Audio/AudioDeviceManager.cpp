@@ -108,3 +108,25 @@ bool AudioDeviceManager::setMute(unsigned long id, bool isInput, bool mute) {
 double AudioDeviceManager::getDeviceSampleRate(unsigned long id, bool isInput) {
   return getAudioDevice(id, isInput).getSampleRate();
 }
+
+bool AudioDeviceManager::isAvailable() {
+  const AudioObjectPropertyAddress address{kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal,
+                                           kAudioObjectPropertyElementMaster};
+  std::uint32_t size = 0;
+  return AudioObjectGetPropertyDataSize(kAudioObjectSystemObject, &address, 0, nullptr, &size) !=
+         kAudioHardwareNotRunningError;
+}
+
+unsigned long AudioDeviceManager::getMonitoredDeviceId(unsigned long inputId) {
+  const AudioObjectPropertyAddress address{kAudioDevicePropertyMonitoredDevice, kAudioObjectPropertyScopeInput,
+                                           kAudioObjectPropertyElementMaster};
+  AudioObjectID twin = 0xFFFFFFFF;
+  std::uint32_t size = sizeof twin;
+  const auto object = static_cast<AudioObjectID>(inputId);
+  if (!AudioObjectHasProperty(object, &address) ||
+      AudioObjectGetPropertyData(object, &address, 0, nullptr, &size, &twin) != kAudioHardwareNoError ||
+      size != sizeof twin) {
+    return 0xFFFFFFFF;
+  }
+  return twin;
+}

@@ -32,4 +32,10 @@ class AudioDeviceManager {
   static float getDeviceVolume(unsigned long id, bool isInput);
   static bool setMute(unsigned long id, bool isInput, bool mute);
   static double getDeviceSampleRate(unsigned long id, bool isInput);
+
+  // Whether a sound server answers at all; no line is printed beyond the back end's own.
+  static bool isAvailable();
+  // The output device an input captures (the loopback input's output twin), 0xFFFFFFFF when the
+  // input captures none.
+  static unsigned long getMonitoredDeviceId(unsigned long inputId);
 };

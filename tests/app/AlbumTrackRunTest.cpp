@@ -17,6 +17,8 @@ TEST(AlbumTrackRun, TheTimelineFiresOnTimeAndBeatsOfAllThreeBandsReachTheScene) 
     RecordingApp::resetStatics();
     const fs::path config = fs::temp_directory_path() / ("kelvory-run-" + std::to_string(::getpid()));
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The settings window would route devices: never on a sound server this test did not start.
+    setenv("PULSE_SERVER", "unix:/nonexistent/kelvory-app-test", 1);
     unsetenv("USER");
     // The track plays on the frame clock, so 40 s of song take as long as their frames do.
     ofSoundSetPlayheadFactory([](std::shared_ptr<const ofSoundPcm> pcm) {

@@ -38,6 +38,8 @@ protected:
         unsetenv("USER");
         config = fs::temp_directory_path() / ("kelvory-config-" + std::to_string(::getpid()));
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        // The settings window would route devices: never on a sound server these tests did not start.
+        setenv("PULSE_SERVER", "unix:/nonexistent/kelvory-app-test", 1);
     }
     void TearDown() override {
         ofSetSystemClockSource({});
@@ -173,8 +175,9 @@ TEST_F(AppFrameTest, WithoutStoredSettingsBothDetectorPanelsStartAtTheTopRight) 
         EXPECT_TRUE(detector->panel.isVisible());
         EXPECT_FALSE(detector->panel.isMinimized());
     }
-    EXPECT_EQ(app->beatDetection, nullptr);  // no source is chosen without the audio-settings window
-    EXPECT_TRUE(app->scenes.empty());
+    // The settings window chose the registered default source, the album track.
+    EXPECT_EQ(app->beatDetection, &app->mp3BeatDetection);
+    EXPECT_EQ(ofApp::inputType, 1);
     driver->exit();
 }
 

@@ -166,6 +166,7 @@ void ofMainLoop::draw() {
 		window->swapBuffers();
 		window->pollEvents();
 	}
+	if (betweenFramesHook) betweenFramesHook();
 }
 
 bool ofMainLoop::shouldEnd() const {
@@ -180,6 +181,7 @@ void ofMainLoop::requestExit(int status) {
 int ofMainLoop::finish() {
 	if (!running) return exitStatus;
 	ofNotifyExit();
+	betweenFramesHook = nullptr;
 	listener->remove();
 	listener.reset();
 	delete app;

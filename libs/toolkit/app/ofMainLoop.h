@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class ofAppGLFWWindow;
 class ofBaseApp;
@@ -33,6 +35,10 @@ public:
 
 	void requestExit(int status);
 
+	// Runs after every frame's input polling (the test driver's frames too); it must not block.
+	// Native windows pump their events here. Cleared when the loop finishes.
+	void setBetweenFramesHook(std::function<void()> hook) { betweenFramesHook = std::move(hook); }
+
 private:
 	ofMainLoop() = default;
 	void update(double fixedStep);
@@ -59,4 +65,5 @@ private:
 	struct sigaction previousInt {};
 	struct sigaction previousTerm {};
 	bool signalsInstalled = false;
+	std::function<void()> betweenFramesHook;
 };

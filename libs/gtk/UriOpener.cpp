@@ -1,0 +1,36 @@
+#include "UriOpener.h"
+
+#include <gio/gio.h>
+
+#include <iostream>
+#include <utility>
+
+namespace {
+
+UriOpener::Opener& installed() {
+	static UriOpener::Opener opener;
+	return opener;
+}
+
+bool openWithDesktop(const std::string& uri) {
+	GError* error = nullptr;
+	if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+		std::cerr << "UriOpener :: open : cannot open " << uri << ": " << (error ? error->message : "?") << std::endl;
+		if (error) {
+			g_error_free(error);
+		}
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+bool UriOpener::open(const std::string& uri) {
+	if (installed()) {
+		return installed()(uri);
+	}
+	return openWithDesktop(uri);
+}
+
+void UriOpener::setOpener(Opener opener) { installed() = std::move(opener); }

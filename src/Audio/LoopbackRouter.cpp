@@ -1,0 +1,244 @@
+#include "LoopbackRouter.h"
+
+#include "AudioDeviceManager.h"
+#include "AudioObjectFunctions.h"
+#include "SerialQueue.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+const char* const kVolumeListenerQueueLabel = "com.Mossfen.volumeListenerQueue";
+
+const AudioObjectPropertyAddress kOutputVolume{kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput,
+                                               kAudioObjectPropertyElementMaster};
+
+std::string lowerCase(std::string text) {
+	std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+	return text;
+}
+
+// PulseAudio keeps a default that is written as the user's own choice, even when it names the
+// device that is the default already; so a write that changes nothing is not made.
+void setDefaultDeviceIfChanged(unsigned long id, bool isInput) {
+	if (id == LoopbackRouter::kNoDevice || AudioDeviceManager::getDefaultDeviceId(isInput) == id) {
+		return;
+	}
+	AudioDeviceManager::setDefaultDevice(id, isInput);
+}
+
+bool hasReadableOutputVolume(unsigned long id) {
+	const auto object = static_cast<AudioObjectID>(id);
+	if (!AudioObjectHasProperty(object, &kOutputVolume)) {
+		return false;
+	}
+	float volume = 0;
+	std::uint32_t size = sizeof volume;
+	return AudioObjectGetPropertyData(object, &kOutputVolume, 0, nullptr, &size, &volume) == kAudioHardwareNoError;
+}
+
+} // namespace
+
+LoopbackRouter::LoopbackRouter(AudioRoutingTarget& app) : app(app) {}
+
+LoopbackRouter::~LoopbackRouter() { removeAudioOutputVolumeListeners(); }
+
+bool LoopbackRouter::loadDevices() {
+	active = AudioDeviceManager::isAvailable();
+	if (!active) {
+		return false;
+	}
+	inputDeviceID = AudioDeviceManager::getDefaultDeviceId(true);
+	initInputDeviceID = inputDeviceID;
+	outputDeviceID = AudioDeviceManager::getDefaultDeviceId(false);
+	initOutputDeviceID = outputDeviceID;
+
+	inputDeviceList = AudioDeviceManager::getAudioDevices(true);
+	outputDeviceList = AudioDeviceManager::getAudioDevices(false);
+	removeSoundFlowerFromList(outputDeviceList);
+	// Of the loopback inputs only the two-channel one stays.
+	static const char* const wideLoopbacks[] = {"Soundflower (64ch", "Soundflower (16ch",  "Soundflower (4ch",
+	                                            "Soundflower (8ch",  "Soundflower (128ch", "Soundflower (256ch",
+	                                            "Soundflower (512ch"};
+	inputDeviceList.erase(std::remove_if(inputDeviceList.begin(), inputDeviceList.end(),
+	                                     [](const AudioDevice& d) {
+		                                     const std::string name = d.getName();
+		                                     return std::any_of(std::begin(wideLoopbacks), std::end(wideLoopbacks),
+		                                                        [&](const char* wide) {
+			                                                        return name.find(wide) != std::string::npos;
+		                                                        });
+	                                     }),
+	                      inputDeviceList.end());
+	return true;
+}
+
+bool LoopbackRouter::isDeviceSoundFlower(unsigned long id, bool isInput) {
+	return lowerCase(AudioDeviceManager::getAudioDevice(id, isInput).getName()).find("soundflower") !=
+	       std::string::npos;
+}
+
+void LoopbackRouter::removeSoundFlowerFromList(std::vector<AudioDevice>& list) {
+	list.erase(
+	        std::remove_if(list.begin(), list.end(),
+	                       [](const AudioDevice& d) { return d.getName().find("Soundflower") != std::string::npos; }),
+	        list.end());
+}
+
+unsigned long LoopbackRouter::loopbackTwin(unsigned long inputId) {
+	const unsigned long monitored = AudioDeviceManager::getMonitoredDeviceId(inputId);
+	if (monitored != kNoDevice) {
+		return monitored;
+	}
+	const std::string name = AudioDeviceManager::getAudioDevice(inputId, true).getName();
+	if (name.empty()) {
+		return kNoDevice;
+	}
+	return AudioDeviceManager::getAudioDevice(name, false).id;
+}
+
+void LoopbackRouter::changeInputDevice(unsigned long id) {
+	if (!active) {
+		return;
+	}
+	std::fprintf(stderr, "Menu :: input ID = %i with name %s\n", int(id),
+	             AudioDeviceManager::getAudioDevice(id, true).getName().c_str());
+	inputDeviceID = id == 0 ? AudioDeviceManager::getDefaultDeviceId(true) : id;
+	setDefaultDeviceIfChanged(inputDeviceID, true);
+
+	const float volume = AudioDeviceManager::getDeviceVolume(inputDeviceID, true);
+	if (onInputVolumeShown) {
+		onInputVolumeShown(volume);
+	}
+	AudioDeviceManager::setDeviceVolumeMaster(inputDeviceID, true, volume);
+	AudioDeviceManager::setDeviceVolumeChannels(inputDeviceID, true, volume);
+
+	app.onAudioReRouteOutputDeviceClose();
+	app.onAudioInputDeviceSelected(inputDeviceID);
+
+	if (isDeviceSoundFlower(inputDeviceID, true)) {
+		const unsigned long twin = loopbackTwin(inputDeviceID);
+		removeAudioOutputVolumeListeners();
+		if (twin != kNoDevice) {
+			setDefaultDeviceIfChanged(twin, false);
+			AudioDeviceManager::setDeviceVolumeChannels(twin, false, 1.0f);
+		}
+		changeOutputDevice(outputDeviceID);
+		if (twin != kNoDevice) {
+			addAudioOutputVolumeListeners(twin);
+		}
+		app.onAudioInputDeviceSelected(inputDeviceID);
+	} else {
+		removeAudioOutputVolumeListeners();
+		initInputDeviceID = inputDeviceID;
+		app.onAudioReRouteOutputDeviceClose();
+		changeOutputDevice(initOutputDeviceID);
+	}
+}
+
+void LoopbackRouter::changeOutputDevice(unsigned long id) {
+	if (!active) {
+		return;
+	}
+	const unsigned long chosen = id == 0 ? AudioDeviceManager::getDefaultDeviceId(false) : id;
+	const bool inLoop = isDeviceSoundFlower(inputDeviceID, true);
+	if (inLoop) {
+		const double rate = AudioDeviceManager::getDeviceSampleRate(chosen, false);
+		std::fprintf(stderr, "Trying to set the sample rate to %f\n", rate);
+		const unsigned long twin = loopbackTwin(inputDeviceID);
+		for (AudioDevice device : {AudioDeviceManager::getAudioDevice(inputDeviceID, true),
+		                           AudioDeviceManager::getAudioDevice(twin, false)}) {
+			if (rate > 0 && device.id != kNoDevice && std::fabs(device.getSampleRate() - rate) >= 0.5) {
+				device.setSampleRate(rate);
+			}
+		}
+		AudioDeviceManager::setMute(chosen, false, false);
+	}
+
+	outputDeviceID = chosen;
+	app.onAudioOutputDeviceSelected(outputDeviceID);
+
+	const bool outLoop = isDeviceSoundFlower(outputDeviceID, false);
+	if (!outLoop) {
+		initOutputDeviceID = outputDeviceID;
+	}
+	if (!inLoop) {
+		setDefaultDeviceIfChanged(outputDeviceID, false);
+		app.onAudioReRouteOutputDeviceClose();
+	} else if (!outLoop) {
+		// The system output stays the loopback twin; the captured sound goes on to the chosen device.
+		app.onAudioReRouteOutputDeviceSelected(outputDeviceID);
+	} else {
+		app.onAudioReRouteOutputDeviceClose();
+	}
+}
+
+void LoopbackRouter::setInputVolume(float volume) {
+	if (!active) {
+		return;
+	}
+	std::fprintf(stderr, "Setting the input volume to %f\n", volume);
+	AudioDeviceManager::setDeviceVolumeMaster(inputDeviceID, true, volume);
+	AudioDeviceManager::setDeviceVolumeChannels(inputDeviceID, true, volume);
+	app.onAudioInputVolumeChanged();
+}
+
+void LoopbackRouter::addAudioOutputVolumeListeners(unsigned long id) {
+	if (volumeListenerQueue) {
+		return;
+	}
+	volumeListenerQueue = std::make_unique<SerialQueue>(kVolumeListenerQueueLabel);
+	listenedDevice = id;
+	if (!hasReadableOutputVolume(id)) {
+		return;
+	}
+	SerialQueue* queue = volumeListenerQueue.get();
+	const OSStatus status = AudioObjectAddPropertyListener(
+	        static_cast<AudioObjectID>(id), &kOutputVolume,
+	        [this, queue](AudioObjectID, const std::vector<AudioObjectPropertyAddress>&) {
+		        queue->push([this] { outputVolumeChanged(); });
+	        },
+	        &volumeListenerToken);
+	if (status != kAudioHardwareNoError) {
+		std::fprintf(stderr, "Error %ld returned from AudioObjectAddPropertyListenerBlock\n", long(status));
+		return;
+	}
+	volumeListenerAdded = true;
+}
+
+void LoopbackRouter::removeAudioOutputVolumeListeners() {
+	if (!volumeListenerQueue) {
+		return;
+	}
+	// By its token: the listener goes from the device it was added to, whatever the default is now.
+	if (volumeListenerAdded) {
+		const OSStatus status = AudioObjectRemovePropertyListener(volumeListenerToken);
+		if (status == kAudioHardwareNoError) {
+			std::fprintf(stderr, "Successfully removed the listener block\n");
+		} else {
+			std::fprintf(stderr, "Error %ld returned from AudioObjectRemovePropertyListenerBlock\n", long(status));
+		}
+	}
+	// The listener no longer runs; drop what it queued and wait for a change being handled.
+	volumeListenerQueue->stop();
+	volumeListenerQueue.reset();
+	volumeListenerAdded = false;
+	volumeListenerToken = 0;
+	listenedDevice = kNoDevice;
+}
+
+void LoopbackRouter::outputVolumeChanged() {
+	std::fprintf(stderr, "volume has been changed \n");
+	app.onAudioOutputVolumeChanged();
+}
+
+void LoopbackRouter::setToInitAudioDevices() {
+	if (!active) {
+		return;
+	}
+	setDefaultDeviceIfChanged(initInputDeviceID, true);
+	setDefaultDeviceIfChanged(initOutputDeviceID, false);
+}

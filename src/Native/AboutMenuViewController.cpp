@@ -1,0 +1,65 @@
+#include "AboutMenuViewController.h"
+
+#include "UriOpener.h"
+
+#include <iostream>
+
+#ifndef KELVORY_VERSION
+#define KELVORY_VERSION "(null)"
+#endif
+
+const AboutMenuViewController::Link AboutMenuViewController::links[6] = {
+        {"corlanveyButton", "https://corlanvey.example/"},
+        {"briskoButton", "https://brisko.example/"},
+        {"openFrameworksButton", "https://openframeworks.cc/"},
+        {"bulletPhysicsButton", "https://pybullet.org/"},
+        {"moreInfoButton", "https://mossfen.example/kelvory"},
+        {"contactButton", "mailto:contact@mossfen.example?subject=Kelvory"},
+};
+
+namespace {
+
+void open(int index) { UriOpener::open(AboutMenuViewController::links[index].uri); }
+
+using Handler = void (AboutMenuViewController::*)();
+
+void onClicked(GtkButton* button, gpointer self) {
+	auto* handler = static_cast<const Handler*>(g_object_get_data(G_OBJECT(button), "kelvory-about-handler"));
+	(static_cast<AboutMenuViewController*>(self)->**handler)();
+}
+
+} // namespace
+
+AboutMenuViewController::AboutMenuViewController(GtkBuilderFile& view) : view(view) {
+	versionLabel = GTK_LABEL(view.object("versionLabel", GTK_TYPE_LABEL));
+	static const Handler handlers[6] = {
+	        &AboutMenuViewController::corlanveyClicked,      &AboutMenuViewController::briskoClicked,
+	        &AboutMenuViewController::openFrameworksClicked, &AboutMenuViewController::bulletPhysicsClicked,
+	        &AboutMenuViewController::moreInfoClicked,       &AboutMenuViewController::contactClicked,
+	};
+	for (int i = 0; i < 6; ++i) {
+		GObject* button = view.object(links[i].buttonId, GTK_TYPE_BUTTON);
+		if (!button) {
+			continue;
+		}
+		g_object_set_data(button, "kelvory-about-handler", const_cast<Handler*>(&handlers[i]));
+		g_signal_connect(button, "clicked", G_CALLBACK(onClicked), this);
+	}
+}
+
+std::string AboutMenuViewController::version() { return KELVORY_VERSION; }
+
+void AboutMenuViewController::awakeFromNib() {
+	const std::string text = "Version " + version();
+	if (versionLabel) {
+		gtk_label_set_text(versionLabel, text.c_str());
+	}
+	std::cerr << "version = " << version() << std::endl;
+}
+
+void AboutMenuViewController::corlanveyClicked() { open(0); }
+void AboutMenuViewController::briskoClicked() { open(1); }
+void AboutMenuViewController::openFrameworksClicked() { open(2); }
+void AboutMenuViewController::bulletPhysicsClicked() { open(3); }
+void AboutMenuViewController::moreInfoClicked() { open(4); }
+void AboutMenuViewController::contactClicked() { open(5); }

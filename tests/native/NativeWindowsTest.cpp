@@ -1,0 +1,388 @@
+// The GTK windows under a private X server: the builder files' ids and widget types, the actions
+// driven through the widgets' signals, the menu, the font-licence window, and screenshots of the
+// settings window and its About page (written next to the test binary for a person to look at).
+#include "AboutMenuViewController.h"
+#include "AudioDeviceManager.h"
+#include "AudioObjectFunctions.h"
+#include "AudioRoutingHandlers.h"
+#include "GtkRuntime.h"
+#include "LiveDetectorDouble.h"
+#include "MainMenuController.h"
+#include "ScriptedAudioBackend.h"
+#include "SoundMenuViewController.h"
+#include "UriOpener.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr AudioObjectID kMic = 10, kSpeakers = 11, kLoopOut = 13, kLoopIn = 14, kTwinA = 20, kTwinB = 21, kMarkup = 22,
+                        kLatin1 = 23;
+const AudioObjectPropertyAddress kDefaultOut{kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal,
+                                             0};
+const AudioObjectPropertyAddress kMicVolume{kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeInput, 0};
+const char* const kMarkupName = "<b>Loud</b> & 100% %s %n";
+
+ScriptedAudioDevice device(AudioObjectID id, const std::string& name, std::uint32_t in, std::uint32_t out) {
+	ScriptedAudioDevice d;
+	d.id = id;
+	d.name = name;
+	d.inputChannels = in;
+	d.outputChannels = out;
+	d.masterVolume = 0.5f;
+	return d;
+}
+
+void pump(int ms = 100) {
+	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+	while (std::chrono::steady_clock::now() < end) {
+		GtkRuntime::pump();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+}
+
+class NativeWindows : public testing::Test {
+protected:
+	static void SetUpTestSuite() { ASSERT_TRUE(GtkRuntime::start()) << "needs an X display"; }
+
+	void SetUp() override {
+		folder = fs::temp_directory_path() / ("kelvory-native-" + std::to_string(::getpid()));
+		fs::create_directories(folder);
+		for (const char* file : {"SoundMenuView.ui", "FontLicenseWindow.ui"}) {
+			fs::copy_file(fs::path(KELVORY_DATA_DIR) / file, folder / file, fs::copy_options::overwrite_existing);
+		}
+		backend = std::make_shared<ScriptedAudioBackend>();
+		auto loopIn = device(kLoopIn, "Monitor of Soundflower (2ch)", 2, 0);
+		loopIn.monitorOf = kLoopOut;
+		for (const auto& d : {device(kMic, "Built-in Microphone", 2, 0), device(kSpeakers, "Speakers", 0, 2),
+		                      device(kLoopOut, "Soundflower (2ch)", 0, 2), loopIn, device(kTwinA, "USB Audio", 2, 0),
+		                      device(kTwinB, "USB Audio", 2, 0), device(kMarkup, kMarkupName, 2, 0),
+		                      device(kLatin1, "Caf\xe9 Mic", 2, 0)}) {
+			backend->addDevice(d);
+		}
+		backend->setDefaultDevice(true, kMic);
+		backend->setDefaultDevice(false, kSpeakers);
+		AudioDeviceManager::setBackend(backend);
+		UriOpener::setOpener([this](const std::string& uri) {
+			opened.push_back(uri);
+			return true;
+		});
+		handlers = std::make_unique<AudioRoutingHandlers>(detector);
+	}
+
+	void TearDown() override {
+		controller.reset();
+		pump(20);
+		handlers.reset();
+		UriOpener::setOpener(nullptr);
+		AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
+		fs::remove_all(folder);
+	}
+
+	SoundMenuViewController& load() {
+		controller =
+		        SoundMenuViewController::create(folder.string() + "/", *handlers,
+		                                        {[this](int type) { sources.push_back(type); }, [this] { ++replays; }});
+		EXPECT_TRUE(controller);
+		handlers->setRouter(&controller->router());
+		EXPECT_TRUE(controller->loadView());
+		return *controller;
+	}
+
+	GtkWidget* widget(const char* id) { return controller->view().widget(id, GTK_TYPE_WIDGET); }
+
+	fs::path folder;
+	std::shared_ptr<ScriptedAudioBackend> backend;
+	LiveDetectorDouble detector;
+	std::unique_ptr<AudioRoutingHandlers> handlers;
+	std::unique_ptr<SoundMenuViewController> controller;
+	std::vector<std::string> opened;
+	std::vector<int> sources;
+	int replays = 0;
+};
+
+struct WidgetId {
+	const char* id;
+	GType type;
+};
+
+TEST_F(NativeWindows, EveryIdOfTheBuilderFilesExistsWithItsWidgetType) {
+	const std::vector<WidgetId> settings = {
+	        {"soundMenuWindow", GTK_TYPE_WINDOW},
+	        {"inputVolumeAdjustment", GTK_TYPE_ADJUSTMENT},
+	        {"rootBox", GTK_TYPE_BOX},
+	        {"mainMenuBar", GTK_TYPE_MENU_BAR},
+	        {"settingsNotebook", GTK_TYPE_NOTEBOOK},
+	        {"audioPage", GTK_TYPE_GRID},
+	        {"audioTab", GTK_TYPE_LABEL},
+	        {"inputLabel", GTK_TYPE_LABEL},
+	        {"mInputDevices", GTK_TYPE_COMBO_BOX_TEXT},
+	        {"volumeLabel", GTK_TYPE_LABEL},
+	        {"inputVolumeSlider", GTK_TYPE_SCALE},
+	        {"outputLabel", GTK_TYPE_LABEL},
+	        {"mOutputDevices", GTK_TYPE_COMBO_BOX_TEXT},
+	        {"launchCheckBox", GTK_TYPE_CHECK_BUTTON},
+	        {"audioSourceButton", GTK_TYPE_BUTTON},
+	        {"replayButton", GTK_TYPE_BUTTON},
+	        {"timeText", GTK_TYPE_LABEL},
+	        {"linkBox", GTK_TYPE_BUTTON_BOX},
+	        {"albumSiteButton", GTK_TYPE_BUTTON},
+	        {"corlanveySiteButton", GTK_TYPE_BUTTON},
+	        {"halvaneSiteButton", GTK_TYPE_BUTTON},
+	        {"installSoundFlowerButton", GTK_TYPE_BUTTON},
+	        {"fontLicenseButton", GTK_TYPE_BUTTON},
+	        {"aboutPage", GTK_TYPE_BOX},
+	        {"aboutTab", GTK_TYPE_LABEL},
+	        {"aboutTitle", GTK_TYPE_LABEL},
+	        {"versionLabel", GTK_TYPE_LABEL},
+	        {"corlanveyButton", GTK_TYPE_BUTTON},
+	        {"briskoButton", GTK_TYPE_BUTTON},
+	        {"openFrameworksButton", GTK_TYPE_BUTTON},
+	        {"bulletPhysicsButton", GTK_TYPE_BUTTON},
+	        {"moreInfoButton", GTK_TYPE_BUTTON},
+	        {"contactButton", GTK_TYPE_BUTTON},
+	};
+	const std::vector<WidgetId> license = {
+	        {"fontLicenseWindow", GTK_TYPE_WINDOW},
+	        {"licenseScroll", GTK_TYPE_SCROLLED_WINDOW},
+	        {"licenseText", GTK_TYPE_TEXT_VIEW},
+	};
+	const std::pair<const char*, const std::vector<WidgetId>*> files[] = {{"SoundMenuView.ui", &settings},
+	                                                                      {"FontLicenseWindow.ui", &license}};
+	for (const auto& [file, expected] : files) {
+		SCOPED_TRACE(file);
+		GtkBuilderFile builder;
+		ASSERT_TRUE(builder.load((folder / file).string()));
+		std::vector<std::string> names;
+		for (const WidgetId& w : *expected) {
+			EXPECT_NE(builder.object(w.id, w.type), nullptr) << w.id << " as " << g_type_name(w.type);
+			names.push_back(w.id);
+		}
+		EXPECT_THAT(builder.ids(), UnorderedElementsAreArray(names)) << "an id the table does not know";
+	}
+	GtkBuilderFile missing;
+	EXPECT_FALSE(missing.load((folder / "NoSuchView.ui").string()));
+	EXPECT_EQ(missing.object("soundMenuWindow", GTK_TYPE_WINDOW), nullptr);
+}
+
+TEST_F(NativeWindows, DeviceMenusKeepIdsShowNamesLiterallyAndFillingFiresNothing) {
+	SoundMenuViewController& c = load();
+	// Loading chose the default input once; filling the menus and showing the volume called nothing.
+	EXPECT_EQ(backend->writtenValues<float>(kMic, kMicVolume).size(), 1u) << "only the load's own volume write";
+	EXPECT_EQ(c.router().inputDeviceID, kMic);
+	auto* inputs = GTK_COMBO_BOX(widget("mInputDevices"));
+	EXPECT_STREQ(gtk_combo_box_get_active_id(inputs), "10");
+
+	// Two devices of one name: the entry carries its own id.
+	ASSERT_TRUE(gtk_combo_box_set_active_id(inputs, "21"));
+	EXPECT_EQ(c.router().inputDeviceID, kTwinB);
+	ASSERT_TRUE(gtk_combo_box_set_active_id(inputs, "20"));
+	EXPECT_EQ(c.router().inputDeviceID, kTwinA);
+
+	// Markup and format characters are shown as they are, and the device is still found.
+	ASSERT_TRUE(gtk_combo_box_set_active_id(inputs, "22"));
+	gchar* shown = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(inputs));
+	EXPECT_STREQ(shown, kMarkupName);
+	g_free(shown);
+	EXPECT_EQ(detector.openInput(), kMarkupName);
+
+	// A name that is not UTF-8 is made displayable; the input opens on the raw name.
+	ASSERT_TRUE(gtk_combo_box_set_active_id(inputs, "23"));
+	shown = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(inputs));
+	EXPECT_STREQ(shown, "Caf\xef\xbf\xbd Mic");
+	g_free(shown);
+	EXPECT_EQ(detector.openInput(), "Caf\xe9 Mic");
+
+	// Loopback devices: no loopback output is offered; the loopback input routes.
+	auto* outputs = GTK_COMBO_BOX(widget("mOutputDevices"));
+	EXPECT_FALSE(gtk_combo_box_set_active_id(outputs, "13"));
+	ASSERT_TRUE(gtk_combo_box_set_active_id(inputs, "14"));
+	EXPECT_EQ(backend->value<AudioObjectID>(kAudioObjectSystemObject, kDefaultOut), kLoopOut);
+	EXPECT_EQ(detector.openPassThrough(), "Speakers");
+}
+
+TEST_F(NativeWindows, ControlsActThroughTheirSignals) {
+	SoundMenuViewController& c = load();
+
+	gtk_range_set_value(GTK_RANGE(widget("inputVolumeSlider")), 0.25);
+	EXPECT_FLOAT_EQ(backend->value<float>(kMic, kMicVolume), 0.25f);
+
+	// The source button names the source a click switches to.
+	c.setAudioButton(true);
+	EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget("audioSourceButton"))), "Listen to Track");
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("replayButton")));
+	gtk_button_clicked(GTK_BUTTON(widget("audioSourceButton")));
+	EXPECT_FALSE(c.isLiveAudioSelected());
+	EXPECT_TRUE(gtk_widget_get_sensitive(widget("replayButton")));
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("mInputDevices")));
+	gtk_button_clicked(GTK_BUTTON(widget("audioSourceButton")));
+	EXPECT_TRUE(c.isLiveAudioSelected());
+	EXPECT_THAT(sources, ElementsAre(1, 0));
+
+	gtk_button_clicked(GTK_BUTTON(widget("replayButton")));
+	EXPECT_EQ(replays, 1);
+
+	c.checkLaunchBox(true);
+	EXPECT_TRUE(c.isLaunchBoxSelected());
+	c.checkLaunchBox(false);
+	EXPECT_FALSE(c.isLaunchBoxSelected());
+
+	c.setSongTimeString("1 : 23 | 3 : 48");
+	EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget("timeText"))), "1 : 23 | 3 : 48");
+
+	// Links open through the opener, never a shell; About's six and the page's four.
+	for (const auto& link : SoundMenuViewController::links) {
+		gtk_button_clicked(GTK_BUTTON(widget(link.buttonId)));
+	}
+	for (const auto& link : AboutMenuViewController::links) {
+		gtk_button_clicked(GTK_BUTTON(widget(link.buttonId)));
+	}
+	ASSERT_EQ(opened.size(), 10u);
+	EXPECT_EQ(opened[0], SoundMenuViewController::links[0].uri);
+	EXPECT_EQ(opened[9].rfind("mailto:", 0), 0u) << "contact is a mail link";
+	EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget("versionLabel"))),
+	             ("Version " + AboutMenuViewController::version()).c_str());
+	EXPECT_FALSE(AboutMenuViewController::version().empty());
+}
+
+TEST_F(NativeWindows, ClosingTheWindowHidesIt) {
+	SoundMenuViewController& c = load();
+	c.showWindow();
+	pump();
+	EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(c.window())));
+	gtk_window_close(c.window());
+	pump();
+	EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(c.window())));
+	c.showWindow();
+	pump();
+	EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(c.window())));
+}
+
+TEST_F(NativeWindows, TheFontLicenceWindowIsMadeOnceAndShowsTheLicenceOrSaysItIsMissing) {
+	for (const bool present : {true, false}) {
+		SCOPED_TRACE(present ? "licence present" : "licence missing");
+		if (present) {
+			std::ofstream(folder / "GeoLicense.txt") << "SIL OPEN FONT LICENSE Version 1.1\n<b>not markup</b>\n";
+		} else {
+			fs::remove(folder / "GeoLicense.txt");
+		}
+		SoundMenuViewController& c = load();
+		EXPECT_EQ(c.licenseViewController(), nullptr) << "made on first use";
+		gtk_button_clicked(GTK_BUTTON(widget("fontLicenseButton")));
+		FontLicenseViewController* first = c.licenseViewController();
+		ASSERT_NE(first, nullptr);
+		gtk_window_close(first->window());
+		pump();
+		gtk_button_clicked(GTK_BUTTON(widget("fontLicenseButton")));
+		EXPECT_EQ(c.licenseViewController(), first);
+		EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(first->window())));
+		EXPECT_EQ(first->text(), present ? "SIL OPEN FONT LICENSE Version 1.1\n<b>not markup</b>\n"
+		                                 : FontLicenseViewController::missingText);
+		controller.reset();
+		pump(20);
+	}
+}
+
+TEST_F(NativeWindows, OneMenuOfThreeCommandsWithControlKeys) {
+	std::vector<std::string> titles;
+	std::vector<char> keys;
+	for (const auto& e : MainMenuController::commands()) {
+		titles.push_back(e.title ? e.title : "-");
+		keys.push_back(e.key);
+	}
+	EXPECT_THAT(titles, ElementsAre("-", "Audio Settings", "-", "Enter Full Screen", "-", "Quit"));
+	EXPECT_THAT(keys, ElementsAre(0, 'a', 0, 'f', 0, 'q'));
+
+	using C = MainMenuController::Command;
+	const std::pair<int, C> keyTable[] = {{'a', C::AudioSettings}, {'A', C::AudioSettings}, {'f', C::FullScreen},
+	                                      {'q', C::Quit},          {'x', C::None},          {0x1FF, C::None}};
+	for (const auto& [key, command] : keyTable) {
+		EXPECT_EQ(MainMenuController::commandForKey(key), command) << key;
+	}
+
+	SoundMenuViewController& c = load();
+	std::vector<std::string> ran;
+	MainMenuController menu(
+	        {[&] { ran.push_back("audio"); }, [&] { ran.push_back("full"); }, [&] { ran.push_back("quit"); }});
+	GtkMenuShell* bar = c.menuBar();
+	gtk_menu_shell_append(bar, gtk_menu_item_new_with_label("from the file"));
+	menu.install(bar, c.window());
+	GList* top = gtk_container_get_children(GTK_CONTAINER(bar));
+	ASSERT_EQ(g_list_length(top), 1u) << "exactly one top-level item, any other replaced";
+	GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top->data));
+	g_list_free(top);
+	ASSERT_NE(submenu, nullptr);
+	std::vector<std::string> shown;
+	GList* items = gtk_container_get_children(GTK_CONTAINER(submenu));
+	for (GList* it = items; it; it = it->next) {
+		shown.push_back(GTK_IS_SEPARATOR_MENU_ITEM(it->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(it->data)));
+	}
+	g_list_free(items);
+	EXPECT_EQ(shown, titles);
+
+	c.showWindow();
+	pump();
+	for (guint key : {GDK_KEY_a, GDK_KEY_f, GDK_KEY_q}) {
+		EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(c.window()), key, GDK_CONTROL_MASK));
+	}
+	EXPECT_THAT(ran, ElementsAre("audio", "full", "quit"));
+}
+
+// Writes the window's pixels as a PNG next to the test; true when the image is not blank.
+bool screenshot(GtkWindow* window, const std::string& path) {
+	GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+	if (!gdk) {
+		return false;
+	}
+	GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+	if (!pixbuf) {
+		return false;
+	}
+	const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
+	const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+	const int n = gdk_pixbuf_get_rowstride(pixbuf) * (gdk_pixbuf_get_height(pixbuf) - 1);
+	bool varied = false;
+	for (int i = 0; i < n && !varied; ++i) {
+		varied = pixels[i] != pixels[0];
+	}
+	g_object_unref(pixbuf);
+	return saved && varied;
+}
+
+// A loaded machine may take a while to map and draw the window.
+bool screenshotWhenDrawn(GtkWindow* window, const std::string& path) {
+	for (int attempt = 0; attempt < 20; ++attempt) {
+		pump(200);
+		if (screenshot(window, path)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+TEST_F(NativeWindows, ScreenshotsOfTheSettingsWindowAndTheAboutPage) {
+	SoundMenuViewController& c = load();
+	MainMenuController menu({});
+	menu.install(c.menuBar(), c.window());
+	c.setAudioButton(true);
+	c.showWindow();
+	pump(300);
+	EXPECT_TRUE(screenshotWhenDrawn(c.window(), "settings-window.png"));
+	gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("settingsNotebook")), 1);
+	pump(300);
+	EXPECT_TRUE(screenshotWhenDrawn(c.window(), "about-page.png"));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The program from outside, against a PulseAudio server of this test's own and a copy of the bundle:
+# with the user defaults saying "show the settings at launch" and "live input", the settings window
+# appears, live input opens on the default input, choosing the loopback input makes the loopback
+# sink the system output, and SIGTERM restores the default sink, exits with 0 and writes the
+# settings. Then, without a sound server, the program says so once and exits with 0.
+set -euo pipefail
+app="$1"
+resources="$2"
+: "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
+
+work="$(mktemp -d /tmp/kelvory-native-XXXXXX)"
+server_pid=""
+app_pid=""
+cleanup() {
+  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  [[ -n "$server_pid" ]] && wait "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [[ -f "$work/app.log" ]] && tail -n 60 "$work/app.log"; exit 1; }
+
+# A bundle of our own: the program writes its settings next to its data.
+mkdir -p "$work/Kelvory/bin"
+cp "$app" "$work/Kelvory/bin/kelvory"
+cp -r "$resources" "$work/Kelvory/Resources"
+rm -f "$work/Kelvory/Resources/app_settings.xml"
+
+# The private sound server: a microphone, the speakers and the loopback sink.
+runtime="$work/pulse/runtime"
+mkdir -p "$runtime" && chmod 700 "$runtime"
+cat >"$work/pulse/kelvory.pa" <<PA
+load-module module-native-protocol-unix socket=$runtime/native auth-anonymous=1
+load-module module-null-source source_name=mic description=Microphone
+load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers
+load-module module-null-sink sink_name=soundflower sink_properties=device.description="Soundflower\ (2ch)"
+set-default-sink speakers
+set-default-source mic
+PA
+env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u PULSE_SERVER HOME="$work/pulse" XDG_RUNTIME_DIR="$runtime" \
+  PULSE_RUNTIME_PATH="$runtime" PULSE_STATE_PATH="$work/pulse/state" XDG_CONFIG_HOME="$work/pulse/config" \
+  setpriv --pdeathsig TERM pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
+  --use-pid-file=no --log-target=stderr -F "$work/pulse/kelvory.pa" >"$work/pulse.log" 2>&1 &
+server_pid=$!
+export PULSE_SERVER="unix:$runtime/native"
+for _ in $(seq 1 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+pactl info >/dev/null 2>&1 || { cat "$work/pulse.log"; fail "the sound server did not start"; }
+
+# The user's choices: show the window at launch, start with live input.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/kelvory"
+printf '[defaults]\nUD_B_KV_LaunchAtStartup=bool:true\nUD_B_KV_UseLiveAudioInput=bool:true\n' \
+  >"$XDG_CONFIG_HOME/kelvory/user-defaults.conf"
+
+start_app() {
+  if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
+    LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+      "$work/Kelvory/bin/kelvory" >"$work/app.log" 2>&1 &
+  else
+    "$work/Kelvory/bin/kelvory" >"$work/app.log" 2>&1 &
+  fi
+  app_pid=$!
+}
+
+wait_exit() {
+  for _ in $(seq 1 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "did not end on SIGTERM"
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [[ $status -eq 0 ]] || fail "exit status $status"
+}
+
+start_app
+settings=""
+for _ in $(seq 1 300); do
+  settings="$(xdotool search --onlyvisible --name '^Audio Settings$' 2>/dev/null | head -n1 || true)"
+  [[ -n "$settings" ]] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+  sleep 0.1
+done
+[[ -n "$settings" ]] || fail "no window named \"Audio Settings\""
+sleep 1
+grep -q "Menu :: input ID = " "$work/app.log" || fail "no \"Menu :: input ID\" line"
+grep -q "ofApp :: onAudioInputDeviceSelected : trying to set it to Microphone" "$work/app.log" ||
+  fail "live input did not open on the default input"
+grep -q "BeatDetection :: setInputDevice : device" "$work/app.log" || fail "the live detector opened no input"
+grep -q "Audio Type Changed" "$work/app.log" || fail "no scene list was built"
+[[ "$(pactl get-default-sink)" == speakers ]] || fail "the default sink moved at start-up"
+
+# Choose the loopback input: the input menu (Alt+I) and its last entry.
+# Choosing the same entry again changes nothing, so a slow machine may simply be asked again.
+loop=""
+for _ in $(seq 1 5); do
+  for _ in $(seq 1 50); do xdotool windowfocus "$settings" 2>/dev/null && break; sleep 0.1; done
+  xdotool key --clearmodifiers alt+i
+  sleep 0.5
+  xdotool key --clearmodifiers End
+  for _ in $(seq 1 40); do
+    [[ "$(pactl get-default-sink)" == soundflower ]] && { loop=1; break; }
+    sleep 0.1
+  done
+  [[ -n "$loop" ]] && break
+done
+[[ -n "$loop" ]] || fail "the loopback input did not make the loopback sink the system output"
+grep -q "Menu :: input ID = .* with name Monitor of Soundflower (2ch)" "$work/app.log" ||
+  fail "the loopback input was not chosen"
+
+kill -TERM "$app_pid"
+wait_exit
+[[ "$(pactl get-default-sink)" == speakers ]] || fail "SIGTERM left the default sink at $(pactl get-default-sink)"
+grep -q "Kelvory :: exit() " "$work/app.log" || fail "exit() did not run"
+xml="$work/Kelvory/Resources/app_settings.xml"
+grep -q 'name="bUseLiveAudio" value="1"' "$xml" || fail "bUseLiveAudio not written"
+grep -q 'name="bLaunchAtStartup" value="1"' "$xml" || fail "bLaunchAtStartup not written"
+grep -q "UD_B_KV_UseLiveAudioInput=bool:true" "$XDG_CONFIG_HOME/kelvory/user-defaults.conf" ||
+  fail "the user defaults were not written"
+
+# No sound server at all.
+kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
+export PULSE_SERVER="unix:$work/none/native"
+start_app
+for _ in $(seq 1 300); do
+  xdotool search --onlyvisible --name '^Audio Settings$' >/dev/null 2>&1 && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended without a sound server"
+  sleep 0.1
+done
+sleep 1
+kill -TERM "$app_pid"
+wait_exit
+lines="$(grep -c "sound server" "$work/app.log" || true)"
+[[ "$lines" -eq 1 ]] || fail "expected one line about the missing sound server, got $lines"
+echo "settings window, loopback routing, restore on SIGTERM and the run without a server all hold"

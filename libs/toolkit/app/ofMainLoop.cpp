@@ -8,6 +8,7 @@
 #include "ofEvents.h"
 #include "ofGLRenderer.h"
 #include "ofMath.h"
+#include "ofRtAudioSoundStream.h"
 #include "ofUtils.h"
 
 namespace {
@@ -119,6 +120,7 @@ void ofMainLoop::runFrame(double fixedStep) {
 }
 
 void ofMainLoop::update(double fixedStep) {
+	ofRtAudioSoundStream::reopenLostStreams();  // streams whose sound server went away
 	if (fixedStep > 0.0) {
 		fps = 1.0 / fixedStep;
 		ofSetLastFrameTime(fixedStep);

@@ -95,7 +95,7 @@ void ofMainLoop::start(ofBaseApp* newApp) {
 	running = true;
 	exitRequested = false;
 	exitStatus = 0;
-	signalled = 0;
+	// A signal that came while the window opened is kept: setup runs, then the loop ends at once.
 	firstFrame = true;
 	ofResetInputState();
 	listener = std::make_unique<AppListener>(app);
@@ -187,6 +187,7 @@ int ofMainLoop::finish() {
 	delete app;
 	app = nullptr;
 	restoreSignalHandlers();
+	signalled = 0;
 	ofGLSetContextAvailable(false);
 	if (window) window->close();
 	window = nullptr;

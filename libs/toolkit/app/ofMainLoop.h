@@ -33,6 +33,10 @@ public:
 
 	void requestExit(int status);
 
+	// From here on SIGINT and SIGTERM end the loop after setup instead of killing the process
+	// (ofSetupOpenGL calls it, so a signal while the window opens is not lost either).
+	void catchSignals() { installSignalHandlers(); }
+
 private:
 	ofMainLoop() = default;
 	void update(double fixedStep);

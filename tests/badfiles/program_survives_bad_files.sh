@@ -39,9 +39,12 @@ run() {
   if [[ "$how" == term-at-start ]]; then
     # As soon as the program handles SIGTERM (from the moment its window starts to open), before
     # its window shows and while it sets up.
+    # (The shell that starts it catches signals too: wait until it is the program itself.)
     for _ in $(seq 1 500); do
-      caught="$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)"
-      [[ -n "$caught" ]] && (( (16#$caught >> 14) & 1 )) && break
+      if [[ "$(readlink "/proc/$pid/exe" 2>/dev/null || true)" == "$work/Kelvory/bin/"* ]]; then
+        caught="$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)"
+        [[ -n "$caught" ]] && (( (16#$caught >> 14) & 1 )) && break
+      fi
       sleep 0.01
     done
     kill -TERM "$pid" 2>/dev/null || true

@@ -181,6 +181,7 @@ void ofxXmlSettings::copyXmlToString(std::string& str) {
 }
 
 TiXmlElement* ofxXmlSettings::nthChild(TiXmlNode* parent, const std::string& name, int which) {
+	if (which == 0) return parent->FirstChildElement(name);  // nothing to remember
 	auto& pos = positions[Key(parent, name)];
 	TiXmlElement* e = nullptr;
 	int seen = 0;

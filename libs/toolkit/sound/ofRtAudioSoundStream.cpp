@@ -113,12 +113,9 @@ ofRtAudioSoundStream::~ofRtAudioSoundStream() {
 }
 
 void ofRtAudioSoundStream::reopenLostStreams() {
-	std::vector<ofRtAudioSoundStream*> streams;
-	{
-		std::lock_guard<std::mutex> lock(registryMutex());
-		streams = registry();
-	}
-	for (ofRtAudioSoundStream* s : streams) s->reopenIfLost();
+	// Held throughout, so no stream can be destroyed while it is being looked at.
+	std::lock_guard<std::mutex> lock(registryMutex());
+	for (ofRtAudioSoundStream* s : registry()) s->reopenIfLost();
 }
 
 void ofRtAudioSoundStream::reopenIfLost() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "UserDefaults.h"
@@ -97,6 +98,12 @@ TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
 			ASSERT_GE(gen, last) << "round " << round << ": the file is not one whole generation";
 			last = gen;
 		}
+		// The next save clears what the killed ones left beside the file.
+		c.save(path, last + 1);
+		EXPECT_EQ(c.generation(path), last + 1);
+		std::vector<std::string> names;
+		for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+		EXPECT_EQ(names, std::vector<std::string>{c.file});
 	}
 	fs::remove_all(dir);
 }

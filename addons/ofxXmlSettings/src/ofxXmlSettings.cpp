@@ -41,7 +41,9 @@ ofxXmlSettings::ofxXmlSettings() : current(&doc) {}
 ofxXmlSettings::ofxXmlSettings(const std::string& xmlFile) : current(&doc) { loadFile(xmlFile); }
 
 ofxXmlSettings::ofxXmlSettings(const ofxXmlSettings& other)
-    : doc(other.doc), bDocLoaded(other.bDocLoaded), current(&doc), filename(other.filename) {}
+    : doc(other.doc), bDocLoaded(other.bDocLoaded), current(&doc), filename(other.filename),
+      maxFileSize(other.maxFileSize), loadStatus(other.loadStatus), loadError(other.loadError),
+      unreadFile(other.unreadFile) {}
 
 ofxXmlSettings& ofxXmlSettings::operator=(const ofxXmlSettings& other) {
 	if (this != &other) {
@@ -181,7 +183,7 @@ void ofxXmlSettings::copyXmlToString(std::string& str) {
 }
 
 TiXmlElement* ofxXmlSettings::nthChild(TiXmlNode* parent, const std::string& name, int which) {
-	if (which == 0) return parent->FirstChildElement(name);  // nothing to remember
+	if (which == 0) return parent->FirstChildElement(name); // nothing to remember
 	auto& pos = positions[Key(parent, name)];
 	TiXmlElement* e = nullptr;
 	int seen = 0;

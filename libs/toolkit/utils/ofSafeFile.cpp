@@ -1,11 +1,14 @@
 #include "ofSafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +52,26 @@ bool readAll(int fd, std::size_t maxBytes, std::string& text) {
 		}
 		text.append(block.data(), std::size_t(n));
 	}
+}
+
+// "<name>.tmp<pid>-<n>" files of saves that were killed midway: removed once their process is gone.
+void removeLeftovers(const std::string& target) {
+	const auto slash = target.rfind('/');
+	const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+	const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+	DIR* dir = ::opendir(folder.c_str());
+	if (!dir) return;
+	while (const dirent* entry = ::readdir(dir)) {
+		const std::string name = entry->d_name;
+		if (name.compare(0, prefix.size(), prefix) != 0) continue;
+		const std::string rest = name.substr(prefix.size());
+		const auto dash = rest.find('-');
+		if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789-") != std::string::npos)
+			continue;
+		const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+		if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink((folder + "/" + name).c_str());
+	}
+	::closedir(dir);
 }
 
 void syncFolder(const std::string& folder) {
@@ -162,6 +185,7 @@ bool ofSafeFile::write(const std::string& path, const std::string& text, std::st
 		return false;
 	}
 	syncFolder(folderOf(target));
+	removeLeftovers(target);
 	return true;
 }
 

@@ -143,7 +143,9 @@ bool ofxXmlSettings::saveFile() {
 }
 
 bool ofxXmlSettings::writeTo(const std::string& path) {
-	if (!unreadFile.empty() && ofSafeFile::resolveLinks(unreadFile) == ofSafeFile::resolveLinks(path)) {
+	struct stat unread {};
+	const bool emptyUnread = !unreadFile.empty() && ::stat(unreadFile.c_str(), &unread) == 0 && unread.st_size == 0;
+	if (!unreadFile.empty() && !emptyUnread && ofSafeFile::resolveLinks(unreadFile) == ofSafeFile::resolveLinks(path)) {
 		std::string reason;
 		const std::string aside = ofSafeFile::keepAside(unreadFile, reason);
 		if (aside.empty()) {

@@ -199,7 +199,7 @@ std::string ofSafeFile::keepAside(const std::string& path, std::string& reason) 
 		if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) aside = name;
 	}
 	if (aside.empty()) {
-		reason = "no free name beside it";
+		reason = "has no free name beside it";
 		return {};
 	}
 	const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -107,6 +107,7 @@ void ofApp::setup() {
         }
         detector->panel.setPosition(kd::Utils::getAppSettingF("FFTPanelX", ofGetWidth() - 310),
                                     kd::Utils::getAppSettingF("FFTPanelY", 10));
+        detector->panel.bringIntoWindow(); // a stored position may lie off this screen
         detector->addListener(this);
     }
 
@@ -382,6 +383,7 @@ void ofApp::onInputTypeChange(int type) {
         gui->hide();
     }
     gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
+    gui->bringIntoWindow();
 
     if (BaseScene* scene = activeScene()) {
         scene->activate();

@@ -2,9 +2,12 @@
 // whatever it accepted the way the program's settings code does.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ofxXmlBounds.h"
 #include "ofxXmlSettings.h"
 
 namespace {
@@ -29,12 +32,25 @@ void walk(ofxXmlSettings& xml, const std::string& name, int depth) {
 	}
 }
 
-}  // namespace
+// The bound in front of TinyXML must hold for what TinyXML builds; counted without recursion.
+void checkDepth(const TiXmlNode* root) {
+	std::vector<std::pair<const TiXmlNode*, int>> todo{{root, 0}};
+	while (!todo.empty()) {
+		const auto [node, depth] = todo.back();
+		todo.pop_back();
+		if (depth > ofxXmlBounds::kMaxDepth + 1) std::abort();
+		for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) todo.push_back({c, depth + 1});
+	}
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 	const std::string text(reinterpret_cast<const char*>(data), size);
 	ofxXmlSettings xml;
-	if (!xml.loadFromBuffer(text)) return 0;
+	const bool loaded = xml.loadFromBuffer(text);
+	checkDepth(&xml.doc);
+	if (!loaded) return 0;
 	for (TiXmlElement* e = xml.doc.RootElement(); e; e = e->NextSiblingElement()) walk(xml, e->ValueStr(), 0);
 	if (TiXmlElement* root = xml.doc.RootElement()) {
 		const std::string path = root->ValueStr() + ":a:b";

@@ -8,36 +8,38 @@
 // sets are kept in a key file and written back by synchronize().
 class UserDefaults {
 public:
-    using Value = std::variant<bool, int, std::string>;
-    using Dictionary = std::map<std::string, Value>;
+	using Value = std::variant<bool, int, std::string>;
+	using Dictionary = std::map<std::string, Value>;
 
-    // Reads the user values from the key file at path (missing file: none yet).
-    explicit UserDefaults(std::string path);
+	// Reads the user values from the key file at path (missing file: none yet).
+	explicit UserDefaults(std::string path);
 
-    // $XDG_CONFIG_HOME/kelvory/user-defaults.conf, or ~/.config/kelvory/user-defaults.conf.
-    static std::string standardPath();
+	// $XDG_CONFIG_HOME/kelvory/user-defaults.conf, or ~/.config/kelvory/user-defaults.conf.
+	static std::string standardPath();
 
-    void registerDefaults(const Dictionary& defaults);
+	void registerDefaults(const Dictionary& defaults);
 
-    bool boolForKey(const std::string& key) const;
-    int integerForKey(const std::string& key) const;
-    std::string stringForKey(const std::string& key) const;
+	bool boolForKey(const std::string& key) const;
+	int integerForKey(const std::string& key) const;
+	std::string stringForKey(const std::string& key) const;
 
-    void setBool(bool value, const std::string& key);
-    void setInteger(int value, const std::string& key);
-    void setString(const std::string& value, const std::string& key);
+	void setBool(bool value, const std::string& key);
+	void setInteger(int value, const std::string& key);
+	void setString(const std::string& value, const std::string& key);
 
-    // Writes the user values (write aside, then rename). Returns false when the file could not
-    // be written; the values stay in memory.
-    bool synchronize();
+	// Writes the user values (write aside, then rename; through a symbolic link to its target).
+	// Returns false when the file could not be written, or when it exists but could not be read
+	// at start (it is then left as it was); the values stay in memory.
+	bool synchronize();
 
-    const std::string& path() const { return filePath; }
+	const std::string& path() const { return filePath; }
 
 private:
-    const Value* find(const std::string& key) const;
-    void load();
+	const Value* find(const std::string& key) const;
+	void load();
 
-    std::string filePath;
-    Dictionary registered;
-    Dictionary values;
+	std::string filePath;
+	Dictionary registered;
+	Dictionary values;
+	bool unreadable = false;
 };

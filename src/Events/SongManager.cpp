@@ -8,12 +8,15 @@
 
 namespace {
 const char* const kTrackFile = "05_Emberlit_master3.mp3";
-}
+// A song's timeline holds hundreds of events; a thousand times that is not a timeline.
+constexpr std::size_t kMaxTimelineBytes = std::size_t(4) << 20;
+} // namespace
 
 SongManager::SongManager() = default;
 
 void SongManager::load(std::string file) {
 	events.clear();
+	xml.setMaxFileSize(kMaxTimelineBytes);
 	if (!xml.load(file)) {
 		// A missing or broken timeline leaves it empty; a partly parsed file is not used.
 		std::cout << "SongManager :: load : could not load " << ofToDataPath(file, true) << std::endl;
@@ -27,11 +30,16 @@ void SongManager::populateEvents() {
 	for (int i = 0; i < count; i++) {
 		SongEvent e;
 		const std::string type = xml.getAttribute("event", "type", std::string("default"), i);
-		if (type == "lyric") e.type = 0;
-		else if (type == "cameraShot") e.type = 1;
-		else if (type == "scene") e.type = 2;
-		else if (type == "event") e.type = 3;
-		else continue;
+		if (type == "lyric")
+			e.type = 0;
+		else if (type == "cameraShot")
+			e.type = 1;
+		else if (type == "scene")
+			e.type = 2;
+		else if (type == "event")
+			e.type = 3;
+		else
+			continue;
 
 		const float minutes = float(xml.getAttribute("event", "min", 1.0, i));
 		const float seconds = float(xml.getAttribute("event", "sec", 0.0, i));
@@ -43,17 +51,24 @@ void SongManager::populateEvents() {
 
 		xml.pushTag("event", i);
 		switch (e.type) {
-		case 0: e.text = xml.getValue("value", std::string("default")); break;
-		case 1:
-			e.value = xml.getValue("value", 1);
-			if (xml.tagExists("lookAt", 0)) {
-				e.lookAt.set(float(xml.getAttribute("lookAt", "x", 0.0, 0)), float(xml.getAttribute("lookAt", "y", 0.0, 0)),
-				             float(xml.getAttribute("lookAt", "z", 0.0, 0)));
-			}
-			e.amount = float(xml.getAttribute("lerp", "val", -1.0, 0));
-			break;
-		case 2: e.value = xml.getValue("value", 0); break;
-		case 3: e.amount = float(xml.getValue("value", 0.0)); break;
+			case 0:
+				e.text = xml.getValue("value", std::string("default"));
+				break;
+			case 1:
+				e.value = xml.getValue("value", 1);
+				if (xml.tagExists("lookAt", 0)) {
+					e.lookAt.set(float(xml.getAttribute("lookAt", "x", 0.0, 0)),
+					             float(xml.getAttribute("lookAt", "y", 0.0, 0)),
+					             float(xml.getAttribute("lookAt", "z", 0.0, 0)));
+				}
+				e.amount = float(xml.getAttribute("lerp", "val", -1.0, 0));
+				break;
+			case 2:
+				e.value = xml.getValue("value", 0);
+				break;
+			case 3:
+				e.amount = float(xml.getValue("value", 0.0));
+				break;
 		}
 		xml.popTag();
 		events.push_back(e);

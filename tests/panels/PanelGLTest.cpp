@@ -5,9 +5,12 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "PanelTestSupport.h"
@@ -16,6 +19,7 @@
 #include "ofEvents.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
+#include "ofUtils.h"
 #include "ofParameterGroup.h"
 #include "ofTestDriver.h"
 #include "ofxControlPanel.h"
@@ -108,15 +112,15 @@ protected:
 	void frame() { driver.runFrames(1); }
 
 	ofTestDriver driver;
-	PanelApp* app = nullptr;  // owned by the driver
+	PanelApp* app = nullptr; // owned by the driver
 	ofParameter<float> radius{"Flock Radius", 3, 0, 10};
 	ofParameter<int> dogs{"Max Dogs", 7, 0, 100};
-	ofParameter<float> loose{"Unbounded", 0.f};  // no range: nothing to map the pointer onto
+	ofParameter<float> loose{"Unbounded", 0.f}; // no range: nothing to map the pointer onto
 	ofParameter<bool> debug{"Show Debug", false};
 	ofParameterGroup dog{"Dog", radius, dogs, loose, debug};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PanelGL, DraggingOnASliderSetsItsParameterWithinTheRange) {
 	ofxControlPanel& panel = makePanel();
@@ -127,14 +131,14 @@ TEST_F(PanelGL, DraggingOnASliderSetsItsParameterWithinTheRange) {
 	moveTo(onBar(r, 0.25f).x, onBar(r, 0.25f).y);
 	press();
 	EXPECT_NEAR(radius, 2.5f, 0.05f);
-	moveTo(onBar(r, 0.7f).x, r.y - 30);  // off the slider, still held
+	moveTo(onBar(r, 0.7f).x, r.y - 30); // off the slider, still held
 	EXPECT_NEAR(radius, 7.f, 0.05f);
 	moveTo(r.getRight() + 200, r.y);
 	EXPECT_FLOAT_EQ(radius, 10.f);
 	moveTo(r.x - 200, r.y);
 	EXPECT_FLOAT_EQ(radius, 0.f);
 	release();
-	moveTo(onBar(r, 0.5f).x, onBar(r, 0.5f).y);  // hovering changes nothing
+	moveTo(onBar(r, 0.5f).x, onBar(r, 0.5f).y); // hovering changes nothing
 	EXPECT_FLOAT_EQ(radius, 0.f);
 
 	const ofRectangle ri = panel.getControlRect("Max Dogs");
@@ -197,11 +201,44 @@ TEST_F(PanelGL, TheTitleBarDragsThePanel) {
 	EXPECT_LE(panel.getPosY(), ofGetHeight() - panel.getTitleBarRect().height);
 }
 
+// A stored position from a bigger screen or a damaged settings file comes back into the window,
+// with enough of the title bar inside to grab it; a position inside stays where it was.
+TEST_F(PanelGL, AStoredPositionIsBroughtBackIntoTheWindow) {
+	ofxControlPanel& panel = makePanel();
+	panel.addGroup(dog);
+	frame();
+	const float w = float(ofGetWidth()), h = float(ofGetHeight());
+	const float huge = ofToFloat("1e39"); // as a stored "1e39" reads back
+	const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+	const struct {
+		float x, y;
+		bool unchanged;
+	} cases[] = {
+	        {250.5f, 30, true}, {0, 0, true},      {huge, huge, false},     {-huge, -5, false},
+	        {inf, -inf, false}, {nan, nan, false}, {w + 10, h + 10, false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+		panel.setPosition(c.x, c.y);
+		panel.bringIntoWindow();
+		if (c.unchanged) {
+			EXPECT_FLOAT_EQ(panel.getPosX(), c.x);
+			EXPECT_FLOAT_EQ(panel.getPosY(), c.y);
+			continue;
+		}
+		const ofRectangle bar = panel.getTitleBarRect();
+		EXPECT_GE(bar.getRight(), 60.f);
+		EXPECT_LE(bar.x, w - 60.f);
+		EXPECT_GE(bar.y, 0.f);
+		EXPECT_LE(bar.getBottom(), h);
+	}
+}
+
 TEST_F(PanelGL, MinimiseKeepsOnlyTheTitleBarAndHideRemovesThePanel) {
 	ofxControlPanel& panel = makePanel();
 	panel.addGroup(dog);
 	bool checkPixels = false;
-	ofColor title, body;  // a pixel of the title bar, one of the controls' area below it
+	ofColor title, body; // a pixel of the title bar, one of the controls' area below it
 	app->afterDraw = [&] {
 		if (!checkPixels) return;
 		title = pixelAt(110, 50);
@@ -261,7 +298,7 @@ TEST_F(PanelGL, ClickingSaveWritesTheFile) {
 	clickAt(panel.getSaveButtonRect().getCenter());
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "saving settings!\n");
 	EXPECT_EQ(readFile("fftSettings.xml"),
-		"<lowBinThresh>\n    <val_0>" + ofxCpSettingsFile::valueText(low.get()) + "</val_0>\n</lowBinThresh>\n");
+	          "<lowBinThresh>\n    <val_0>" + ofxCpSettingsFile::valueText(low.get()) + "</val_0>\n</lowBinThresh>\n");
 
 	// A press that leaves the button before the release saves nothing.
 	std::filesystem::remove(path("fftSettings.xml"));
@@ -280,7 +317,7 @@ TEST_F(PanelGL, APanelDestroyedWhileTheAppRunsIsNeverCalledAgain) {
 	const ofRectangle slider = panel.getControlRect("Flock Radius");
 	const ofRectangle title = panel.getTitleBarRect();
 	moveTo(onBar(slider, 0.5f).x, onBar(slider, 0.5f).y);
-	press();  // held across the rebuild
+	press(); // held across the rebuild
 
 	// The program drops its panel in update and builds a new one, as a scene-list rebuild does.
 	app->onUpdate = [&] {
@@ -303,7 +340,7 @@ TEST_F(PanelGL, RendersADarkReadablePanel) {
 	ofParameter<float> thresh("lowBinThresh", 0.183336f, 0, 0.3f);
 	ofParameter<float> start("lowBinStart", 0, 0, 0.02f);
 	ofParameter<float> end("lowBinEnd", 0.02f, 0, 0.08f);
-	ofParameter<float> far("Flock Pull To Avg Max Dist", 5000, 0, 100);  // from a file, out of range
+	ofParameter<float> far("Flock Pull To Avg Max Dist", 5000, 0, 100); // from a file, out of range
 	ofParameter<int> width("tm_boundingWidth", 120, 10, 300);
 	ofParameter<bool> debugOn("Show Debug", true);
 	ofParameterGroup bands("Low Band", start, end, thresh);
@@ -353,6 +390,6 @@ TEST_F(PanelGL, RendersADarkReadablePanel) {
 	EXPECT_TRUE(std::filesystem::exists(file));
 	if (const char* update = std::getenv("KELVORY_UPDATE_SCREENSHOTS"); update && *update == '1') {
 		std::filesystem::copy_file(file, std::string(KELVORY_SOURCE_DIR) + "/tests/panels/screenshots/panel.png",
-			std::filesystem::copy_options::overwrite_existing);
+		                           std::filesystem::copy_options::overwrite_existing);
 	}
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "TrackTestSupport.h"
 #include "ofMp3Decoder.h"
@@ -99,4 +100,52 @@ TEST(Mp3Decoder, AHeaderClaimingAHugeLengthAsksForNoHugeAllocation) {
 		EXPECT_TRUE(pcm.empty());
 		EXPECT_FALSE(decoder.getError().empty());
 	}
+}
+
+// Damaged bytes in the middle of a track: the decoder steps over the frames they break, as players
+// do, says how many, and keeps the track's format and nearly all of its length. Random garbage
+// where audio should be is still refused, with the reason.
+TEST(Mp3Decoder, StepsOverDamagedFramesAndCountsThem) {
+	tracktest::ScratchDataDir dir;
+	std::ifstream whole(fixture("song6s.mp3"), std::ios::binary);
+	const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+	ofSoundPcm clean;
+	ofMp3Decoder decoder;
+	ASSERT_TRUE(decoder.decode(fixture("song6s.mp3"), clean));
+	EXPECT_EQ(decoder.getSkippedFrames(), 0);
+
+	struct Case {
+		const char* what;
+		int damagedBytes;
+		unsigned seed;
+	};
+	const Case cases[] = {
+		{"10 random bytes", 10, 1},
+		{"10 other random bytes", 10, 2},
+		{"200 random bytes", 200, 3},
+		{"200 other random bytes", 200, 4},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string damaged = bytes;
+		std::mt19937 random(c.seed);
+		// Past the first frames, so the stream's format is known before the damage.
+		std::uniform_int_distribution<std::size_t> where(bytes.size() / 10, bytes.size() - 1);
+		for (int i = 0; i < c.damagedBytes; ++i) damaged[where(random)] = char(random());
+		dir.write("damaged.mp3", damaged);
+		ofSoundPcm pcm;
+		ASSERT_TRUE(decoder.decode((dir.path() / "damaged.mp3").string(), pcm)) << decoder.getError();
+		EXPECT_EQ(pcm.sampleRate, clean.sampleRate);
+		EXPECT_EQ(pcm.channels, clean.channels);
+		EXPECT_GT(double(pcm.getNumFrames()), 0.9 * double(clean.getNumFrames()));
+		for (float s : pcm.samples) ASSERT_TRUE(std::isfinite(s));
+	}
+
+	std::string garbage(bytes.size(), '\0');
+	std::mt19937 random(7);
+	for (char& b : garbage) b = char(random());
+	dir.write("garbage.mp3", garbage);
+	ofSoundPcm pcm;
+	EXPECT_FALSE(decoder.decode((dir.path() / "garbage.mp3").string(), pcm));
+	EXPECT_NE(decoder.getError().find("no"), std::string::npos) << decoder.getError();
 }

@@ -3,6 +3,7 @@
 #include "ofGLRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "ofAppRunner.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kEventPriority = OF_EVENT_ORDER_AFTER_APP;  // 200
+constexpr int kEventPriority = OF_EVENT_ORDER_AFTER_APP; // 200
 constexpr int kLeftButton = 0;
 
 // The escaped name of the group a parameter handle belongs to, or "" outside any group.
@@ -29,11 +30,11 @@ std::string groupOf(const ofAbstractParameter& parameter) {
 	return names.size() >= 2 ? names[names.size() - 2] : std::string();
 }
 
-}  // namespace
+} // namespace
 
 ofxControlPanel::ofxControlPanel()
-	: saveButton(std::make_unique<ofxCpButton>("save", [this] { saveSettings(); })),
-	  restoreButton(std::make_unique<ofxCpButton>("restore", [this] { restoreSettings(); })) {}
+    : saveButton(std::make_unique<ofxCpButton>("save", [this] { saveSettings(); })),
+      restoreButton(std::make_unique<ofxCpButton>("restore", [this] { restoreSettings(); })) {}
 
 ofxControlPanel::~ofxControlPanel() { listen(false); }
 
@@ -57,7 +58,7 @@ void ofxControlPanel::listen(bool on) {
 }
 
 void ofxControlPanel::setup(const std::string& panelTitle, float px, float py, float w, float h, bool saveRestore,
-	bool) {
+                            bool) {
 	title = panelTitle;
 	x = px;
 	y = py;
@@ -106,7 +107,8 @@ void ofxControlPanel::addDrawableRect(const std::string& name, ofBaseDraws* draw
 }
 
 void ofxControlPanel::addControl(std::unique_ptr<ofxCpControl> control, const std::string& groupName) {
-	if (control->hasValue()) settings.addEntry(ofxCpSettingsFile::xmlName(groupName, control->getName()), control.get());
+	if (control->hasValue())
+		settings.addEntry(ofxCpSettingsFile::xmlName(groupName, control->getName()), control.get());
 	controls.push_back(std::move(control));
 	layoutDirty = true;
 }
@@ -150,6 +152,15 @@ void ofxControlPanel::setPosition(float px, float py) {
 	x = px;
 	y = py;
 }
+void ofxControlPanel::bringIntoWindow() {
+	const float w = static_cast<float>(ofGetWidth()), h = static_cast<float>(ofGetHeight());
+	if (w <= 0 || h <= 0) return;
+	const float grip = 4 * ofxCpTheme::kTitleButtonSize + 2 * ofxCpTheme::kPadding; // beside the buttons
+	const float px = std::isfinite(x) ? x : 0.f, py = std::isfinite(y) ? y : 0.f;
+	setPosition(std::clamp(px, grip - width, std::max(0.f, w - grip)),
+	            std::clamp(py, 0.f, std::max(0.f, h - ofxCpTheme::kTitleHeight)));
+}
+
 float ofxControlPanel::getPosX() const { return x; }
 float ofxControlPanel::getPosY() const { return y; }
 float ofxControlPanel::getWidth() const { return width; }
@@ -175,7 +186,7 @@ void ofxControlPanel::layout() const {
 		const float half = (inner - ofxCpTheme::kSpacing) / 2;
 		saveButton->bounds.set(ofxCpTheme::kPadding, top, half, ofxCpTheme::kButtonHeight);
 		restoreButton->bounds.set(ofxCpTheme::kPadding + half + ofxCpTheme::kSpacing, top, half,
-			ofxCpTheme::kButtonHeight);
+		                          ofxCpTheme::kButtonHeight);
 		top += ofxCpTheme::kButtonHeight + ofxCpTheme::kPadding;
 	} else {
 		top += ofxCpTheme::kPadding - ofxCpTheme::kSpacing;
@@ -257,16 +268,15 @@ void ofxControlPanel::draw() {
 	ofRect(getTitleBarRect());
 	const ofRectangle minRect = getMinimizeButtonRect(), hideRect = getHideButtonRect();
 	ofSetColor(ofxCpTheme::titleText());
-	ofDrawBitmapString(
-		ofxCpControl::fitText(title, minRect.x - x - 2 * ofxCpTheme::kPadding), x + ofxCpTheme::kPadding,
-		y + (ofxCpTheme::kTitleHeight - ofxCpTheme::kTextHeight) / 2 + ofxCpTheme::kTextBaseline);
+	ofDrawBitmapString(ofxCpControl::fitText(title, minRect.x - x - 2 * ofxCpTheme::kPadding), x + ofxCpTheme::kPadding,
+	                   y + (ofxCpTheme::kTitleHeight - ofxCpTheme::kTextHeight) / 2 + ofxCpTheme::kTextBaseline);
 	for (const ofRectangle* r : {&minRect, &hideRect}) {
 		ofSetColor(r->inside(mouseX, mouseY) ? ofxCpTheme::buttonHover() : ofxCpTheme::button());
 		ofRect(*r);
 	}
 	ofSetColor(ofxCpTheme::titleText());
 	const float mid = minRect.y + minRect.height / 2;
-	ofRect(minRect.x + 4, mid - 1, minRect.width - 8, 2);  // "-": minimise, "+": open
+	ofRect(minRect.x + 4, mid - 1, minRect.width - 8, 2); // "-": minimise, "+": open
 	if (minimized) ofRect(minRect.x + minRect.width / 2 - 1, minRect.y + 4, 2, minRect.height - 8);
 	ofSetLineWidth(2);
 	ofLine(hideRect.x + 4, hideRect.y + 4, hideRect.getRight() - 4, hideRect.getBottom() - 4);
@@ -344,16 +354,10 @@ void ofxControlPanel::mouseDragged(ofMouseEventArgs& args) {
 	mouseX = args.x;
 	mouseY = args.y;
 	if (grab == Grab::Title) {
-		float px = args.x - grabDx, py = args.y - grabDy;
 		// The pointer may leave the window while held; keep enough of the title bar inside it to
 		// grab again (the position is stored and comes back at the next start).
-		const float w = static_cast<float>(ofGetWidth()), h = static_cast<float>(ofGetHeight());
-		if (w > 0 && h > 0) {
-			const float grip = 4 * ofxCpTheme::kTitleButtonSize + 2 * ofxCpTheme::kPadding;  // beside the buttons
-			px = std::clamp(px, grip - width, std::max(0.f, w - grip));
-			py = std::clamp(py, 0.f, std::max(0.f, h - ofxCpTheme::kTitleHeight));
-		}
-		setPosition(px, py);
+		setPosition(args.x - grabDx, args.y - grabDy);
+		bringIntoWindow();
 	} else if (grab == Grab::Control && grabbed) {
 		grabbed->mouseDragged(args.x, args.y, toScreen(grabbed->bounds));
 	}

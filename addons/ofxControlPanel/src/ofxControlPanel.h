@@ -47,7 +47,7 @@ public:
 	// controls) and starts listening to mouse and key events. The kit has a single page, which is
 	// never locked: lockFirstPage is accepted for callers and has no effect.
 	void setup(const std::string& title, float x, float y, float width, float height, bool showSaveRestore = true,
-		bool lockFirstPage = false);
+	           bool lockFirstPage = false);
 
 	// A label with the group's name, then per parameter in the group's order: a slider for each
 	// float and int, a toggle for each bool, a label for each string; other kinds are skipped.
@@ -74,10 +74,14 @@ public:
 	bool isMinimized() const;
 
 	void setPosition(float x, float y);
+	// Moves the panel so that enough of its title bar lies inside the window to grab it (a
+	// position saved on a bigger screen, or a damaged one, may lie anywhere). Nothing without a
+	// window.
+	void bringIntoWindow();
 	float getPosX() const;
 	float getPosY() const;
 	float getWidth() const;
-	float getHeight() const;  // as drawn now: the title bar alone while minimised
+	float getHeight() const; // as drawn now: the title bar alone while minimised
 
 	const std::string& getTitle() const;
 	// The file "save" and "restore" use.

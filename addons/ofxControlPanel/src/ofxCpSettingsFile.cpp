@@ -1,6 +1,5 @@
 #include "ofxCpSettingsFile.h"
 
-#include <filesystem>
 #include <locale>
 #include <sstream>
 
@@ -22,7 +21,7 @@ std::string ofxCpSettingsFile::valuePath(const std::string& xmlName, int j) {
 
 std::string ofxCpSettingsFile::valueText(float value) {
 	std::ostringstream out;
-	out.imbue(std::locale::classic());  // a decimal point whatever the user's locale
+	out.imbue(std::locale::classic()); // a decimal point whatever the user's locale
 	out << value;
 	return out.str();
 }
@@ -60,18 +59,14 @@ std::vector<std::string> ofxCpSettingsFile::getEntryNames() const {
 ofxCpSettingsFile::LoadResult ofxCpSettingsFile::load(const std::string& fileName) {
 	file = fileName;
 	loaded = true;
-	doc = ofxXmlSettings();  // a failed load must not leave the previous file's document behind
+	doc = ofxXmlSettings(); // a failed load must not leave the previous file's document behind
 
-	const std::string path = ofToDataPath(fileName);
-	std::error_code ec;
-	if (!std::filesystem::exists(path, ec)) return LoadResult::Missing;
 	if (!doc.loadFile(fileName)) {
-		// Nothing is read from a damaged file, so no value changes on half of it.
-		ofLogError("ofxControlPanel") << "loadSettings(): could not read \"" << path << "\" ("
-		                              << (doc.doc.Error() ? doc.doc.ErrorDesc() : "unreadable")
-		                              << "); keeping the current values";
-		doc = ofxXmlSettings();
-		return LoadResult::Unreadable;
+		// Nothing is read from a damaged file, so no value changes on half of it. The document
+		// has logged the file and its fault; it is empty and remembers the file, so a later save
+		// keeps the damaged one aside instead of replacing it.
+		return doc.getLoadStatus() == ofxXmlSettings::LoadStatus::Missing ? LoadResult::Missing
+		                                                                  : LoadResult::Unreadable;
 	}
 	for (const Entry& e : entries) e.control->readValue(doc, valuePath(e.xmlName));
 	return LoadResult::Loaded;

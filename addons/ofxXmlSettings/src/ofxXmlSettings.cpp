@@ -1,16 +1,15 @@
 #include "ofxXmlSettings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <typeinfo>
 
 #include "ofLog.h"
+#include "ofSafeFile.h"
 #include "ofUtils.h"
+#include "ofxXmlBounds.h"
 
 namespace {
 
@@ -27,50 +26,35 @@ std::vector<std::string> segments(const std::string& tag) {
 	return out;
 }
 
-TiXmlElement* nthChild(TiXmlNode* parent, const std::string& name, int which) {
-	int seen = 0;
-	for (TiXmlElement* e = parent->FirstChildElement(name); e; e = e->NextSiblingElement(name)) {
-		if (seen++ == which) return e;
-	}
-	return nullptr;
-}
-
-// Creates names[from..] as a chain under parent; the last one holds the text.
-void appendChain(TiXmlNode* parent, const std::vector<std::string>& names, std::size_t from, const std::string& text) {
-	for (std::size_t i = from; i < names.size(); ++i) {
-		parent = parent->InsertEndChild(TiXmlElement(names[i]));
-	}
-	parent->InsertEndChild(TiXmlText(text));
-}
-
 std::string decimals(double value, const char* format) {
 	char buf[512];
 	std::snprintf(buf, sizeof(buf), format, value);
 	return buf;
 }
 
-// A name beside the target that no other save uses at the same time.
-std::string siblingTempName(const std::string& target) {
-	static std::atomic<unsigned> counter{0};
-	return target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
 bool isGroup(const ofAbstractParameter& p) { return dynamic_cast<const ofParameterGroup*>(&p) != nullptr; }
 
-}  // namespace
+} // namespace
 
 ofxXmlSettings::ofxXmlSettings() : current(&doc) {}
 
 ofxXmlSettings::ofxXmlSettings(const std::string& xmlFile) : current(&doc) { loadFile(xmlFile); }
 
 ofxXmlSettings::ofxXmlSettings(const ofxXmlSettings& other)
-	: doc(other.doc), bDocLoaded(other.bDocLoaded), current(&doc), filename(other.filename) {}
+    : doc(other.doc), bDocLoaded(other.bDocLoaded), current(&doc), filename(other.filename),
+      maxFileSize(other.maxFileSize), loadStatus(other.loadStatus), loadError(other.loadError),
+      unreadFile(other.unreadFile) {}
 
 ofxXmlSettings& ofxXmlSettings::operator=(const ofxXmlSettings& other) {
 	if (this != &other) {
+		forgetPositions();
 		doc = other.doc;
 		bDocLoaded = other.bDocLoaded;
 		filename = other.filename;
+		maxFileSize = other.maxFileSize;
+		loadStatus = other.loadStatus;
+		loadError = other.loadError;
+		unreadFile = other.unreadFile;
 		resetPosition();
 	}
 	return *this;
@@ -85,8 +69,63 @@ void ofxXmlSettings::resetPosition() {
 
 bool ofxXmlSettings::loadFile(const std::string& xmlFile) {
 	filename = ofToDataPath(xmlFile);
-	bDocLoaded = doc.LoadFile(filename);
+	unreadFile.clear();
 	resetPosition();
+	std::string text, reason;
+	switch (ofSafeFile::read(filename, maxFileSize, text, reason)) {
+		case ofSafeFile::ReadResult::Missing:
+			loadStatus = LoadStatus::Missing;
+			loadError = "no such file";
+			bDocLoaded = false;
+			return false;
+		case ofSafeFile::ReadResult::Refused: {
+			struct stat st {};
+			if (::stat(filename.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unreadFile = filename;
+			forgetPositions();
+			doc.Clear();
+			loadStatus = LoadStatus::Malformed;
+			loadError = reason;
+			bDocLoaded = false;
+			ofLogError("ofxXmlSettings") << "\"" << filename << "\" " << reason << "; reading it as missing";
+			return false;
+		}
+		case ofSafeFile::ReadResult::Read:
+			break;
+	}
+	// Line ends as TinyXML's own file loader gives them.
+	std::string normal;
+	normal.reserve(text.size());
+	for (std::size_t i = 0; i < text.size(); ++i) {
+		if (text[i] != '\r') {
+			normal += text[i];
+		} else {
+			normal += '\n';
+			if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+		}
+	}
+	if (!parse(normal)) {
+		unreadFile = filename;
+		ofLogError("ofxXmlSettings") << "\"" << filename << "\" is malformed: " << loadError;
+		return false;
+	}
+	return true;
+}
+
+bool ofxXmlSettings::parse(const std::string& text) {
+	forgetPositions();
+	doc.Clear();
+	resetPosition();
+	loadError = ofxXmlBounds::check(text);
+	if (loadError.empty()) {
+		doc.Parse(text.c_str());
+		if (doc.Error()) {
+			loadError = std::string(doc.ErrorDesc()) + " (line " + std::to_string(doc.ErrorRow()) + ", column " +
+			            std::to_string(doc.ErrorCol()) + ")";
+			doc.Clear();
+		}
+	}
+	bDocLoaded = loadError.empty();
+	loadStatus = bDocLoaded ? LoadStatus::Loaded : LoadStatus::Malformed;
 	return bDocLoaded;
 }
 
@@ -104,42 +143,78 @@ bool ofxXmlSettings::saveFile() {
 }
 
 bool ofxXmlSettings::writeTo(const std::string& path) {
-	const std::string temp = siblingTempName(path);
-	const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-	if (fd < 0) {
-		ofLogError("ofxXmlSettings") << "saveFile(): could not write \"" << path << "\": " << std::strerror(errno);
-		return false;
+	struct stat unread {};
+	const bool emptyUnread = !unreadFile.empty() && ::stat(unreadFile.c_str(), &unread) == 0 && unread.st_size == 0;
+	if (!unreadFile.empty() && !emptyUnread && ofSafeFile::resolveLinks(unreadFile) == ofSafeFile::resolveLinks(path)) {
+		std::string reason;
+		const std::string aside = ofSafeFile::keepAside(unreadFile, reason);
+		if (aside.empty()) {
+			ofLogError("ofxXmlSettings") << "saveFile(): not replacing \"" << path << "\", which could not be read: it "
+			                             << reason;
+			return false;
+		}
+		ofLogWarning("ofxXmlSettings") << "saveFile(): kept the unreadable \"" << path << "\" as \"" << aside << "\"";
+		unreadFile.clear();
 	}
-	FILE* out = ::fdopen(fd, "w");
+	char* data = nullptr;
+	std::size_t size = 0;
+	FILE* out = ::open_memstream(&data, &size);
 	if (!out) {
-		::close(fd);
-		::unlink(temp.c_str());
+		ofLogError("ofxXmlSettings") << "saveFile(): could not write \"" << path << "\": out of memory";
 		return false;
 	}
-	bool ok = doc.SaveFile(out);
-	ok = std::fflush(out) == 0 && ok && !std::ferror(out);
-	ok = ::fsync(::fileno(out)) == 0 && ok;
-	ok = std::fclose(out) == 0 && ok;
-	if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-	if (!ok) {
-		ofLogError("ofxXmlSettings") << "saveFile(): could not write \"" << path << "\": " << std::strerror(errno);
-		::unlink(temp.c_str());
+	const bool printed = doc.SaveFile(out);
+	std::fclose(out);
+	const std::string text = printed && data ? std::string(data, size) : std::string();
+	std::free(data);
+	std::string reason;
+	if (!printed || !ofSafeFile::write(path, text, reason)) {
+		ofLogError("ofxXmlSettings") << "saveFile(): could not write \"" << path << "\": it "
+		                             << (printed ? reason : "could not be printed");
+		return false;
 	}
-	return ok;
+	return true;
 }
 
-bool ofxXmlSettings::loadFromBuffer(const std::string& buffer) {
-	doc.Clear();
-	doc.Parse(buffer.c_str());
-	resetPosition();
-	bDocLoaded = !doc.Error();
-	return bDocLoaded;
-}
+bool ofxXmlSettings::loadFromBuffer(const std::string& buffer) { return parse(buffer); }
 
 void ofxXmlSettings::copyXmlToString(std::string& str) {
 	TiXmlPrinter printer;
 	doc.Accept(&printer);
 	str = printer.CStr();
+}
+
+TiXmlElement* ofxXmlSettings::nthChild(TiXmlNode* parent, const std::string& name, int which) {
+	if (which == 0) return parent->FirstChildElement(name); // nothing to remember
+	auto& pos = positions[Key(parent, name)];
+	TiXmlElement* e = nullptr;
+	int seen = 0;
+	if (pos.second && pos.first <= which) {
+		e = pos.second;
+		seen = pos.first;
+	} else {
+		e = parent->FirstChildElement(name);
+	}
+	for (; e && seen < which; ++seen) e = e->NextSiblingElement(name);
+	if (e) pos = {which, e};
+	return e;
+}
+
+void ofxXmlSettings::forgetPositions() {
+	positions.clear();
+	counts.clear();
+}
+
+void ofxXmlSettings::appendChain(TiXmlNode* parent, const std::vector<std::string>& names, std::size_t from,
+                                 const std::string& text) {
+	if (from < names.size()) {
+		auto it = counts.find(Key(parent, names[from]));
+		if (it != counts.end()) ++it->second;
+	}
+	for (std::size_t i = from; i < names.size(); ++i) {
+		parent = parent->InsertEndChild(TiXmlElement(names[i]));
+	}
+	parent->InsertEndChild(TiXmlText(text));
 }
 
 TiXmlElement* ofxXmlSettings::find(const std::string& tag, int which) {
@@ -150,9 +225,12 @@ TiXmlElement* ofxXmlSettings::find(const std::string& tag, int which) {
 	return e;
 }
 
-int ofxXmlSettings::countChildren(const std::string& name) const {
+int ofxXmlSettings::countChildren(const std::string& name) {
+	const auto it = counts.find(Key(current, name));
+	if (it != counts.end()) return it->second;
 	int count = 0;
 	for (const TiXmlElement* e = current->FirstChildElement(name); e; e = e->NextSiblingElement(name)) ++count;
+	counts[Key(current, name)] = count;
 	return count;
 }
 
@@ -172,6 +250,7 @@ int ofxXmlSettings::writeText(const std::string& tag, const std::string& text, i
 		if (i < names.size()) {
 			appendChain(e, names, i, text);
 		} else {
+			if (e->FirstChild()) forgetPositions();
 			e->Clear();
 			e->InsertEndChild(TiXmlText(text));
 		}
@@ -191,12 +270,16 @@ void ofxXmlSettings::clearTagContents(const std::string& tag, int which) {
 }
 
 void ofxXmlSettings::removeTag(const std::string& tag, int which) {
-	if (TiXmlElement* e = find(tag, which)) e->Parent()->RemoveChild(e);
+	if (TiXmlElement* e = find(tag, which)) {
+		forgetPositions();
+		e->Parent()->RemoveChild(e);
+	}
 }
 
 bool ofxXmlSettings::tagExists(const std::string& tag, int which) { return find(tag, which) != nullptr; }
 
 void ofxXmlSettings::clear() {
+	forgetPositions();
 	if (current == &doc) {
 		doc.Clear();
 	} else {
@@ -269,7 +352,7 @@ int ofxXmlSettings::addValue(const std::string& tag, const std::string& value) {
 int ofxXmlSettings::addTag(const std::string& tag) { return appendText(tag, std::string()); }
 
 int ofxXmlSettings::writeAttribute(const std::string& tag, const std::string& attribute, const std::string& value,
-	int which) {
+                                   int which) {
 	TiXmlElement* e = find(tag, which);
 	if (!e) return -1;
 	e->SetAttribute(attribute, value);
@@ -285,7 +368,7 @@ int ofxXmlSettings::addAttribute(const std::string& tag, const std::string& attr
 }
 
 int ofxXmlSettings::addAttribute(const std::string& tag, const std::string& attribute, const std::string& value,
-	int which) {
+                                 int which) {
 	return writeAttribute(tag, attribute, value, which);
 }
 
@@ -298,7 +381,7 @@ int ofxXmlSettings::setAttribute(const std::string& tag, const std::string& attr
 }
 
 int ofxXmlSettings::setAttribute(const std::string& tag, const std::string& attribute, const std::string& value,
-	int which) {
+                                 int which) {
 	return writeAttribute(tag, attribute, value, which);
 }
 
@@ -340,7 +423,7 @@ int ofxXmlSettings::getAttribute(const std::string& tag, const std::string& attr
 }
 
 double ofxXmlSettings::getAttribute(const std::string& tag, const std::string& attribute, double defaultValue,
-	int which) {
+                                    int which) {
 	TiXmlElement* e = find(tag, which);
 	double value = defaultValue;
 	if (!e || e->QueryDoubleAttribute(attribute, &value) != TIXML_SUCCESS) return defaultValue;
@@ -348,7 +431,7 @@ double ofxXmlSettings::getAttribute(const std::string& tag, const std::string& a
 }
 
 std::string ofxXmlSettings::getAttribute(const std::string& tag, const std::string& attribute,
-	const std::string& defaultValue, int which) {
+                                         const std::string& defaultValue, int which) {
 	TiXmlElement* e = find(tag, which);
 	const std::string* value = e ? e->Attribute(attribute) : nullptr;
 	return value ? *value : defaultValue;

@@ -3,7 +3,10 @@
 // are relative to the current element, split on ':'; `which` picks among same-named siblings for
 // the first segment only, later segments take the first match.
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tinyxml.h>
@@ -21,12 +24,26 @@ public:
 
 	// Path through ofToDataPath. A missing file returns false and keeps the document; an empty or
 	// malformed one returns false with the document cleared. The push level goes back to 0.
+	// Every read is bounded (file size, nesting depth, attributes per element, see ofxXmlBounds):
+	// a file over a bound, a folder, a special file, a dangling link or a file we may not read is
+	// refused with one log line naming it and the reason, and counts as malformed.
 	bool loadFile(const std::string& xmlFile);
 	bool load(const std::string& xmlFile) { return loadFile(xmlFile); }
-	// Writes beside the target and renames over it, so a failed save leaves the old file whole.
+	// Writes beside the target (through symbolic links) and renames over it, so a failed save
+	// leaves the old file whole. A file the last load found but could not read is first kept
+	// aside (see ofSafeFile::keepAside), never silently replaced; if that fails, nothing is saved.
 	bool saveFile(const std::string& xmlFile);
 	bool saveFile();
 	bool save(const std::string& xmlFile) { return saveFile(xmlFile); }
+
+	// The largest file loadFile reads; each owner sets what its files need (default 1 MiB).
+	void setMaxFileSize(std::size_t bytes) { maxFileSize = bytes; }
+	std::size_t getMaxFileSize() const { return maxFileSize; }
+
+	enum class LoadStatus { Loaded, Missing, Malformed };
+	LoadStatus getLoadStatus() const { return loadStatus; }
+	// Why the last load failed, empty after a good one.
+	const std::string& getLoadError() const { return loadError; }
 
 	bool loadFromBuffer(const std::string& buffer);
 	void copyXmlToString(std::string& str);
@@ -70,7 +87,7 @@ public:
 	int getAttribute(const std::string& tag, const std::string& attribute, int defaultValue, int which = 0);
 	double getAttribute(const std::string& tag, const std::string& attribute, double defaultValue, int which = 0);
 	std::string getAttribute(const std::string& tag, const std::string& attribute, const std::string& defaultValue,
-		int which = 0);
+	                         int which = 0);
 
 	int setAttribute(const std::string& tag, const std::string& attribute, int value, int which = 0);
 	int setAttribute(const std::string& tag, const std::string& attribute, double value, int which = 0);
@@ -87,14 +104,31 @@ public:
 
 private:
 	bool writeTo(const std::string& path);
+	bool parse(const std::string& text);
+	// Lookups by index walk siblings; these remember where the last walk under each parent
+	// stopped, so reading or writing n elements in order stays linear. Forgotten whenever a node
+	// is removed, so no stale pointer is ever followed.
+	TiXmlElement* nthChild(TiXmlNode* parent, const std::string& name, int which);
+	void forgetPositions();
 	TiXmlElement* find(const std::string& tag, int which);
 	int writeText(const std::string& tag, const std::string& text, int which);
 	int appendText(const std::string& tag, const std::string& text);
 	int writeAttribute(const std::string& tag, const std::string& attribute, const std::string& value, int which);
-	int countChildren(const std::string& name) const;
+	int countChildren(const std::string& name);
 	void resetPosition();
+
+	void appendChain(TiXmlNode* parent, const std::vector<std::string>& names, std::size_t from,
+	                 const std::string& text);
 
 	TiXmlNode* current;
 	int level = 0;
 	std::string filename;
+	std::size_t maxFileSize = std::size_t(1) << 20;
+	LoadStatus loadStatus = LoadStatus::Missing;
+	std::string loadError;
+	std::string unreadFile; // found by the last load but not readable: kept aside before a save
+
+	using Key = std::pair<const TiXmlNode*, std::string>;
+	std::map<Key, std::pair<int, TiXmlElement*>> positions;
+	std::map<Key, int> counts;
 };

@@ -14,6 +14,7 @@ void ofSetupOpenGL(ofAppGLFWWindow* w, int width, int height, ofWindowMode scree
 		ofLogError("ofAppRunner") << "ofSetupOpenGL(): no window";
 		return;
 	}
+	ofMainLoop::instance().catchSignals();
 	if (!w->setupOpenGL(width, height, screenMode)) return;
 	ofMainLoop::instance().setWindow(w);
 }
@@ -23,6 +24,7 @@ void ofSetupOpenGL(std::shared_ptr<ofAppGLFWWindow> w, int width, int height, of
 		ofLogError("ofAppRunner") << "ofSetupOpenGL(): no window";
 		return;
 	}
+	ofMainLoop::instance().catchSignals();
 	if (!w->setupOpenGL(width, height, screenMode)) return;
 	ofAppGLFWWindow* raw = w.get();
 	ofMainLoop::instance().setWindow(raw, std::move(w));

@@ -8,6 +8,7 @@
 #include "ofEvents.h"
 #include "ofGLRenderer.h"
 #include "ofMath.h"
+#include "ofRtAudioSoundStream.h"
 #include "ofUtils.h"
 
 namespace {
@@ -94,7 +95,7 @@ void ofMainLoop::start(ofBaseApp* newApp) {
 	running = true;
 	exitRequested = false;
 	exitStatus = 0;
-	signalled = 0;
+	// A signal that came while the window opened is kept: setup runs, then the loop ends at once.
 	firstFrame = true;
 	ofResetInputState();
 	listener = std::make_unique<AppListener>(app);
@@ -119,6 +120,7 @@ void ofMainLoop::runFrame(double fixedStep) {
 }
 
 void ofMainLoop::update(double fixedStep) {
+	ofRtAudioSoundStream::reopenLostStreams();  // streams whose sound server went away
 	if (fixedStep > 0.0) {
 		fps = 1.0 / fixedStep;
 		ofSetLastFrameTime(fixedStep);
@@ -187,6 +189,7 @@ int ofMainLoop::finish() {
 	delete app;
 	app = nullptr;
 	restoreSignalHandlers();
+	signalled = 0;
 	ofGLSetContextAvailable(false);
 	if (window) window->close();
 	window = nullptr;

@@ -39,6 +39,10 @@ public:
 	// Native windows pump their events here. Cleared when the loop finishes.
 	void setBetweenFramesHook(std::function<void()> hook) { betweenFramesHook = std::move(hook); }
 
+	// From here on SIGINT and SIGTERM end the loop after setup instead of killing the process
+	// (ofSetupOpenGL calls it, so a signal while the window opens is not lost either).
+	void catchSignals() { installSignalHandlers(); }
+
 private:
 	ofMainLoop() = default;
 	void update(double fixedStep);

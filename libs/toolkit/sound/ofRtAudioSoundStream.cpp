@@ -5,8 +5,12 @@
 
 #include <rtaudio/RtAudio.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -57,7 +61,34 @@ std::unique_ptr<RtAudio> makeRtAudio(bool quiet) {
 	}
 }
 
+// RtAudio reports a failed read or write on the stream's own callback thread, right after the
+// callback, without saying for which stream: the thread remembers its stream.
+thread_local ofRtAudioSoundStream* streamOfThisThread = nullptr;
+// Set on the main thread while a lost stream tries to reopen: the failures are expected.
+thread_local bool reopening = false;
+
+std::mutex& registryMutex() {
+	static std::mutex m;
+	return m;
+}
+
+std::vector<ofRtAudioSoundStream*>& registry() {
+	static auto* streams = new std::vector<ofRtAudioSoundStream*>();
+	return *streams;
+}
+
+uint64_t nowMicros() {
+	using namespace std::chrono;
+	return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
+	if (streamOfThisThread &&
+		(text.find("read error") != std::string::npos || text.find("write error") != std::string::npos)) {
+		streamOfThisThread->markServerLost();  // said once, from the main thread
+		return;
+	}
+	if (reopening) return;
 	if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
 		ofLogWarning(kModule) << text;
 	} else {
@@ -67,10 +98,43 @@ void onRtAudioError(RtAudioError::Type type, const std::string& text) {
 
 }  // namespace
 
-ofRtAudioSoundStream::ofRtAudioSoundStream() = default;
+ofRtAudioSoundStream::ofRtAudioSoundStream() {
+	std::lock_guard<std::mutex> lock(registryMutex());
+	registry().push_back(this);
+}
 
 ofRtAudioSoundStream::~ofRtAudioSoundStream() {
+	{
+		std::lock_guard<std::mutex> lock(registryMutex());
+		auto& list = registry();
+		list.erase(std::remove(list.begin(), list.end(), this), list.end());
+	}
 	close();
+}
+
+void ofRtAudioSoundStream::reopenLostStreams() {
+	// Held throughout, so no stream can be destroyed while it is being looked at.
+	std::lock_guard<std::mutex> lock(registryMutex());
+	for (ofRtAudioSoundStream* s : registry()) s->reopenIfLost();
+}
+
+void ofRtAudioSoundStream::reopenIfLost() {
+	if (!serverLost) return;
+	if (!lossReported) {
+		ofLogWarning(kModule) << "the sound server stopped answering: the stream waits for it to come back";
+		lossReported = true;
+	}
+	const uint64_t now = nowMicros();
+	if (now < nextReopenMicros) return;
+	nextReopenMicros = now + 1000000;
+	reopening = true;
+	const bool back = setup(nOutputChannels, nInputChannels, sampleRate, bufferSize, numberOfBuffers);
+	reopening = false;
+	if (back) {
+		ofLogNotice(kModule) << "the sound server answers again: stream reopened";
+	} else {
+		serverLost = true;  // try again in a second
+	}
 }
 
 std::vector<ofSoundDevice> ofRtAudioSoundStream::getDeviceList() const {
@@ -139,6 +203,8 @@ bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int 
 	}
 	nInputChannels = inChannels > 0 ? inChannels : 0;
 	nOutputChannels = outChannels > 0 ? outChannels : 0;
+	numberOfBuffers = nBuffers;
+	serverLost = false;
 	sampleRate = rate;
 	bufferSize = ofNextPow2(frames);
 	tickCount = 0;
@@ -147,7 +213,7 @@ bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int 
 		return false;
 	}
 
-	audio = makeRtAudio(false);
+	audio = makeRtAudio(reopening);
 	if (!audio) return false;
 	try {
 		RtAudio::StreamParameters inParams, outParams;
@@ -173,9 +239,10 @@ bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int 
 		}
 		bufferSize = int(blockFrames);
 		audio->startStream();
+		lossReported = false;
 		return audio->isStreamRunning();
 	} catch (const std::exception& e) {
-		ofLogError(kModule) << "setup(): " << e.what();
+		if (!reopening) ofLogError(kModule) << "setup(): " << e.what();
 		audio.reset();
 		return false;
 	}
@@ -209,6 +276,7 @@ void ofRtAudioSoundStream::close() {
 		}
 		audio.reset();  // joins the audio thread
 	}
+	serverLost = false;  // a stream closed on purpose is not reopened
 	soundInput = nullptr;
 	soundOutput = nullptr;
 }
@@ -250,6 +318,11 @@ void ofRtAudioSoundStream::processBlock(ofBaseSoundInput* input, ofBaseSoundOutp
 int ofRtAudioSoundStream::rtAudioCallback(void* output, void* input, unsigned int frames, double, unsigned int status,
                                           void* self) {
 	auto* stream = static_cast<ofRtAudioSoundStream*>(self);
+	streamOfThisThread = stream;
+	if (stream->serverLost) {
+		if (output) std::memset(output, 0, sizeof(float) * frames * unsigned(stream->nOutputChannels));
+		return 2;  // stop at once: every read and write fails until the server is back
+	}
 	if (status) ofLogWarning(kModule) << "stream over/underflow detected";
 	processBlock(stream->soundInput, stream->soundOutput, static_cast<float*>(input), static_cast<float*>(output),
 	             int(frames), stream->nInputChannels, stream->nOutputChannels, stream->inDeviceID,

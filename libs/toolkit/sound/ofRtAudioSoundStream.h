@@ -3,9 +3,15 @@
 // RtAudio's audio thread. Uses RtAudio's PulseAudio back end when a PulseAudio server answers at
 // first use, otherwise RtAudio's default back end; device ids index that back end's device list.
 // A machine without any audio device gets one warning, an empty device list and no streams.
+//
+// A sound server that goes away makes every read and write fail at once, and RtAudio would call
+// back as fast as it can: the stream notices the first failure, stops, and reopenLostStreams()
+// (called once per frame by the run loop) logs the loss once and reopens it with the same
+// settings as soon as a server answers again.
 #include "ofBaseSoundStream.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class RtAudio;
@@ -41,13 +47,22 @@ public:
 	// One block as the audio thread handles it: the input goes to the input target and is then
 	// zeroed; the output is zeroed and then filled by the output target. Null buffers, null
 	// targets and zero channels are skipped.
-	static void processBlock(ofBaseSoundInput* soundInput, ofBaseSoundOutput* soundOutput, float* input,
-	                         float* output, int frames, int inChannels, int outChannels, int inDeviceID,
-	                         int outDeviceID, long unsigned long tickCount);
+	static void processBlock(ofBaseSoundInput* soundInput, ofBaseSoundOutput* soundOutput, float* input, float* output,
+	                         int frames, int inChannels, int outChannels, int inDeviceID, int outDeviceID,
+	                         long unsigned long tickCount);
+
+	// Main thread: reopens, at most once a second each, the streams whose server went away.
+	static void reopenLostStreams();
+	// True from a failed read or write until the stream is opened again.
+	bool isServerLost() const { return serverLost; }
+	// Audio thread: a read or write of this stream failed.
+	void markServerLost() { serverLost = true; }
 
 private:
-	static int rtAudioCallback(void* output, void* input, unsigned int frames, double streamTime,
-	                           unsigned int status, void* self);
+	void reopenIfLost();
+
+	static int rtAudioCallback(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
+	                           void* self);
 
 	std::unique_ptr<RtAudio> audio;
 	std::atomic<ofBaseSoundInput*> soundInput{nullptr};
@@ -60,4 +75,8 @@ private:
 	int nOutputChannels = 0;
 	int sampleRate = 0;
 	int bufferSize = 0;
+	int numberOfBuffers = 0;
+	std::atomic<bool> serverLost{false};
+	bool lossReported = false;
+	uint64_t nextReopenMicros = 0;
 };

@@ -5,17 +5,32 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ofLog.h"
+
 namespace {
 
 std::atomic<float> masterVolume{1.0f};
 
+// Each stream has its own callback thread, and RtAudio reports a failed write on that thread right
+// after the callback, without saying for which stream: the thread remembers its playhead.
+thread_local ofSoundOutputPlayhead* playheadOfThisThread = nullptr;
+
 int streamCallback(void* out, void*, unsigned frames, double, RtAudioStreamStatus, void* user) {
 	auto* self = static_cast<ofSoundOutputPlayhead*>(user);
+	playheadOfThisThread = self;
+	if (self->isLost()) {
+		std::memset(out, 0, sizeof(float) * frames * 2);
+		return 2; // stop the stream at once: nothing would be heard
+	}
 	self->render(static_cast<float*>(out), frames, 2);
 	return 0;
 }
 
-void ignoreErrors(RtAudioError::Type, const std::string&) {}
+void onStreamError(RtAudioError::Type type, const std::string& text) {
+	if (type == RtAudioError::WARNING && text.find("write error") != std::string::npos && playheadOfThisThread) {
+		playheadOfThisThread->writeFailed();
+	}
+}
 
 // PulseAudio when a server answers (the device names the rest of the program sees),
 // else RtAudio's own choice. Probed once: every probe of a missing server prints.
@@ -24,9 +39,9 @@ RtAudio::Api outputApi() {
 		try {
 			RtAudio pulse(RtAudio::LINUX_PULSE);
 			pulse.showWarnings(false);
-			if (pulse.getCurrentApi() == RtAudio::LINUX_PULSE && pulse.getDeviceCount() > 0) return RtAudio::LINUX_PULSE;
-		} catch (const std::exception&) {
-		}
+			if (pulse.getCurrentApi() == RtAudio::LINUX_PULSE && pulse.getDeviceCount() > 0)
+				return RtAudio::LINUX_PULSE;
+		} catch (const std::exception&) {}
 		return RtAudio::UNSPECIFIED;
 	}();
 	return api;
@@ -50,7 +65,7 @@ std::unique_ptr<ofSoundOutputPlayhead> ofSoundOutputPlayhead::open(std::shared_p
 		params.nChannels = head->outChannels;
 		unsigned bufferFrames = 512;
 		dac->openStream(&params, nullptr, RTAUDIO_FLOAT32, unsigned(head->pcm->sampleRate), &bufferFrames,
-		                &streamCallback, head.get(), nullptr, &ignoreErrors);
+		                &streamCallback, head.get(), nullptr, &onStreamError);
 		if (!dac->isStreamOpen()) return nullptr;
 		head->dac = std::move(dac);
 	} catch (const std::exception&) {
@@ -64,8 +79,7 @@ ofSoundOutputPlayhead::~ofSoundOutputPlayhead() {
 	try {
 		if (dac->isStreamRunning()) dac->abortStream(); // stop now, do not play out the buffer
 		if (dac->isStreamOpen()) dac->closeStream();
-	} catch (const std::exception&) {
-	}
+	} catch (const std::exception&) {}
 }
 
 void ofSoundOutputPlayhead::start(uint64_t f) {
@@ -73,24 +87,55 @@ void ofSoundOutputPlayhead::start(uint64_t f) {
 	if (!dac) return;
 	try {
 		dac->startStream();
-	} catch (const std::exception&) {
-	}
+	} catch (const std::exception&) {}
 }
 
-void ofSoundOutputPlayhead::seek(uint64_t f) { frame.store(f); }
-void ofSoundOutputPlayhead::setPaused(bool p) { paused.store(p); }
+bool ofSoundOutputPlayhead::takeOverByClock() const {
+	if (clock) return true;
+	if (!lost.load()) return false;
+	ofLogWarning("ofSoundPlayer") << "the sound server stopped answering: playing on silently, on the clock";
+	clock = std::make_unique<ofSoundClockPlayhead>(pcm ? pcm->sampleRate : 44100);
+	clock->start(frame.load());
+	if (paused.load()) clock->setPaused(true);
+	return true;
+}
+
+void ofSoundOutputPlayhead::seek(uint64_t f) {
+	frame.store(f);
+	if (takeOverByClock()) clock->seek(f);
+}
+
+void ofSoundOutputPlayhead::setPaused(bool p) {
+	paused.store(p);
+	if (takeOverByClock()) clock->setPaused(p);
+}
+
 void ofSoundOutputPlayhead::setLoop(bool l) { loop.store(l); }
 void ofSoundOutputPlayhead::setVolume(float v) { volume.store(v); }
-uint64_t ofSoundOutputPlayhead::getFrame() const { return frame.load(); }
+
+uint64_t ofSoundOutputPlayhead::getFrame() const {
+	if (takeOverByClock()) return clock->getFrame();
+	return frame.load();
+}
+
+void ofSoundOutputPlayhead::writeFailed() {
+	// Unless a seek came in meanwhile, the position goes back to where the lost block began.
+	uint64_t end = blockEnd.load();
+	frame.compare_exchange_strong(end, blockBegin.load());
+	lost.store(true);
+}
 
 void ofSoundOutputPlayhead::render(float* out, unsigned frames, unsigned channels) {
 	std::memset(out, 0, sizeof(float) * frames * channels);
+	const uint64_t at = frame.load();
+	blockBegin.store(at);
+	blockEnd.store(at);
 	if (paused.load() || !pcm || pcm->empty()) return;
 	const size_t length = pcm->getNumFrames();
 	const unsigned inChannels = unsigned(pcm->channels);
 	const float gain = volume.load() * masterVolume.load();
 	const bool wrap = loop.load();
-	uint64_t begin = frame.load();
+	uint64_t begin = at;
 	uint64_t f = begin;
 	for (unsigned i = 0; i < frames; i++) {
 		if (f >= length) {
@@ -104,5 +149,5 @@ void ofSoundOutputPlayhead::render(float* out, unsigned frames, unsigned channel
 		f++;
 	}
 	// A seek from the main thread during this block wins over our advance.
-	frame.compare_exchange_strong(begin, f);
+	if (frame.compare_exchange_strong(begin, f)) blockEnd.store(f);
 }

@@ -2,9 +2,14 @@
 // Plays a decoded sound through an RtAudio output stream; the stream's callback
 // advances the playhead. The callback shares only atomics with the main thread,
 // and reads the decoded samples, which stay unchanged while the stream is open.
+//
+// When the sound server goes away, writes fail at once and RtAudio would call back as fast as it
+// can: the block whose write failed is taken back, the stream stops, and the playhead goes on
+// from there on the clock, silently, as when no output opens (one warning says so).
 #include <atomic>
 #include <memory>
 
+#include "ofSoundClockPlayhead.h"
 #include "ofSoundPcm.h"
 #include "ofSoundPlayhead.h"
 
@@ -30,6 +35,10 @@ public:
 
 	// The stream's render step (audio thread): fills frames x channels interleaved floats.
 	void render(float* out, unsigned frames, unsigned channels);
+	// The last rendered block never reached the server (audio thread): take it back and stop.
+	void writeFailed();
+	// True once the output is lost; the playhead then runs on the clock.
+	bool isLost() const { return lost.load(); }
 
 private:
 	std::shared_ptr<const ofSoundPcm> pcm;
@@ -39,4 +48,9 @@ private:
 	std::atomic<bool> paused{false};
 	std::atomic<bool> loop{false};
 	std::atomic<float> volume{1.0f};
+	std::atomic<uint64_t> blockBegin{0}, blockEnd{0}; // the last block rendered
+	std::atomic<bool> lost{false};
+	// Main thread: the clock that takes over once the output is lost.
+	mutable std::unique_ptr<ofSoundClockPlayhead> clock;
+	bool takeOverByClock() const;
 };

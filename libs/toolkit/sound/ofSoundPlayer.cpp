@@ -54,8 +54,12 @@ bool ofSoundPlayer::loadSound(const std::string& fileName, bool) {
 	auto decoded = std::make_shared<ofSoundPcm>();
 	ofMp3Decoder decoder;
 	if (!decoder.decode(path, *decoded)) {
-		ofLogError("ofFmodSoundPlayer") << "loadSound(): could not load \"" << path << "\"";
+		ofLogError("ofFmodSoundPlayer") << "loadSound(): could not load \"" << path << "\": " << decoder.getError();
 		return false;
+	}
+	if (decoder.getSkippedFrames() > 0) {
+		ofLogWarning("ofFmodSoundPlayer") << "loadSound(): \"" << path << "\" is damaged: skipped "
+										  << decoder.getSkippedFrames() << " frame(s) that did not decode";
 	}
 	pcm = std::move(decoded);
 	bLoaded = true;

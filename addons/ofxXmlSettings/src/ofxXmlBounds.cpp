@@ -1,0 +1,178 @@
+#include "ofxXmlBounds.h"
+
+#include <cstring>
+
+namespace {
+
+// TinyXML's classes of characters: bytes from 0x80 up count as letters (UTF-8 names).
+bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isNameStart(unsigned char c) { return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isNameChar(unsigned char c) {
+	return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+}
+
+class Scanner {
+public:
+	explicit Scanner(const std::string& text) : s(text.c_str()), n(std::strlen(text.c_str())) {}
+
+	std::string run() {
+		if (mayReadAsUtf8() && !wholeCharacters()) return "bytes that are not UTF-8 text";
+		while (i < n) {
+			if (s[i] != '<') {
+				++i; // text, up to the next markup
+				continue;
+			}
+			std::string why;
+			if (startsWith("<!--")) {
+				skipPast("-->", 4);
+			} else if (startsWith("<![CDATA[")) {
+				skipPast("]]>", 9);
+			} else if (startsWithXmlDeclaration()) {
+				why = declaration();
+			} else if (startsWith("<?")) {
+				skipPast(">", 2);
+			} else if (startsWith("</")) {
+				if (depth > 0) --depth; // TinyXML stops at a wrong name; reading on only over-counts
+				skipPast(">", 2);
+			} else if (i + 1 < n && isNameStart(static_cast<unsigned char>(s[i + 1]))) {
+				why = element();
+			} else {
+				skipPast(">", 1); // TinyXML keeps anything else up to '>' as an unknown node
+			}
+			if (!why.empty()) return why;
+		}
+		return {};
+	}
+
+private:
+	// TinyXML reads a character of several bytes as one unit once a byte-order mark or a
+	// declaration puts it in UTF-8 mode, and would step over a quote or bracket that follows a
+	// broken lead byte. Such text is refused, so either reading sees the same markup.
+	bool mayReadAsUtf8() const {
+		if (n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) return true;
+		for (std::size_t k = 0; k + 5 <= n; ++k) {
+			if (s[k] == '<' && s[k + 1] == '?' && std::strncmp(lower(k + 2, 3).c_str(), "xml", 3) == 0) return true;
+		}
+		return false;
+	}
+
+	bool wholeCharacters() const {
+		for (std::size_t k = 0; k < n; ++k) {
+			const unsigned char c = static_cast<unsigned char>(s[k]);
+			if (c < 0xC0) continue;
+			const std::size_t follow = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+			for (std::size_t f = 1; f <= follow; ++f) {
+				if (k + f >= n || static_cast<unsigned char>(s[k + f]) < 0x80) return false;
+			}
+		}
+		return true;
+	}
+
+	std::string lower(std::size_t from, std::size_t len) const {
+		std::string out(s + from, len);
+		for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+		return out;
+	}
+
+	// TinyXML reads "<?xml..." (any case) as a declaration with attributes; any other "<?" up to '>'.
+	bool startsWithXmlDeclaration() const { return n - i >= 5 && s[i + 1] == '?' && lower(i + 2, 3) == "xml"; }
+
+	bool startsWith(const char* prefix) const {
+		const std::size_t len = std::strlen(prefix);
+		return n - i >= len && std::memcmp(s + i, prefix, len) == 0;
+	}
+
+	void skipPast(const char* end, std::size_t from) {
+		const char* found = static_cast<const char*>(memmem(s + i + from, n - i - from, end, std::strlen(end)));
+		i = found ? std::size_t(found - s) + std::strlen(end) : n;
+	}
+
+	void skipSpace() {
+		while (i < n && isSpace(static_cast<unsigned char>(s[i]))) ++i;
+	}
+
+	bool name() {
+		if (i >= n || !isNameStart(static_cast<unsigned char>(s[i]))) return false;
+		while (i < n && isNameChar(static_cast<unsigned char>(s[i]))) ++i;
+		return true;
+	}
+
+	// name = "value" or name = 'value'. TinyXML reads quoted values to the matching quote; values
+	// without quotes it reads differently, so they are refused.
+	bool attribute(bool inDeclaration) {
+		if (!name()) return false;
+		skipSpace();
+		if (i >= n || s[i] != '=') return false;
+		++i;
+		skipSpace();
+		if (i >= n || (s[i] != '"' && s[i] != '\'')) return false;
+		const char quote = s[i++];
+		const std::size_t start = i;
+		while (i < n && s[i] != quote) ++i;
+		if (i >= n) return false;
+		if (inDeclaration) {
+			// Declarations are read by TinyXML partly word by word: a value it could split or end
+			// early must hold no spaces, quotes or brackets.
+			for (std::size_t k = start; k < i; ++k) {
+				const unsigned char c = static_cast<unsigned char>(s[k]);
+				if (isSpace(c) || c == '"' || c == '\'' || c == '<' || c == '>') return false;
+			}
+		}
+		++i;
+		return true;
+	}
+
+	std::string element() {
+		++i; // '<'
+		name();
+		if (++depth > ofxXmlBounds::kMaxDepth) {
+			return "elements nest deeper than " + std::to_string(ofxXmlBounds::kMaxDepth) + " levels";
+		}
+		int attributes = 0;
+		for (;;) {
+			skipSpace();
+			if (i >= n) return {}; // unfinished: TinyXML stops here too
+			if (s[i] == '>') {
+				++i;
+				return {};
+			}
+			if (s[i] == '/' && i + 1 < n && s[i + 1] == '>') {
+				i += 2;
+				--depth;
+				return {};
+			}
+			if (!attribute(false)) return "a tag that cannot be read";
+			if (++attributes > ofxXmlBounds::kMaxAttributes) {
+				return "an element with more than " + std::to_string(ofxXmlBounds::kMaxAttributes) + " attributes";
+			}
+		}
+	}
+
+	std::string declaration() {
+		i += 5; // "<?xml"
+		while (i < n && isNameChar(static_cast<unsigned char>(s[i]))) ++i;
+		for (;;) {
+			const std::size_t before = i;
+			skipSpace();
+			if (i >= n) return {};
+			if (s[i] == '>') {
+				++i;
+				return {};
+			}
+			if (s[i] == '?' && i + 1 < n && s[i + 1] == '>') {
+				i += 2;
+				return {};
+			}
+			if (i == before || !attribute(true)) return "a declaration that cannot be read";
+		}
+	}
+
+	const char* s;
+	std::size_t n; // TinyXML reads the text as a C string: up to the first NUL
+	std::size_t i = 0;
+	int depth = 0;
+};
+
+} // namespace
+
+std::string ofxXmlBounds::check(const std::string& text) { return Scanner(text).run(); }

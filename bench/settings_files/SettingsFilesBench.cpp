@@ -1,0 +1,66 @@
+// Settings and timeline files of n entries: load and save time per entry, which stays flat when
+// both are linear. Before lookups by index remembered their place, 25,000 settings took 41 s.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "SongManager.h"
+#include "Utils.h"
+
+namespace {
+
+std::string scratch(const char* name) { return "/tmp/kelvory-bench-" + std::to_string(::getpid()) + "-" + name; }
+
+void fillSettings(int n) {
+	kd::Utils::settings.clear();
+	for (int i = 0; i < n; ++i) kd::Utils::addAppSetting("setting" + std::to_string(i), float(i));
+}
+
+void BM_SaveAppSettings(benchmark::State& state) {
+	const std::string path = scratch("save.xml");
+	fillSettings(int(state.range(0)));
+	for (auto _ : state) benchmark::DoNotOptimize(kd::Utils::saveAppSettings(path));
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+	std::remove(path.c_str());
+}
+
+void BM_LoadAppSettings(benchmark::State& state) {
+	const std::string path = scratch("load.xml");
+	fillSettings(int(state.range(0)));
+	kd::Utils::saveAppSettings(path);
+	for (auto _ : state) benchmark::DoNotOptimize(kd::Utils::loadAppSettings(path));
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+	std::remove(path.c_str());
+}
+
+void BM_LoadTimeline(benchmark::State& state) {
+	const std::string path = scratch("events.xml");
+	{
+		std::ofstream out(path);
+		for (int i = 0; i < state.range(0); ++i) {
+			out << "<event type=\"cameraShot\" min=\"0\" sec=\"" << i % 200 << "\"><value>2</value>"
+			    << "<lookAt x=\"1\" y=\"2\" z=\"3\"/><lerp val=\"0.5\"/></event>\n";
+		}
+	}
+	SongManager songs;
+	std::streambuf* const out = std::cout.rdbuf(nullptr);
+	for (auto _ : state) {
+		songs.load(path);
+		benchmark::DoNotOptimize(songs.events.size());
+	}
+	std::cout.rdbuf(out);
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+	std::remove(path.c_str());
+}
+
+} // namespace
+
+// Up to the largest "app_settings.xml" read (1 MiB, about 12,000 settings).
+BENCHMARK(BM_SaveAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTimeline)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Starts a copy of the program whose data and config folders hold bad files, once per set of
+# faults; each run must open its window, quit on Escape (or on SIGTERM during start-up) with
+# status 0 and the exit line, and leave what it could not read where it was or kept aside.
+set -euo pipefail
+app="$1"
+: "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
+bundle="$(cd "$(dirname "$app")/.." && pwd)"
+src_data="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)"
+work="$(mktemp -d)"
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+repeat() { local s="$1" n="$2"; printf "%${n}s" | sed "s/ /$s/g"; }
+
+# A copy of the bundle: the program itself, its settings files and timeline, and links to the rest
+# of the real data (models, pictures, the track), which the program only reads.
+fresh_copy() {
+  rm -rf "$work/Kelvory" "$work/config"
+  mkdir -p "$work/Kelvory/bin" "$work/Kelvory/Resources" "$work/config/kelvory"
+  cp "$app" "$work/Kelvory/bin/"
+  for f in "$bundle/Resources/"*; do
+    case "$f" in
+      *.xml*) ;;
+      *) ln -s "$f" "$work/Kelvory/Resources/$(basename "$f")" ;;
+    esac
+  done
+  for f in events.xml fftSettings.xml mp3Settings.xml; do cp "$src_data/$f" "$work/Kelvory/Resources/"; done
+}
+
+# run <how>: how = escape | term-at-start
+run() {
+  local how="$1" log="$work/log"
+  local env=(XDG_CONFIG_HOME="$work/config")
+  if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
+    env+=(LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+  fi
+  env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >"$log" 2>&1 &
+  local pid=$!
+  if [[ "$how" == term-at-start ]]; then
+    # As soon as the program handles SIGTERM (from the moment its window starts to open), before
+    # its window shows and while it sets up.
+    # (The shell that starts it catches signals too: wait until it is the program itself.)
+    for _ in $(seq 1 500); do
+      if [[ "$(readlink "/proc/$pid/exe" 2>/dev/null || true)" == "$work/Kelvory/bin/"* ]]; then
+        caught="$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)"
+        [[ -n "$caught" ]] && (( (16#$caught >> 14) & 1 )) && break
+      fi
+      sleep 0.01
+    done
+    kill -TERM "$pid" 2>/dev/null || true
+  else
+    local win=""
+    for _ in $(seq 1 300); do
+      win="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
+      [[ -n "$win" ]] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [[ -z "$win" ]]; then echo "no window appeared"; cat "$log"; kill -9 "$pid" 2>/dev/null; return 1; fi
+    sleep 1
+    for _ in $(seq 1 50); do xdotool windowfocus "$win" 2>/dev/null && break; sleep 0.1; done
+    xdotool key --clearmodifiers Escape
+  fi
+  for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "did not quit ($how)"; kill -9 "$pid"; cat "$log"; return 1; fi
+  local status=0
+  wait "$pid" || status=$?
+  if [[ $status -ne 0 ]]; then echo "exit status $status ($how)"; cat "$log"; return 1; fi
+  if ! grep -q "Kelvory :: exit() \*\{33\} " "$log"; then echo "exit() did not run ($how)"; cat "$log"; return 1; fi
+}
+
+data="$work/Kelvory/Resources"
+expect_logged() {
+  grep -q -- "$1" "$work/log" || { echo "expected in the log: $1"; cat "$work/log"; exit 1; }
+}
+
+# 1. Nesting that overflowed TinyXML's stack, a folder, a dangling link, a settings file too big to
+#    be ours, and user defaults that cannot be read.
+fresh_copy
+deep="$(repeat '<setting>' 40000)"
+rm "$data/fftSettings.xml" "$data/mp3Settings.xml" "$data/events.xml"
+printf '%s' "$deep" >"$data/app_settings.xml"
+mkdir "$data/fftSettings.xml"
+ln -s "$data/nothing-here.xml" "$data/mp3Settings.xml"
+head -c 5000000 /dev/zero | tr '\0' ' ' >"$data/events.xml"
+mkdir "$work/config/kelvory/user-defaults.conf"
+run escape
+expect_logged "app_settings.xml\" is malformed: elements nest deeper"
+expect_logged "fftSettings.xml\" is a folder"
+expect_logged "mp3Settings.xml\" is a symbolic link to nothing"
+expect_logged "events.xml\" is larger than"
+[[ "$(cat "$data/app_settings.xml.unreadable")" == "$deep" ]] || { echo "the unreadable settings were not kept"; exit 1; }
+grep -q "<window" "$data/app_settings.xml" || { echo "no new app_settings.xml"; exit 1; }
+[[ -d "$data/fftSettings.xml" && -L "$data/mp3Settings.xml" ]] || { echo "a bad path was replaced"; exit 1; }
+[[ -d "$work/config/kelvory/user-defaults.conf" ]] || { echo "the user defaults were replaced"; exit 1; }
+
+# 2. A deep timeline and a settings file that is a link: saved through the link, which stays.
+fresh_copy
+rm "$data/events.xml"
+printf '%s' "$(repeat '<event type="lyric">' 40000)" >"$data/events.xml"
+printf '<setting name="FFTPanelX" value="1e39"></setting>\n' >"$work/real_settings.xml"
+ln -s "$work/real_settings.xml" "$data/app_settings.xml"
+run escape
+expect_logged "events.xml\" is malformed: elements nest deeper"
+[[ -L "$data/app_settings.xml" ]] || { echo "the settings link was replaced"; exit 1; }
+grep -q "<window" "$work/real_settings.xml" || { echo "not saved through the link"; exit 1; }
+
+# 3. A signal during start-up ends the program cleanly, also with bad files around.
+fresh_copy
+printf '%s' "$deep" >"$data/app_settings.xml"
+run term-at-start
+
+echo "bad files: every run quit cleanly"

@@ -52,6 +52,7 @@ protected:
 
 	void SetUp() override {
 		if (!context.open(kW, kH)) GTEST_SKIP() << "no GL context";
+		ofDisableArbTex(); // as the program does
 		ofSeedRandom(1616);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
@@ -295,11 +296,17 @@ TEST_F(DogSceneTest, FootprintsPaintTheFeetColourOnTheTerrainAndNothingOffIt) {
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
+// With the shipped tuning, loaded as the program loads it.
 class DogScenePictures : public DogSceneTest {
 protected:
 	void SetUp() override {
 		DogSceneTest::SetUp();
 		if (IsSkipped()) return;
+		panel = std::make_shared<ofxControlPanel>();
+		panel->setup("Dogs Settings", kW - 340, 20, 320, 600, true, false);
+		scene->setupGui(panel.get());
+		panel->loadSettings("settings.xml");
+		panel->hide();
 		for (int i = 0; i < 14; ++i) {
 			scene->keyPressed(' ');
 			frames(4);
@@ -312,6 +319,18 @@ protected:
 		}
 	}
 };
+
+TEST_F(DogScenePictures, TheShippedTuningPullsAndLandsNewDogsOnTheTerrain) {
+	DogManager& flock = scene->dogManager;
+	EXPECT_LT(flock.flockPullToAvgMinDist, flock.flockPullToAvgMaxDist);
+	for (int i = 0; i < 10; ++i) {
+		auto dog = flock.addDog();
+		ofVec3f point, normal;
+		ofVec2f tcoord;
+		EXPECT_TRUE(TerrainManager::__instance.getPointOnTerrain(dog->getPosition(), point, normal, tcoord));
+		frames(2);
+	}
+}
 
 TEST_F(DogScenePictures, ARunningFlockWithFootprints) {
 	ofPixels pix = render();

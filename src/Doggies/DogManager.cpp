@@ -103,9 +103,8 @@ void DogManager::updateAddedForce(float dt) {
 		targetForce.y = 0;
 		addedForce.y = 0;
 	}
-	if (!beatDetection) return;
-
-	const float amp = beatDetection->ampPulse;
+	// Without a detector the flock runs as in silence (amplitude 0) rather than standing still.
+	const float amp = beatDetection ? beatDetection->ampPulse : 0;
 	targetForce.z += amp * 0.005f * fm + speedBoost * 0.05f * fm;
 	swayAmount = ofClamp(swayAmount, 0, 1);
 	targetForce.x += ofApp::deltaTime * swayAmount * swayAmount * std::cos(swayAngle) * 0.5f * 60 +
@@ -260,7 +259,6 @@ void DogManager::calculateAvgDogPosition() {
 	m = W > 0 ? m / W : ofVec3f(0, 0, 0);
 	const float tau = W / static_cast<float>(n);
 	const ofVec3f p(m.x * tau + avgPosition.x * (1 - tau), 0, m.z * tau + avgPosition.z * (1 - tau));
-	++DoggieTuvo::groundQueries;
 	const ofVec3f g = TerrainManager::__instance.getPointOnPlane(p);
 	weightedPosition = weightedPosition * 0.8f + g * 0.2f;
 }

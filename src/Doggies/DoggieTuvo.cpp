@@ -11,7 +11,6 @@
 #include "ofxFBXScene.h"
 
 std::vector<std::vector<ofColor>> DoggieTuvo::feetColors;
-long DoggieTuvo::groundQueries = 0;
 
 namespace {
 
@@ -148,7 +147,6 @@ void DoggieTuvo::update(float dt) {
 	flockForce.set(0, 0, 0);
 
 	terrainNormal.set(0, 1, 0);
-	++groundQueries;
 	TerrainManager::__instance.getPointOnPlane(getPosition(), terrainPoint, terrainNormal, terrainTexCoord);
 	smoothedTerrainNormal = smoothedTerrainNormal * 0.7f + terrainNormal * 0.3f;
 
@@ -250,7 +248,6 @@ void DoggieTuvo::drawIntoTerrain(float w, float h) {
 		if (!foot->bDown || !foot->bUpdated) continue;
 		ofVec3f point, normal;
 		ofVec2f tcoord(0, 0);
-		++groundQueries;
 		// Off the terrain there is no canvas point under the foot: no print.
 		if (!terrain.getPointOnTerrain(foot->worldPosition, point, normal, tcoord)) continue;
 		ofSetColor(getFeetColor());

@@ -50,8 +50,6 @@ public:
 	static float mapClamped(float value, float inMin, float inMax, float outMin, float outMax);
 
 	static std::vector<std::vector<ofColor>> feetColors;
-	// Ground queries made by all dogs since the counter was last cleared.
-	static long groundQueries;
 
 	ofxParticle3D particle;
 	ofVec3f flockForce;

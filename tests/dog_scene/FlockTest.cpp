@@ -196,6 +196,15 @@ TEST_F(FlockTest, CameraTargetFollowsTheDogsByTheirPresence) {
 	EXPECT_NEAR(flock.getAvgDogWeightedPos().y, 0, 1e-4f); // on the (absent) ground
 }
 
+TEST_F(FlockTest, WithoutADetectorTheFlockRunsAsInSilence) {
+	flock.setBeatDetection(nullptr);
+	auto dog = dogAt(ofVec3f(0, 0, 20));
+	const float z = dog->getZ();
+	frames(30);
+	EXPECT_GT(dog->getZ(), z + 1);
+	EXPECT_NEAR(flock.speedBoost, 0.1f, 1e-6f);
+}
+
 TEST_F(FlockTest, FloatingDogsRiseAndLeave) {
 	for (int i = 0; i < 5; ++i) dogAt(ofVec3f(i * 2.0f, 0, 20));
 	flock.bFloating = true;

@@ -40,7 +40,7 @@ void report(const char* name, const std::vector<double>& samples) {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n");
+    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N] [--size WxH]\n");
 }
 
 // Loads the active scene fully without live sound: N dogs at the start (the space key), then a
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     double frameTime = 1.0 / 60.0;
     int source = -1;
     int loadDogs = -1;
+    int width = 1400, height = 868;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -86,6 +87,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--source" && hasValue) {
             const std::string s = argv[++i];
             source = s == "live" ? 0 : s == "track" ? 1 : -1;
+        } else if (arg == "--size" && hasValue) {
+            // A small window keeps a software rasteriser's pixel work from dominating the frame.
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
+                usage();
+                return 2;
+            }
         } else if (arg == "--dogs" && hasValue) {
             loadDogs = std::max(0, std::atoi(argv[++i]));
         } else {
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    ofTestDriver driver(frameTime, 1400, 868);
+    ofTestDriver driver(frameTime, width, height);
     auto* app = new ofApp();
     if (!driver.setup(app)) {
         std::fprintf(stderr, "frame_time: no window (is DISPLAY set?)\n");

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "DogScene.h"
 #include "DogSupport.h"
 #include "DoggieTracker.h"
 #include "DoggieTuvo.h"
 #include "ofxFBXBone.h"
+#include "ofApp.h"
 #include "ofxFBXScene.h"
 
 namespace {
@@ -277,6 +279,26 @@ TEST_F(DogTest, ARayAtADogHitsItsCapsuleAboveTheGround) {
 	EXPECT_EQ(hit.body, dog.capsule->getRigidBody());
 	EXPECT_NEAR(hit.hitPointWorld.y, 0.7f + 0.35f + 0.4f, 1e-3f);
 	EXPECT_FALSE(env.world->raycastTest(ofVec3f(5, 10, 7), ofVec3f(5, -10, 7), -1).hit);
+}
+
+} // namespace
+
+namespace {
+
+struct SceneListApp : ofApp {
+	using ofApp::createScenes;
+};
+
+TEST(SceneList, LiveInputGivesTheDogSceneTheAlbumTrackKeepsTheTimelinesSceneIndices) {
+	SceneListApp app;
+	const auto live = app.createScenes(0);
+	ASSERT_EQ(live.size(), 1u);
+	EXPECT_NE(dynamic_cast<DogScene*>(live[0].get()), nullptr);
+	// The timeline switches to scene 1 at 2:00; the dog scene stays index 0.
+	const auto track = app.createScenes(1);
+	ASSERT_EQ(track.size(), 2u);
+	EXPECT_NE(dynamic_cast<DogScene*>(track[0].get()), nullptr);
+	EXPECT_EQ(dynamic_cast<DogScene*>(track[1].get()), nullptr);
 }
 
 } // namespace

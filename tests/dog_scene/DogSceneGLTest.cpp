@@ -363,7 +363,6 @@ TEST_F(DogScenePictures, TheDebugViewWithItsPanel) {
 	panel->setup("Dogs Settings", kW - 340, 20, 320, 600, true, false);
 	scene->setupGui(panel.get());
 	panel->show();
-	scene->keyPressed('h');
 	frames(10);
 	ofPixels pix = render();
 	savePicture(pix, "dog_scene_debug");

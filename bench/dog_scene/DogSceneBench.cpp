@@ -3,6 +3,7 @@
 // BM_FlockPass60: the pairwise flocking pass alone over 60 dogs.
 // BM_FlockStep60: the flock's whole update at 60 dogs: steering, flocking, pull, noise and every
 // dog's running step with its animation, skinning and ground queries.
+// BM_SceneUpdate60: as BM_SceneFrame60 without the canvas, so without its paint pass and draw.
 // BM_SceneFrame60: the application's frame as the dog scene sees it, with 60 dogs, a strong low
 // beat (a new dog with its beam, 200 sparks and 20 spheres) and a lyric word every second: the
 // physics step plus the scene's update is "update"; the scene's draw is "draw" (CPU time to issue
@@ -82,9 +83,11 @@ private:
 	GLFWwindow* window = nullptr;
 };
 
-// The scene as the program sets it up, with the shipped tuning, filled with 60 dogs.
+// The scene as the program sets it up, with the shipped tuning, filled with 60 dogs. Without the
+// canvas the scene skips its paint pass (a multisample resolve that a software rasteriser does on
+// the CPU, where a GPU blits it).
 struct LoadedScene {
-	LoadedScene() {
+	explicit LoadedScene(bool withCanvas = true) {
 		ofSeedRandom(42);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
@@ -105,6 +108,7 @@ struct LoadedScene {
 		panel.loadSettings("settings.xml");
 		panel.hide();
 		scene->activate();
+		if (!withCanvas) *TerrainManager::__instance.getFbo() = ofFbo();
 		for (int i = 0; i < DogManager::MAX_DOGS; ++i) {
 			scene->keyPressed(' ');
 			frame();
@@ -152,7 +156,7 @@ void BM_FlockPass60(benchmark::State& state) {
 		state.SkipWithError("no GL window");
 		return;
 	}
-	LoadedScene load;
+	LoadedScene load(false);
 	DogManager& flock = load.scene->dogManager;
 	for (auto _ : state) {
 		for (auto& dog : flock.dogs) dog->flockForce.set(0, 0, 0);
@@ -168,7 +172,7 @@ void BM_FlockStep60(benchmark::State& state) {
 		state.SkipWithError("no GL window");
 		return;
 	}
-	LoadedScene load;
+	LoadedScene load(false);
 	DogManager& flock = load.scene->dogManager;
 	std::vector<double> samples;
 	for (auto _ : state) {
@@ -182,13 +186,13 @@ void BM_FlockStep60(benchmark::State& state) {
 	state.counters["dogs"] = flock.getNumDogs();
 }
 
-void BM_SceneFrame60(benchmark::State& state) {
+void sceneFrames(benchmark::State& state, bool withCanvas) {
 	GLWindow window;
 	if (!window.ok()) {
 		state.SkipWithError("no GL window");
 		return;
 	}
-	LoadedScene load;
+	LoadedScene load(withCanvas);
 	TerrainManager& terrain = TerrainManager::__instance;
 	std::vector<double> update, draw, rays, queries, dogs;
 	for (auto _ : state) {
@@ -197,7 +201,7 @@ void BM_SceneFrame60(benchmark::State& state) {
 		const double t0 = cpuMicros();
 		load.frame();
 		const double t1 = cpuMicros();
-		load.draw();
+		if (withCanvas) load.draw();
 		const double t2 = cpuMicros();
 		update.push_back(t1 - t0);
 		draw.push_back(t2 - t1);
@@ -206,7 +210,7 @@ void BM_SceneFrame60(benchmark::State& state) {
 		dogs.push_back(load.scene->dogManager.getNumDogs());
 	}
 	report(state, "update", update);
-	report(state, "draw_cpu", draw);
+	if (withCanvas) report(state, "draw_cpu", draw);
 	state.counters["rays_per_frame_p50"] = percentile(rays, 0.5);
 	state.counters["rays_per_frame_max"] = percentile(rays, 1);
 	state.counters["ground_queries_per_frame_p50"] = percentile(queries, 0.5);
@@ -215,8 +219,14 @@ void BM_SceneFrame60(benchmark::State& state) {
 	state.counters["sparks"] = static_cast<double>(load.scene->sparkEmitter.sparks.size());
 }
 
+// Physics, flock, skinning, effects and terrain: the whole update but the canvas paint.
+void BM_SceneUpdate60(benchmark::State& state) { sceneFrames(state, false); }
+// The program's frame: the update with the canvas paint, then the draw.
+void BM_SceneFrame60(benchmark::State& state) { sceneFrames(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_FlockPass60)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlockStep60)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneFrame60)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneUpdate60)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneFrame60)->Iterations(60)->Unit(benchmark::kMicrosecond);

@@ -40,7 +40,7 @@ void report(const char* name, const std::vector<double>& samples) {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N] [--size W H]\n");
 }
 
 // Loads the active scene fully without live sound: N dogs at the start (the space key), then a
@@ -87,12 +87,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--source" && hasValue) {
             const std::string s = argv[++i];
             source = s == "live" ? 0 : s == "track" ? 1 : -1;
-        } else if (arg == "--size" && hasValue) {
+        } else if (arg == "--size" && i + 2 < argc) {
             // A small window keeps a software rasteriser's pixel work from dominating the frame.
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
-                usage();
-                return 2;
-            }
+            width = std::max(1, std::atoi(argv[++i]));
+            height = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--dogs" && hasValue) {
             loadDogs = std::max(0, std::atoi(argv[++i]));
         } else {

@@ -374,6 +374,7 @@ ofTexture& TerrainManager::getGroundTexture() {
 }
 
 void TerrainManager::getPointOnPlane(ofVec3f pos, ofVec3f& point, ofVec3f& normal, ofVec2f& tcoord) const {
+	++groundQueryCount;
 	point = pos;
 	normal.set(0, 1, 0);
 	const float qx = pos.x;

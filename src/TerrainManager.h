@@ -84,6 +84,8 @@ public:
 	ofTexture maskTexture;
 	std::shared_ptr<ofxBulletWorldRigid> world;
 	bool bParamsSetup = false;
+	// Ground queries answered so far; benchmarks read it per frame.
+	mutable long groundQueryCount = 0;
 
 private:
 	// Texels of the mask that are not fully opaque, with a texel of margin for filtering:

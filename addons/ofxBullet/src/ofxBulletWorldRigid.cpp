@@ -111,6 +111,7 @@ ofxBulletRaycastResult ofxBulletWorldRigid::raycastTest(float x, float y, short 
 }
 
 ofxBulletRaycastResult ofxBulletWorldRigid::raycastTest(ofVec3f from, ofVec3f to, short mask) {
+	++rayTestCount;
 	ofxBulletRaycastResult result;
 	if (!world) {
 		ofLogWarning() << kNoWorld;

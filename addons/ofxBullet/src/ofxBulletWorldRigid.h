@@ -53,6 +53,8 @@ public:
 	btSequentialImpulseConstraintSolver* solver = nullptr;
 	btDiscreteDynamicsWorld* world = nullptr;
 
+	// Ray tests between two points made so far; benchmarks read it per frame.
+	long rayTestCount = 0;
 	bool bCollisionEvents = false;
 	bool bMousePickEvents = false;
 	bool bGrabbing = false;

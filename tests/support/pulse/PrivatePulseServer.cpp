@@ -197,22 +197,10 @@ int PrivatePulseServer::play(const std::string& sink, const std::vector<float>& 
 }
 
 // libpulse is not built with ThreadSanitizer: its own hand-offs (memory blocks, packets, shared
-// ring buffers, its mutex objects, tag structs) look like races from outside. Reports with a frame
-// inside the library are dropped; races between our own threads (the stream callbacks and the
-// main thread) have no such frame and still show.
+// ring buffers, its mutex objects, tag structs) look like races from outside. Only reports whose
+// racing access itself (the top frame) is inside the library are dropped: our stream callbacks run
+// beneath libpulse's main-loop frames, and a race in them must still show.
 extern "C" const char* __tsan_default_suppressions() {
-	return "race:pa_mutex_*\n"
-	       "race:pa_packet_*\n"
-	       "race:pa_pstream_*\n"
-	       "race:pa_srbchannel_*\n"
-	       "race:pa_iochannel_*\n"
-	       "race:pa_memblock*\n"
-	       "race:pa_mempool_*\n"
-	       "race:pa_memimport_*\n"
-	       "race:pa_shm_*\n"
-	       "race:pa_flist_*\n"
-	       "race:pa_fdsem_*\n"
-	       "race:pa_aupdate_*\n"
-	       "race:libpulsecommon-*\n"
-	       "race:libpulse.so*\n";
+	return "race_top:libpulsecommon-*\n"
+	       "race_top:libpulse.so*\n";
 }

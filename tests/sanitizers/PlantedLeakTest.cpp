@@ -25,6 +25,7 @@ void onServerInfo(pa_context*, const pa_server_info*, void* user) {
 
 // Asks for the server's info and forgets the operation: no pa_operation_unref.
 __attribute__((noinline)) void plantedLeakedOperation(pa_context* context, Loop& loop) {
+	loop.answered = false;
 	pa_operation* operation = pa_context_get_server_info(context, onServerInfo, &loop);
 	ASSERT_NE(operation, nullptr);
 	while (!loop.answered) pa_threaded_mainloop_wait(loop.loop);
@@ -48,7 +49,9 @@ TEST_F(PlantedLeak, AnOperationNeverUnreferencedIsReported) {
 		ASSERT_TRUE(PA_CONTEXT_IS_GOOD(state)) << "no connection to the test server";
 		pa_threaded_mainloop_wait(loop.loop);
 	}
-	plantedLeakedOperation(context, loop);
+	// libpulse reuses freed operations through a free list that keeps stale pointers to the ones it
+	// handed out again; the first few leaked could look reachable, later ones are fresh memory.
+	for (int i = 0; i < 8; ++i) plantedLeakedOperation(context, loop);
 	pa_context_disconnect(context);
 	pa_context_unref(context);
 	pa_threaded_mainloop_unlock(loop.loop);

@@ -204,3 +204,10 @@ extern "C" const char* __tsan_default_suppressions() {
 	return "race_top:libpulsecommon-*\n"
 	       "race_top:libpulse.so*\n";
 }
+
+// libpulse and RtAudio are built without frame pointers: the fast unwinder stops inside them, and a
+// leak report would neither name the code of ours that made the allocation nor match a suppression
+// by function name.
+extern "C" const char* __asan_default_options() {
+	return "fast_unwind_on_malloc=0";
+}

@@ -7,9 +7,10 @@ if(KELVORY_WERROR)
   list(APPEND KELVORY_WARNINGS -Werror)
 endif()
 
-# Precompiled headers for the test framework and the standard library: every suite source includes
-# them, and parsing them was most of a suite's compile time.
-option(KELVORY_TEST_PCH "Precompile GoogleTest's headers for the test suites" ON)
+# Precompiled GoogleTest and standard headers for the suites. Off: measured on 2 cores, a suite
+# source compiled no faster with them (optimising the test bodies dominates, and reading the large
+# precompiled header costs system time), and the clean build was no faster.
+option(KELVORY_TEST_PCH "Precompile GoogleTest's headers for the test suites" OFF)
 
 if(KELVORY_SANITIZE)
   add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

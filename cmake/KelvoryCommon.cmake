@@ -1,9 +1,16 @@
 # Shared build helpers.
 
 set(KELVORY_WARNINGS -Wall -Wextra)
+# scripts/test and CI turn every warning of our own code into an error.
+option(KELVORY_WERROR "Treat warnings in our own code as errors" OFF)
+if(KELVORY_WERROR)
+  list(APPEND KELVORY_WARNINGS -Werror)
+endif()
 
-# While suites are being written a missing file only skips its suite; CI sets FATAL_ERROR.
-set(KELVORY_MISSING_SOURCE WARNING CACHE STRING "message mode for a test suite whose source is missing")
+# Precompiled GoogleTest and standard headers for the suites. Off: measured on 2 cores, a suite
+# source compiled no faster with them (optimising the test bodies dominates, and reading the large
+# precompiled header costs system time), and the clean build was no faster.
+option(KELVORY_TEST_PCH "Precompile GoogleTest's headers for the test suites" OFF)
 
 if(KELVORY_SANITIZE)
   add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -14,11 +21,15 @@ endif()
 set(KELVORY_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Kelvory)
 set(KELVORY_RESOURCES_DIR ${KELVORY_BUNDLE_DIR}/Resources)
 
-# Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.
-# Each library owns its folder; libs/toolkit first because everything stands on it.
+# Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order, except those named
+# after EXCLUDE. Each library owns its folder; libs/toolkit first because everything stands on it.
 function(kelvory_add_subdirs dir)
+  cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
+  if(A_EXCLUDE)
+    list(REMOVE_ITEM children ${A_EXCLUDE})
+  endif()
   if("toolkit" IN_LIST children)
     list(REMOVE_ITEM children toolkit)
     list(PREPEND children toolkit)
@@ -47,6 +58,8 @@ endfunction()
 # kelvory_test(NAME <name> SOURCES ... [LIBS ...] [LABELS unit|gl|audio|app ...] [TSAN] [TIMEOUT s])
 # GL and app tests expect DISPLAY to point at an X server (scripts/test starts a private Xvfb).
 # Under ThreadSanitizer only tests marked TSAN are built: they are the ones that cross threads.
+# Shared support comes through LIBS: pulse_test_server, gl_test_context (tests/support).
+# Each test runs with HOME and the XDG folders inside its own build folder, never the user's.
 function(kelvory_test)
   cmake_parse_arguments(A "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(KELVORY_SANITIZE STREQUAL "thread" AND NOT A_TSAN)
@@ -57,21 +70,38 @@ function(kelvory_test)
   if("gl" IN_LIST A_LABELS OR "app" IN_LIST A_LABELS)
     list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/KeepGLDriverLoaded.cpp)
   endif()
+  # The GL test context is a library of tests/support now; a suite that still lists its source
+  # gets the library instead.
+  set(gl_sources ${A_SOURCES})
+  list(FILTER gl_sources INCLUDE REGEX "GLTestContext\\.cpp$")
+  if(gl_sources)
+    list(FILTER A_SOURCES EXCLUDE REGEX "GLTestContext\\.cpp$")
+    list(APPEND A_LIBS gl_test_context)
+  endif()
   foreach(src ${A_SOURCES})
-    if(NOT IS_ABSOLUTE ${src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-      message(${KELVORY_MISSING_SOURCE} "test ${A_NAME}: ${src} is missing; suite skipped")
-      return()
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    if(NOT EXISTS ${src})
+      message(FATAL_ERROR "test ${A_NAME}: ${src} is missing")
     endif()
   endforeach()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_options(${A_NAME} PRIVATE ${KELVORY_WARNINGS})
+  # -pthread everywhere (it defines _REENTRANT, which some libraries' flags add too): the
+  # precompiled headers are only taken when the defines they depend on match.
+  target_compile_options(${A_NAME} PRIVATE -pthread)
+  if(KELVORY_TEST_PCH)
+    target_precompile_headers(${A_NAME} REUSE_FROM kelvory_test_pch)
+  endif()
   target_compile_definitions(${A_NAME} PRIVATE
     KELVORY_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     KELVORY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELVORY_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${A_NAME} COMMAND ${A_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  kelvory_test_home(${A_NAME})
   set_property(GLOBAL APPEND PROPERTY KELVORY_TEST_TARGETS ${A_NAME})
   set(labels ${A_LABELS})
   if(A_TSAN)
@@ -84,4 +114,14 @@ function(kelvory_test)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${A_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# Points HOME and the XDG folders of test TEST at a folder of its own in the build tree, so that no
+# test reads or writes the user's configuration (~/.config/kelvory) or caches.
+function(kelvory_test_home test)
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${test})
+  file(MAKE_DIRECTORY ${home}/.config ${home}/.cache ${home}/.local/share)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+    "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
+    "XDG_DATA_HOME=${home}/.local/share")
 endfunction()

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 float ofApp::deltaTime = 1.0f / 60.0f;
@@ -245,7 +246,8 @@ std::string ofApp::captureFolder() {
 }
 
 void ofApp::saveCapture() {
-    const std::string folder = captureFolder();
+    // The folder is relative to the data folder; logs give it resolved, so a user can find it.
+    const std::string folder = std::filesystem::path(captureFolder()).lexically_normal().string();
     if (!ofDirectory::doesDirectoryExist(folder, false) && !ofDirectory::createDirectory(folder, false, false)) {
         ofLogError("ofApp") << "could not create the capture folder \"" << folder << "\"; the capture is lost";
         return;
@@ -254,13 +256,17 @@ void ofApp::saveCapture() {
     ofPixels pixels;
     highResFbo.readToPixels(pixels);
     const std::string highPath = folder + ofGetTimestampString() + "_high.png";
-    if (!ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST)) {
+    if (ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST)) {
+        ofLogNotice("ofApp") << "capture saved to \"" << highPath << "\"";
+    } else {
         ofLogError("ofApp") << "could not write the capture \"" << highPath << "\"";
     }
 
     const std::string lowPath = folder + ofGetTimestampString() + "_low.png";
     ofSaveScreen(lowPath);
-    if (!ofFile::doesFileExist(lowPath, false)) {
+    if (ofFile::doesFileExist(lowPath, false)) {
+        ofLogNotice("ofApp") << "capture saved to \"" << lowPath << "\"";
+    } else {
         ofLogError("ofApp") << "could not write the capture \"" << lowPath << "\"";
     }
 }

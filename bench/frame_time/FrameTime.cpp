@@ -1,6 +1,9 @@
 // Runs ofApp for a number of frames at a fixed frame time and reports the CPU time that update and
-// draw take per frame (median and 95th percentile), measured around the app's own handlers.
+// draw take per frame (median and 95th percentile), measured around the app's own handlers. It runs
+// on a scratch copy of the data folder with a scratch config folder: the app saves its settings on
+// exit, and a benchmark must not change the user's.
 #include "ofApp.h"
+#include "ofFileUtils.h"
 #include "ofTestDriver.h"
 
 #include <algorithm>
@@ -8,36 +11,67 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 double threadCpuMicros() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+	timespec ts{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+	return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
 // Stamps the CPU clock before and after the app's handler of one event.
 struct Stopwatch {
-    double started = 0;
-    std::vector<double> samples;
-    void begin(ofEventArgs&) { started = threadCpuMicros(); }
-    void end(ofEventArgs&) { samples.push_back(threadCpuMicros() - started); }
+	double started = 0;
+	std::vector<double> samples;
+	void begin(ofEventArgs&) { started = threadCpuMicros(); }
+	void end(ofEventArgs&) { samples.push_back(threadCpuMicros() - started); }
 };
 
 double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
+	if (v.empty()) return 0;
+	std::sort(v.begin(), v.end());
+	const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+	return v[i];
 }
 
 void report(const char* name, const std::vector<double>& samples) {
-    std::printf("%-7s median %8.1f us   p95 %8.1f us   (%zu frames)\n", name, percentile(samples, 0.5),
-                percentile(samples, 0.95), samples.size());
+	std::printf("%-7s median %8.1f us   p95 %8.1f us   (%zu frames)\n", name, percentile(samples, 0.5),
+	            percentile(samples, 0.95), samples.size());
 }
+
+// A scratch folder holding a copy of the data folder and an empty config folder; removed at the end.
+class Scratch {
+public:
+	bool make() {
+		std::error_code error;
+		// The program's data folder, as ofApp::setup() sets it.
+		const std::filesystem::path data = std::filesystem::path(ofFilePath::getCurrentExeDir()) / ".." / "Resources";
+		char pattern[] = "/tmp/kelvory-frame-time-XXXXXX";
+		if (!mkdtemp(pattern)) return false;
+		dir = pattern;
+		std::filesystem::copy(data, dir / "Resources", std::filesystem::copy_options::recursive, error);
+		if (error) {
+			std::fprintf(stderr, "frame_time: could not copy %s: %s\n", data.c_str(), error.message().c_str());
+			return false;
+		}
+		std::filesystem::create_directories(dir / "config", error);
+		setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+		return !error;
+	}
+	// ofApp::setup() points the data folder at the program's own; this points it at the copy.
+	void useData() const { ofSetDataPathRoot((dir / "Resources").string() + "/"); }
+	~Scratch() {
+		std::error_code error;
+		if (!dir.empty()) std::filesystem::remove_all(dir, error);
+	}
+
+private:
+	std::filesystem::path dir;
+};
 
 void usage() {
     std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N] [--size W H]\n");
@@ -86,6 +120,11 @@ int main(int argc, char** argv) {
             frameTime = std::max(1e-4, std::atof(argv[++i]));
         } else if (arg == "--source" && hasValue) {
             const std::string s = argv[++i];
+            if (s != "none" && s != "live" && s != "track") {
+                std::fprintf(stderr, "frame_time: unknown source \"%s\"\n", s.c_str());
+                usage();
+                return 2;
+            }
             source = s == "live" ? 0 : s == "track" ? 1 : -1;
         } else if (arg == "--size" && i + 2 < argc) {
             // A small window keeps a software rasteriser's pixel work from dominating the frame.
@@ -99,12 +138,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    Scratch scratch;
+    if (!scratch.make()) return 1;
     ofTestDriver driver(frameTime, width, height);
     auto* app = new ofApp();
     if (!driver.setup(app)) {
         std::fprintf(stderr, "frame_time: no window (is DISPLAY set?)\n");
         return 1;
     }
+    scratch.useData();
     if (loadDogs >= 0 && source < 0) {
         source = 0; // the dog scene alone
     }
@@ -133,9 +175,9 @@ int main(int argc, char** argv) {
     ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
     ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
 
-    std::printf("Kelvory frame time, %d frames at %.4f s, %zu scene(s)\n", frames, frameTime, app->scenes.size());
-    report("update", update.samples);
-    report("draw", draw.samples);
-    driver.exit();
-    return 0;
+	std::printf("Kelvory frame time, %d frames at %.4f s, %zu scene(s)\n", frames, frameTime, app->scenes.size());
+	report("update", update.samples);
+	report("draw", draw.samples);
+	driver.exit();
+	return 0;
 }

@@ -20,323 +20,337 @@ constexpr float kBeatBreakSeconds = 3.0f;
 // Appends the newest frames of one channel to a history of history.size() samples, dropping the
 // oldest; a block longer than the history keeps only its newest frames.
 void pushChannel(std::vector<float>& history, const float* input, int frames, int nChannels, int channel) {
-    const int size = int(history.size());
-    const int n = std::min(frames, size);
-    const int skip = frames - n;
-    if (n < size) std::copy(history.begin() + n, history.end(), history.begin());
-    for (int i = 0; i < n; ++i) history[size_t(size - n + i)] = input[size_t(skip + i) * size_t(nChannels) + size_t(channel)];
+	const int size = int(history.size());
+	const int n = std::min(frames, size);
+	const int skip = frames - n;
+	if (n < size) std::copy(history.begin() + n, history.end(), history.begin());
+	for (int i = 0; i < n; ++i)
+		history[size_t(size - n + i)] = input[size_t(skip + i) * size_t(nChannels) + size_t(channel)];
 }
 
 // Rounds halves away from zero and keeps the index inside [0, limit]; NaN counts as 0.
 int bandIndex(float value, int limit) {
-    const float r = std::round(value);
-    if (!(r > 0.0f)) return 0;
-    if (r >= float(limit)) return limit;
-    return int(r);
+	const float r = std::round(value);
+	if (!(r > 0.0f)) return 0;
+	if (r >= float(limit)) return limit;
+	return int(r);
 }
 
-}  // namespace
+} // namespace
 
 BeatDetection::BeatDetection() = default;
 
 BeatDetection::~BeatDetection() {
-    if (bSetup) destroy();
+	if (bSetup) destroy();
 }
 
 void BeatDetection::setup(int newMode) {
-    if (!bSetup) {
-        mode = newMode;
-        bufferSize = kBlockSize;
-        signalStore.assign(kBlockSize, 0.0f);
-        smoothedStore.assign(kBlockSize, 0.0f);
-        signal = signalStore.data();
-        smoothed = smoothedStore.data();
+	if (!bSetup) {
+		mode = newMode;
+		bufferSize = kBlockSize;
+		signalStore.assign(kBlockSize, 0.0f);
+		smoothedStore.assign(kBlockSize, 0.0f);
+		signal = signalStore.data();
+		smoothed = smoothedStore.data();
 
-        if (mode == 0) {
-            fftInputMult = 3.0f;
-            fft.reset(ofxFft::create(kBlockSize, OF_FFT_WINDOW_TRIANGULAR, OF_FFT_BASIC));
-            amplitudeStore.assign(size_t(fft->getBinSize()), 0.0f);
-            amplitude = amplitudeStore.data();
-            left.assign(kBlockSize, 0.0f);
-            right.assign(kBlockSize, 0.0f);
-            inSignal.assign(kBlockSize, 0.0f);
-            sharedSignal.assign(kBlockSize, 0.0f);
-            sharedAmplitude.assign(amplitudeStore.size(), 0.0f);
-        }
+		if (mode == 0) {
+			fftInputMult = 3.0f;
+			fft.reset(ofxFft::create(kBlockSize, OF_FFT_WINDOW_TRIANGULAR, OF_FFT_BASIC));
+			amplitudeStore.assign(size_t(fft->getBinSize()), 0.0f);
+			amplitude = amplitudeStore.data();
+			left.assign(kBlockSize, 0.0f);
+			right.assign(kBlockSize, 0.0f);
+			inSignal.assign(kBlockSize, 0.0f);
+			toUpdate.reset({signalStore, amplitudeStore});
+			toOutput.reset({left, right});
+		}
 
-        static const int colors[3] = {0xFC1EA7, 0x91FC1E, 0x1EC9FC};
-        bins.resize(3);
-        for (int i = 0; i < 3; ++i) {
-            bins[size_t(i)] = std::make_shared<BinRect>();
-            bins[size_t(i)]->index = i;
-            bins[size_t(i)]->color.setHex(colors[i], 255);
-        }
+		static const int colors[3] = {0xFC1EA7, 0x91FC1E, 0x1EC9FC};
+		bins.resize(3);
+		for (int i = 0; i < 3; ++i) {
+			bins[size_t(i)] = std::make_shared<BinRect>();
+			bins[size_t(i)]->index = i;
+			bins[size_t(i)]->color.setHex(colors[i], 255);
+		}
 
-        ampPulse = ampAvg = ampDelta = prevAmpAvg = 0;
-    }
-    bSetup = true;
-    bBeatBreakArmed = false;
+		ampPulse = ampAvg = ampDelta = prevAmpAvg = 0;
+	}
+	bSetup = true;
+	bBeatBreakArmed = false;
 }
 
 void BeatDetection::loadSettings(std::string file) {
-    if (!bSetup) {
-        ofLogError("BeatDetection") << "loadSettings: call setup() first";
-        return;
-    }
-    std::string title = mode == 0 ? "Live" : mode == 1 ? "Mp3" : "iTunes";
-    title += " FFT Settings";
-    panel.setup(title, float(ofGetWidth() - 310), 10, 300, 420, true, false);
-    setGuiSettings();
-    panel.addDrawableRect("FFT Output", this, 280, 120);
-    for (auto& bin : bins) {
-        panel.addSlider(bin->start);
-        panel.addSlider(bin->end);
-        panel.addSlider(bin->thresh);
-    }
-    panel.addSlider(ampThresh);
-    panel.loadSettings(file);
+	if (!bSetup) {
+		ofLogError("BeatDetection") << "loadSettings: call setup() first";
+		return;
+	}
+	std::string title = mode == 0 ? "Live" : mode == 1 ? "Mp3" : "iTunes";
+	title += " FFT Settings";
+	panel.setup(title, float(ofGetWidth() - 310), 10, 300, 420, true, false);
+	setGuiSettings();
+	panel.addDrawableRect("FFT Output", this, 280, 120);
+	for (auto& bin : bins) {
+		panel.addSlider(bin->start);
+		panel.addSlider(bin->end);
+		panel.addSlider(bin->thresh);
+	}
+	panel.addSlider(ampThresh);
+	panel.loadSettings(file);
 }
 
 void BeatDetection::setGuiSettings() {
-    if (bins.size() < 3) return;
-    BinRect& low = *bins[0];
-    BinRect& mid = *bins[1];
-    BinRect& high = *bins[2];
-    low.thresh.set("lowBinThresh", 0.183336f, 0.0f, 0.3f);
-    mid.thresh.set("midBinThresh", 0.122225f, 0.0f, 0.3f);
-    high.thresh.set("hiBinThresh", 0.0500029f, 0.0f, 0.3f);
-    ampThresh.set("ampThresh", 0.0277807f, 0.0f, 0.4f);
-    if (mode == 0) {
-        // Live input reads FFT amplitudes, which rise less than the player's spectrum.
-        for (auto& bin : bins) bin->thresh = bin->thresh.get() * 0.3f;
-        ampThresh = ampThresh.get() * 0.6f;
-    }
-    low.start.set("lowBinStart", 0.0f, 0.0f, 0.02f);
-    low.end.set("lowBinEnd", 0.02f, 0.0f, 0.08f);
-    mid.start.set("midBinStart", 0.0201f, 0.0f, 0.1f);
-    mid.end.set("midBinEnd", 0.13f, 0.01f, 0.3f);
-    high.start.set("hiBinStart", 0.13001f, 0.05f, 0.4f);
-    high.end.set("hiBinEnd", 0.22f, 0.1f, 1.0f);
+	if (bins.size() < 3) return;
+	BinRect& low = *bins[0];
+	BinRect& mid = *bins[1];
+	BinRect& high = *bins[2];
+	using D = BeatDetectionDefaults;
+	low.thresh.set("lowBinThresh", D::bands[0].thresh, 0.0f, 0.3f);
+	mid.thresh.set("midBinThresh", D::bands[1].thresh, 0.0f, 0.3f);
+	high.thresh.set("hiBinThresh", D::bands[2].thresh, 0.0f, 0.3f);
+	ampThresh.set("ampThresh", D::ampThresh, 0.0f, 0.4f);
+	if (mode == 0) {
+		for (auto& bin : bins) bin->thresh = bin->thresh.get() * D::liveThreshScale;
+		ampThresh = ampThresh.get() * D::liveAmpThreshScale;
+	}
+	low.start.set("lowBinStart", D::bands[0].start, 0.0f, 0.02f);
+	low.end.set("lowBinEnd", D::bands[0].end, 0.0f, 0.08f);
+	mid.start.set("midBinStart", D::bands[1].start, 0.0f, 0.1f);
+	mid.end.set("midBinEnd", D::bands[1].end, 0.01f, 0.3f);
+	high.start.set("hiBinStart", D::bands[2].start, 0.05f, 0.4f);
+	high.end.set("hiBinEnd", D::bands[2].end, 0.1f, 1.0f);
 }
 
 void BeatDetection::takeNewestBlock() {
-    // The gain is applied to a fresh copy on every update: scaling the kept block in place would
-    // multiply a block that no callback replaced since the last update once more, and the jump
-    // would read as a beat.
-    std::lock_guard<std::mutex> lock(blockMutex);
-    std::copy(sharedAmplitude.begin(), sharedAmplitude.end(), amplitudeStore.begin());
-    std::copy(sharedSignal.begin(), sharedSignal.end(), signalStore.begin());
+	// The gain is applied to a fresh copy on every update: scaling the kept block in place would
+	// multiply a block that no callback replaced since the last update once more, and the jump
+	// would read as a beat.
+	toUpdate.take();
+	const AnalysisBlock& block = toUpdate.front();
+	std::copy(block.amplitude.begin(), block.amplitude.end(), amplitudeStore.begin());
+	std::copy(block.signal.begin(), block.signal.end(), signalStore.begin());
 }
 
 void BeatDetection::update(float dt) {
-    if (!bSetup) return;
-    panel.update();
+	if (!bSetup) return;
+	panel.update();
 
-    const double k1 = 1.0 + double(dt) * -0.01 * 60.0;
-    float* values = nullptr;
-    if (mode == 1) {
-        float* spectrum = spectrumSource ? spectrumSource(kBlockSize) : ofSoundGetSpectrum(kBlockSize);
-        signal = spectrum ? spectrum : signalStore.data();
-        for (int i = 0; i < kBlockSize; ++i) signal[i] = std::min(signal[i], 1.0f);
-        values = signal;
-    } else {
-        takeNewestBlock();
-        const float gain = fftInputMult;
-        const int n = int(amplitudeStore.size());
-        for (int i = 0; i < n; ++i) {
-            amplitude[i] *= gain;
-            smoothed[i] = float(smoothed[i] * k1);
-            amplitude[i] = std::min(amplitude[i], 1.0f);
-            if (amplitude[i] > smoothed[i]) smoothed[i] = amplitude[i];
-            smoothed[i] = std::min(smoothed[i], 1.0f);
-        }
-        values = amplitude;
-    }
+	const double k1 = 1.0 + double(dt) * -0.01 * 60.0;
+	float* values = nullptr;
+	if (mode == 1) {
+		float* spectrum = spectrumSource ? spectrumSource(kBlockSize) : ofSoundGetSpectrum(kBlockSize);
+		signal = spectrum ? spectrum : signalStore.data();
+		for (int i = 0; i < kBlockSize; ++i) signal[i] = std::min(signal[i], 1.0f);
+		values = signal;
+	} else {
+		inStream.reportXruns();
+		outStream.reportXruns();
+		takeNewestBlock();
+		const float gain = fftInputMult;
+		const int n = int(amplitudeStore.size());
+		for (int i = 0; i < n; ++i) {
+			amplitude[i] *= gain;
+			smoothed[i] = float(smoothed[i] * k1);
+			amplitude[i] = std::min(amplitude[i], 1.0f);
+			if (amplitude[i] > smoothed[i]) smoothed[i] = amplitude[i];
+			smoothed[i] = std::min(smoothed[i], 1.0f);
+		}
+		values = amplitude;
+	}
 
-    double sum = 0;
-    for (int i = bufferSize - kRmsWindow; i < bufferSize; ++i) sum += double(signal[i]) * signal[i];
-    rms = float(std::sqrt(sum / kRmsWindow));
-    smoothRms = 0.8f * smoothRms + 0.2f * rms;
+	double sum = 0;
+	for (int i = bufferSize - kRmsWindow; i < bufferSize; ++i) sum += double(signal[i]) * signal[i];
+	rms = float(std::sqrt(sum / kRmsWindow));
+	smoothRms = 0.8f * smoothRms + 0.2f * rms;
 
-    if (mode == 1) {
-        for (int i = 0; i < kBlockSize; ++i) {
-            smoothed[i] = float(smoothed[i] * k1);
-            if (signal[i] > smoothed[i]) smoothed[i] = signal[i];
-        }
-    }
+	if (mode == 1) {
+		for (int i = 0; i < kBlockSize; ++i) {
+			smoothed[i] = float(smoothed[i] * k1);
+			if (signal[i] > smoothed[i]) smoothed[i] = signal[i];
+		}
+	}
 
-    if (ofGetElapsedTimef() - bins[0]->lastBeatTime > kBeatBreakSeconds) bBeatBreakArmed = true;
+	if (ofGetElapsedTimef() - bins[0]->lastBeatTime > kBeatBreakSeconds) bBeatBreakArmed = true;
 
-    for (auto& bin : bins) bin->avg = getAvg(bin->start, bin->end, values, false);
+	for (auto& bin : bins) bin->avg = getAvg(bin->start, bin->end, values, false);
 
-    const double k2 = 1.0 + double(dt) * -0.02 * 60.0;
-    for (auto& bin : bins) {
-        bin->rms = rms;
-        bin->smoothRms = smoothRms;
-        bin->delta = std::max(0.0f, bin->avg - bin->prevAvg);
-        bin->pulse = float(bin->pulse * k2);
-        if (bin->delta > bin->thresh) {
-            bin->pulse = 1;
-            bin->beatCount += 1;
-            if (bin->index == 0 && bBeatBreakArmed) {
-                std::cout << "Beat Break!" << std::endl;
-                notify(3, bin.get());
-                bBeatBreakArmed = false;
-            }
-            bin->lastBeatTime = ofGetElapsedTimef();
-            notify(bin->index, bin.get());
-        }
-        bin->prevAvg = bin->avg;
-    }
+	const double k2 = 1.0 + double(dt) * -0.02 * 60.0;
+	for (auto& bin : bins) {
+		bin->rms = rms;
+		bin->smoothRms = smoothRms;
+		bin->delta = std::max(0.0f, bin->avg - bin->prevAvg);
+		bin->pulse = float(bin->pulse * k2);
+		if (bin->delta > bin->thresh) {
+			bin->pulse = 1;
+			bin->beatCount += 1;
+			if (bin->index == 0 && bBeatBreakArmed) {
+				std::cout << "Beat Break!" << std::endl;
+				notify(3, bin.get());
+				bBeatBreakArmed = false;
+			}
+			bin->lastBeatTime = ofGetElapsedTimef();
+			notify(bin->index, bin.get());
+		}
+		bin->prevAvg = bin->avg;
+	}
 
-    ampAvg = getAvg(0, mode == 1 ? 512.0f : 1.0f, values, true);
-    ampDelta = prevAmpAvg - ampAvg;
-    if (ampDelta > ampThresh) {
-        ampPulse = 1;
-        notify(4, nullptr);
-    }
-    if (ampPulse > 0) ampPulse = float(ampPulse * k2);
-    prevAmpAvg = ampAvg;
+	ampAvg = getAvg(0, mode == 1 ? 512.0f : 1.0f, values, true);
+	ampDelta = prevAmpAvg - ampAvg;
+	if (ampDelta > ampThresh) {
+		ampPulse = 1;
+		notify(4, nullptr);
+	}
+	if (ampPulse > 0) ampPulse = float(ampPulse * k2);
+	prevAmpAvg = ampAvg;
 }
 
 void BeatDetection::notify(int code, const BinRect* band) {
-    // By index: a listener may add another while it is being called.
-    for (size_t i = 0; i < listeners.size(); ++i) {
-        if (listeners[i]) listeners[i]->beatEvent(code, band);
-    }
+	// By index: a listener may add another while it is being called.
+	for (size_t i = 0; i < listeners.size(); ++i) {
+		if (listeners[i]) listeners[i]->beatEvent(code, band);
+	}
 }
 
 int BeatDetection::bandSize() const {
-    if (mode == 0) return fft ? std::min(fft->getBinSize() - 2, bufferSize) : 0;
-    return bufferSize;
+	if (mode == 0) return fft ? std::min(fft->getBinSize() - 2, bufferSize) : 0;
+	return bufferSize;
 }
 
 float BeatDetection::getAvg(float start, float end, float* values, bool normalize, int) {
-    const int n = bandSize();
-    if (!values || n <= 0) return 0;
-    // Settings are used as loaded, so absurd edges must still stay inside the array.
-    const int i0 = bandIndex(float(n) * start, n);
-    const int i1 = bandIndex(float(n) * std::min(end, 1.0f), n);
-    if (i1 <= i0) return 0;
+	const int n = bandSize();
+	if (!values || n <= 0) return 0;
+	const auto [i0, i1] = bandRange(start, end, n);
+	if (i1 <= i0) return 0;
 
-    float scale = 1.0f;
-    if (normalize) {
-        float peak = 0;
-        for (int i = i0; i < i1; ++i) peak = std::max(peak, values[i]);
-        if (peak > 0) scale = 1.0f / peak;
-    }
-    float sum = 0;
-    for (int i = i0; i < i1; ++i) sum += values[i] * scale;
-    return ofClamp(sum / float(i1 - i0), 0.0f, 1.0f);
+	float scale = 1.0f;
+	if (normalize) {
+		float peak = 0;
+		for (int i = i0; i < i1; ++i) peak = std::max(peak, values[i]);
+		if (peak > 0) scale = 1.0f / peak;
+	}
+	float sum = 0;
+	for (int i = i0; i < i1; ++i) sum += values[i] * scale;
+	return ofClamp(sum / float(i1 - i0), 0.0f, 1.0f);
+}
+
+std::pair<int, int> BeatDetection::bandRange(float start, float end, int n) {
+	// Settings are used as loaded, so absurd edges must still stay inside the array.
+	return {bandIndex(float(n) * start, n), bandIndex(float(n) * std::min(end, 1.0f), n)};
 }
 
 float BeatDetection::getAvgBinEnergy() const {
-    if (bins.empty()) return 0;
-    float sum = 0;
-    for (const auto& bin : bins) sum += bin->pulse;
-    return sum / float(bins.size());
+	if (bins.empty()) return 0;
+	float sum = 0;
+	for (const auto& bin : bins) sum += bin->pulse;
+	return sum / float(bins.size());
 }
 
 void BeatDetection::addListener(BeatListener* listener) {
-    if (listener) listeners.push_back(listener);
+	if (listener) listeners.push_back(listener);
 }
 
 void BeatDetection::destroy() {
-    // Both streams stop before the buffers their callbacks use are freed.
-    inStream.stop();
-    inStream.close();
-    outStream.close();
-    outStream.setOutput(nullptr);
-    bInputOpen = bOutputOpen = false;
-    bins.clear();
-    fft.reset();
-    signal = smoothed = amplitude = nullptr;
-    signalStore.clear();
-    smoothedStore.clear();
-    amplitudeStore.clear();
-    bSetup = false;
+	// Both streams stop before the buffers their callbacks use are freed.
+	inStream.stop();
+	inStream.close();
+	outStream.close();
+	outStream.setOutput(nullptr);
+	bInputOpen = bOutputOpen = false;
+	bins.clear();
+	fft.reset();
+	signal = smoothed = amplitude = nullptr;
+	signalStore.clear();
+	smoothedStore.clear();
+	amplitudeStore.clear();
+	bSetup = false;
 }
 
 // ---- audio streams ----
 
 std::vector<SoundDeviceInfo> BeatDetection::getDevices() {
-    std::vector<SoundDeviceInfo> devices;
-    ofSoundStream stream;
-    for (const ofSoundDevice& d : stream.getDeviceList())
-        devices.push_back({d.name, d.outputChannels, d.inputChannels, d.deviceID, d.isDefaultInput, d.isDefaultOutput});
-    return devices;
+	std::vector<SoundDeviceInfo> devices;
+	ofSoundStream stream;
+	for (const ofSoundDevice& d : stream.getDeviceList())
+		devices.push_back({d.name, d.outputChannels, d.inputChannels, d.deviceID, d.isDefaultInput, d.isDefaultOutput});
+	return devices;
 }
 
 void BeatDetection::setInputDevice(std::string name, int sampleRate) {
-    const int id = inStream.findDeviceID(name);
-    if (id >= 0) setInputDevice(id, sampleRate);
+	const int id = inStream.findDeviceID(name);
+	if (id >= 0) setInputDevice(id, sampleRate);
 }
 
 void BeatDetection::setInputDevice(int deviceID, int sampleRate) {
-    if (bInputOpen) {
-        inStream.close();
-        bInputOpen = false;
-    }
-    if (bSetup && deviceID >= 0) {
-        std::cout << "----- ** -- BeatDetection :: setInputDevice : device " << deviceID << " sample rate: " << sampleRate
-                  << std::endl;
-        inStream.setDeviceID(deviceID);
-        inStream.setInput(this);
-        inStream.setup(0, 2, sampleRate, bufferSize, 4);
-    }
-    bInputOpen = true;
+	if (bInputOpen) {
+		inStream.close();
+		bInputOpen = false;
+	}
+	if (bSetup && deviceID >= 0) {
+		std::cout << "----- ** -- BeatDetection :: setInputDevice : device " << deviceID
+		          << " sample rate: " << sampleRate << std::endl;
+		inStream.setDeviceID(deviceID);
+		inStream.setInput(this);
+		inStream.setup(0, 2, sampleRate, bufferSize, 4);
+	}
+	bInputOpen = true;
 }
 
 void BeatDetection::setOutputDevice(std::string name, int sampleRate, int channels) {
-    const int id = outStream.findDeviceID(name);
-    if (id >= 0) {
-        std::string deviceName;
-        for (const ofSoundDevice& d : outStream.getDeviceList()) {
-            if (d.deviceID == id) deviceName = d.name;
-        }
-        std::cout << "BeatDetection :: setOutputDevice : " << id << " name: " << deviceName << std::endl;
-    }
-    setOutputDevice(id, sampleRate, channels);
+	const int id = outStream.findDeviceID(name);
+	if (id >= 0) {
+		std::string deviceName;
+		for (const ofSoundDevice& d : outStream.getDeviceList()) {
+			if (d.deviceID == id) deviceName = d.name;
+		}
+		std::cout << "BeatDetection :: setOutputDevice : " << id << " name: " << deviceName << std::endl;
+	}
+	setOutputDevice(id, sampleRate, channels);
 }
 
 void BeatDetection::setOutputDevice(int deviceID, int sampleRate, int channels) {
-    if (bOutputOpen) {
-        outStream.close();
-        outStream.setOutput(nullptr);
-    }
-    bOutputOpen = false;
-    if (!bSetup || deviceID < 0) return;
-    outStream.setDeviceID(deviceID);
-    outStream.setOutput(this);
-    std::cout << "BeatDetection :: setOutputDevice : channels = " << channels << " rate = " << sampleRate << std::endl;
-    outStream.setup(channels, 0, sampleRate, bufferSize, 4);
-    bOutputOpen = true;
+	if (bOutputOpen) {
+		outStream.close();
+		outStream.setOutput(nullptr);
+	}
+	bOutputOpen = false;
+	if (!bSetup || deviceID < 0) return;
+	outStream.setDeviceID(deviceID);
+	outStream.setOutput(this);
+	std::cout << "BeatDetection :: setOutputDevice : channels = " << channels << " rate = " << sampleRate << std::endl;
+	outStream.setup(channels, 0, sampleRate, bufferSize, 4);
+	bOutputOpen = true;
 }
 
 void BeatDetection::audioIn(float* input, int frames, int nChannels) {
-    if (!bSetup || mode != 0 || !input || frames <= 0 || nChannels <= 0) return;
-    pushChannel(inSignal, input, frames, nChannels, 0);
-    fft->setSignal(inSignal.data());
+	if (!bSetup || mode != 0 || !input || frames <= 0 || nChannels <= 0) return;
+	// Wait-free and without allocation: every vector here was sized in setup().
+	pushChannel(inSignal, input, frames, nChannels, 0);
+	fft->setSignal(inSignal.data());
+	AnalysisBlock& analysis = toUpdate.back();
+	std::copy(inSignal.begin(), inSignal.end(), analysis.signal.begin());
+	std::copy(fft->getAmplitude(), fft->getAmplitude() + analysis.amplitude.size(), analysis.amplitude.begin());
+	toUpdate.publish();
 
-    std::lock_guard<std::mutex> lock(blockMutex);
-    pushChannel(left, input, frames, nChannels, 0);
-    pushChannel(right, input, frames, nChannels, nChannels >= 2 ? 1 : 0);
-    std::copy(inSignal.begin(), inSignal.end(), sharedSignal.begin());
-    std::copy(fft->getAmplitude(), fft->getAmplitude() + sharedAmplitude.size(), sharedAmplitude.begin());
+	pushChannel(left, input, frames, nChannels, 0);
+	pushChannel(right, input, frames, nChannels, nChannels >= 2 ? 1 : 0);
+	StereoBlock& stereo = toOutput.back();
+	std::copy(left.begin(), left.end(), stereo.left.begin());
+	std::copy(right.begin(), right.end(), stereo.right.begin());
+	toOutput.publish();
 }
 
 void BeatDetection::audioOut(float* output, int frames, int nChannels) {
-    if (!bSetup || mode != 0 || !output || frames <= 0 || nChannels <= 0) return;
-    const float gain = outputVolumeMult;
-    std::lock_guard<std::mutex> lock(blockMutex);
-    const int n = std::min(frames, int(left.size()));
-    for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < nChannels; ++c) {
-            float v = 0;
-            if (i < n && c < 2) v = (c == 0 ? left[size_t(i)] : right[size_t(i)]) * gain;
-            output[size_t(i) * size_t(nChannels) + size_t(c)] = v;
-        }
-    }
+	if (!bSetup || mode != 0 || !output || frames <= 0 || nChannels <= 0) return;
+	const float gain = outputVolumeMult;
+	toOutput.take();
+	const StereoBlock& block = toOutput.front();
+	const int n = std::min(frames, int(block.left.size()));
+	for (int i = 0; i < frames; ++i) {
+		for (int c = 0; c < nChannels; ++c) {
+			float v = 0;
+			if (i < n && c < 2) v = (c == 0 ? block.left[size_t(i)] : block.right[size_t(i)]) * gain;
+			output[size_t(i) * size_t(nChannels) + size_t(c)] = v;
+		}
+	}
 }
 
 // ---- the "FFT Output" view ----
@@ -344,57 +358,57 @@ void BeatDetection::audioOut(float* output, int frames, int nChannels) {
 void BeatDetection::draw(float x, float y) { draw(x, y, getWidth(), getHeight()); }
 
 void BeatDetection::draw(float x, float y, float w, float h) {
-    const float H = h - 20;
-    ofPushStyle();
-    ofFill();
-    ofSetColor(100);
-    ofRect(x, y, w, h);
-    ofSetColor(255);
-    ofRect(x, y, w, H);
-    if (!bSetup) {
-        ofPopStyle();
-        return;
-    }
+	const float H = h - 20;
+	ofPushStyle();
+	ofFill();
+	ofSetColor(100);
+	ofRect(x, y, w, h);
+	ofSetColor(255);
+	ofRect(x, y, w, H);
+	if (!bSetup) {
+		ofPopStyle();
+		return;
+	}
 
-    ofEnableAlphaBlending();
-    for (const auto& bin : bins) {
-        // Edges from a settings file may lie outside 0..1; the view stays inside its rectangle.
-        const float x0 = x + ofClamp(bin->start, 0, 1) * w;
-        const float x1 = x + ofClamp(bin->end, 0, 1) * w;
-        if (x1 <= x0) continue;
-        ofSetColor(bin->color, 100);
-        ofRect(x0, y, x1 - x0, H);
-        ofSetColor(bin->color, int(bin->pulse * 255));
-        ofRect(x0, y, x1 - x0, H);
-    }
+	ofEnableAlphaBlending();
+	for (const auto& bin : bins) {
+		// Edges from a settings file may lie outside 0..1; the view stays inside its rectangle.
+		const float x0 = x + ofClamp(bin->start, 0, 1) * w;
+		const float x1 = x + ofClamp(bin->end, 0, 1) * w;
+		if (x1 <= x0) continue;
+		ofSetColor(bin->color, 100);
+		ofRect(x0, y, x1 - x0, H);
+		ofSetColor(bin->color, int(bin->pulse * 255));
+		ofRect(x0, y, x1 - x0, H);
+	}
 
-    const float cell = w / 3;
-    for (size_t i = 0; i < bins.size(); ++i) {
-        ofSetColor(bins[i]->color, int(bins[i]->pulse * 255));
-        ofRect(x + float(i) * cell, y + H, cell, 10);
-    }
-    ofSetColor(200, 200, 200, 255);
-    ofLine(x + cell, y + H, x + cell, y + H + 10);
-    ofLine(x + 2 * cell, y + H, x + 2 * cell, y + H + 10);
+	const float cell = w / 3;
+	for (size_t i = 0; i < bins.size(); ++i) {
+		ofSetColor(bins[i]->color, int(bins[i]->pulse * 255));
+		ofRect(x + float(i) * cell, y + H, cell, 10);
+	}
+	ofSetColor(200, 200, 200, 255);
+	ofLine(x + cell, y + H, x + cell, y + H + 10);
+	ofLine(x + 2 * cell, y + H, x + 2 * cell, y + H + 10);
 
-    ofSetColor(210, 225, 36, int(255 * ampPulse));
-    ofRect(x, y + H + 10, w, 10);
+	ofSetColor(210, 225, 36, int(255 * ampPulse));
+	ofRect(x, y + H + 10, w, 10);
 
-    const int n = mode == 0 ? int(amplitudeStore.size()) : kBlockSize;
-    const float* values = mode == 0 ? amplitude : signal;
-    ofNoFill();
-    if (values && n > 1) {
-        ofSetColor(0);
-        ofBeginShape();
-        for (int i = 0; i < n; ++i) ofVertex(ofMap(float(i), 0, float(n - 1), x, x + w), y + H - values[i] * H);
-        ofEndShape(false);
+	const int n = mode == 0 ? int(amplitudeStore.size()) : kBlockSize;
+	const float* values = mode == 0 ? amplitude : signal;
+	ofNoFill();
+	if (values && n > 1) {
+		ofSetColor(0);
+		ofBeginShape();
+		for (int i = 0; i < n; ++i) ofVertex(ofMap(float(i), 0, float(n - 1), x, x + w), y + H - values[i] * H);
+		ofEndShape(false);
 
-        ofSetColor(252, 30, 234, 100);
-        ofBeginShape();
-        for (int i = 0; i < n; ++i) ofVertex(ofMap(float(i), 0, float(n - 1), x, x + w), y + H - smoothed[i] * H);
-        ofEndShape(false);
-    }
-    ofSetColor(252, 30, 234, 100);
-    ofRect(x, y, ampAvg * w, 30);
-    ofPopStyle();
+		ofSetColor(252, 30, 234, 100);
+		ofBeginShape();
+		for (int i = 0; i < n; ++i) ofVertex(ofMap(float(i), 0, float(n - 1), x, x + w), y + H - smoothed[i] * H);
+		ofEndShape(false);
+	}
+	ofSetColor(252, 30, 234, 100);
+	ofRect(x, y, ampAvg * w, 30);
+	ofPopStyle();
 }

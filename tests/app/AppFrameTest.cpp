@@ -240,11 +240,17 @@ TEST_F(CaptureTest, DeveloperKeyWritesAHighAndALowPictureAndReusesTheFrameBuffer
     startInDeveloperMode();
     ofInjectKeyPressed(GLFW_KEY_S, 's');
     EXPECT_TRUE(app->bSaveHighRes);
+    testing::internal::CaptureStdout();
     driver->runFrames(1);
+    const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(app->bSaveHighRes);
 
     const fs::path folder = root / "AppRenders" / "3_7";
     const std::string stamp = "2026-03-07-18-29-35-000";
+    for (const char* suffix : {"_high.png", "_low.png"}) {
+        const std::string logged = "capture saved to \"" + (folder / (stamp + suffix)).string() + "\"";
+        EXPECT_NE(log.find(logged), std::string::npos) << "the full path is logged: " << logged << "\n" << log;
+    }
     ASSERT_TRUE(fs::exists(folder / (stamp + "_high.png")));
     ASSERT_TRUE(fs::exists(folder / (stamp + "_low.png")));
     EXPECT_EQ(pngSize((folder / (stamp + "_high.png")).string()), std::make_pair(4 * kWidth, 4 * kHeight));

@@ -2,8 +2,14 @@
 # Starts the program twice; each time waits for its 1400 x 868 window, presses Escape and expects
 # a clean exit (status 0, the exit line on standard error).
 set -euo pipefail
-app="$1"
 : "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
+# A copy of the bundle: the program writes its settings into its data folder.
+bundle="$(mktemp -d)"
+trap 'rm -rf "$bundle"' EXIT
+mkdir "$bundle/bin"
+cp "$1" "$bundle/bin/"
+cp -r "$(dirname "$1")/../Resources" "$bundle/Resources"
+app="$bundle/bin/$(basename "$1")"
 
 run_once() {
   local log; log="$(mktemp)"

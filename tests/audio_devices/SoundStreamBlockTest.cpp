@@ -1,11 +1,14 @@
 // One audio block through the stream's routing: targets see the right sizes, input is cleared after
 // the input target, output is cleared before the output target, and nothing outside the block is
 // touched (run under AddressSanitizer, the heap blocks below are exactly the block's size).
+#include "ofLog.h"
 #include "ofRtAudioSoundStream.h"
+#include "ofSoundStream.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,7 +17,7 @@ struct Recorder : ofBaseSoundInput, ofBaseSoundOutput {
 	void audioIn(float* input, int frames, int channels, int deviceID, long unsigned long tick) override {
 		inFrames = frames, inChannels = channels, inDevice = deviceID, inTick = tick;
 		seenInput.assign(input, input + frames * channels);
-		input[frames * channels - 1] = 99.0f;  // writes to the last sample are legal
+		input[frames * channels - 1] = 99.0f; // writes to the last sample are legal
 	}
 	void audioOut(float* output, int frames, int channels, int deviceID, long unsigned long tick) override {
 		outFrames = frames, outChannels = channels, outDevice = deviceID, outTick = tick;
@@ -37,11 +40,13 @@ TEST(SoundStreamBlock, RoutesBlocksOfAnySizeAndChannelCountWithinTheirBounds) {
 		std::unique_ptr<float[]> in(s.inChannels ? new float[s.frames * s.inChannels] : nullptr);
 		std::unique_ptr<float[]> out(s.outChannels ? new float[s.frames * s.outChannels] : nullptr);
 		for (int i = 0; i < s.frames * s.inChannels; ++i) in[i] = float(i + 1);
-		for (int i = 0; i < s.frames * s.outChannels; ++i) out[i] = -1.0f;  // stale samples
+		for (int i = 0; i < s.frames * s.outChannels; ++i) out[i] = -1.0f; // stale samples
 
-		ofRtAudioSoundStream::processBlock(&r, &r, in.get(), out.get(), s.frames, s.inChannels, s.outChannels, 3, 4, 17);
+		ofRtAudioSoundStream::processBlock(&r, &r, in.get(), out.get(), s.frames, s.inChannels, s.outChannels, 3, 4,
+		                                   17);
 
-		SCOPED_TRACE(testing::Message() << s.frames << " frames, " << s.inChannels << " in, " << s.outChannels << " out");
+		SCOPED_TRACE(testing::Message() << s.frames << " frames, " << s.inChannels << " in, " << s.outChannels
+		                                << " out");
 		if (s.inChannels) {
 			EXPECT_EQ(r.inFrames, s.frames);
 			EXPECT_EQ(r.inChannels, s.inChannels);
@@ -82,4 +87,65 @@ TEST(SoundStreamBlock, SetupWithoutChannelsOpensNothing) {
 	EXPECT_EQ(stream.getBufferSize(), 512) << "rounded up to a power of two";
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+// A stream whose over/underflow count the test sets, as the audio thread would.
+struct CountingStream : ofBaseSoundStream {
+	std::vector<ofSoundDevice> getDeviceList() const override { return {}; }
+	void listDevices() const override {}
+	void setDeviceID(int) override {}
+	void setInDeviceID(int) override {}
+	void setOutDeviceID(int) override {}
+	void setInput(ofBaseSoundInput*) override {}
+	void setOutput(ofBaseSoundOutput*) override {}
+	bool setup(int, int, int, int, int) override { return true; }
+	void start() override {}
+	void stop() override {}
+	void close() override {}
+	long unsigned long getTickCount() const override { return 0; }
+	int getNumInputChannels() const override { return 0; }
+	int getNumOutputChannels() const override { return 0; }
+	int getSampleRate() const override { return 0; }
+	int getBufferSize() const override { return 0; }
+	unsigned long getXrunCount() const override { return xruns; }
+	unsigned long xruns = 0;
+};
+
+struct LogLines : ofBaseLoggerChannel {
+	using ofBaseLoggerChannel::log;
+	void log(ofLogLevel, const std::string& module, const std::string& message) override {
+		lines.push_back(module + ": " + message);
+	}
+	std::vector<std::string> lines;
+};
+
+} // namespace
+
+TEST(SoundStreamXruns, TheMainThreadReportsWhatTheCallbackCountedSinceTheLastReport) {
+	auto fake = std::make_shared<CountingStream>();
+	auto log = std::make_shared<LogLines>();
+	ofSetLoggerChannel(log);
+	ofSoundStream stream;
+	stream.setSoundStream(fake);
+	struct Step {
+		unsigned long count;
+		const char* line; // nullptr: nothing logged
+	};
+	const Step steps[] = {
+	        {0, nullptr},
+	        {1, "ofRtAudioSoundStream: stream over/underflow detected"},
+	        {1, nullptr},
+	        {5, "ofRtAudioSoundStream: stream over/underflow detected (4 times)"},
+	        {2, "ofRtAudioSoundStream: stream over/underflow detected (2 times)"}, // counting again after a new setup
+	};
+	for (const Step& s : steps) {
+		SCOPED_TRACE(s.count);
+		log->lines.clear();
+		fake->xruns = s.count;
+		stream.reportXruns();
+		EXPECT_EQ(log->lines, s.line ? std::vector<std::string>{s.line} : std::vector<std::string>{});
+	}
+	ofSetLoggerChannel(std::make_shared<ofConsoleLoggerChannel>());
+}

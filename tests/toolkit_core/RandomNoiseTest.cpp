@@ -35,6 +35,30 @@ TEST(Random, ValuesStayInTheirRanges) {
 	EXPECT_EQ(ofRandom(2.5f, 2.5f), 2.5f);
 }
 
+TEST(Random, TheUpperLimitIsNeverReturned) {
+	// With glibc, draw 13068231 after seed 1 is RAND_MAX - 36: as a fraction in float it rounds to 1.
+	struct Case {
+		const char* name;
+		float (*draw)();
+		float limit;
+	};
+	const Case cases[] = {
+	        {"ofRandomuf()", [] { return ofRandomuf(); }, 1.0f},
+	        {"ofRandom(1)", [] { return ofRandom(1.0f); }, 1.0f},
+	        {"ofRandom(100)", [] { return ofRandom(100.0f); }, 100.0f},
+	        {"ofRandom(-2, 1)", [] { return ofRandom(-2.0f, 1.0f); }, 1.0f},
+	        {"ofRandomf()", [] { return ofRandomf(); }, 1.0f},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		ofSeedRandom(1);
+		float highest = -1e9f;
+		for (int i = 0; i < 14000000; i++) highest = std::max(highest, c.draw());
+		EXPECT_LT(highest, c.limit);
+		EXPECT_GT(highest, c.limit * 0.9999f) << "the sequence reached the top of the range";
+	}
+}
+
 TEST(Random, ValuesCoverTheRange) {
 	ofSeedRandom(99);
 	float lo = 1, hi = 0;

@@ -1,6 +1,5 @@
-// The beats placed in the album track show in the player's spectrum the way the track
-// detector reads it: per frame, the 512-band spectrum clamped to 1, three band means,
-// a beat where a mean rises by more than its default threshold since the last frame.
+// The beats placed in the album track are found by the track detector itself, at its default
+// settings, band by band; its low band falls silent long enough for a beat break.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,63 +7,65 @@
 #include <string>
 #include <vector>
 
+#include "BeatDetection.h"
 #include "TrackTestSupport.h"
 #include "ofSoundPlayer.h"
+#include "ofUtils.h"
 
 namespace {
 
-struct Band {
-	const char* truthFile;
-	int first, end; // spectrum indices [first, end)
-	float thresh;
-};
-const Band kBands[] = {
-    {"kick_times.txt", 0, 10, 0.183336f},
-    {"mid_times.txt", 10, 67, 0.122225f},
-    {"high_times.txt", 67, 113, 0.0500029f},
-};
+const char* const kTruthFiles[] = {"kick_times.txt", "mid_times.txt", "high_times.txt"};
 
 bool near(const std::vector<double>& times, double t, double tolerance) {
 	auto it = std::lower_bound(times.begin(), times.end(), t - tolerance);
 	return it != times.end() && *it <= t + tolerance;
 }
 
+// The times of each event code the detector sends.
+struct EventTimes : BeatListener {
+	void beatEvent(int code, const BinRect*) override {
+		if (code >= 0 && code < 5) found[size_t(code)].push_back(now);
+	}
+	double now = 0;
+	std::vector<double> found[5];
+};
+
 } // namespace
 
-TEST(TrackBeats, PlacedBeatsShowInTheSpectrumBandByBand) {
+TEST(TrackBeats, PlacedBeatsAreFoundBandByBandByTheTrackDetector) {
 	tracktest::ManualClock clock;
+	double seconds = 0;
+	ofSetElapsedTimeSource([&] { return uint64_t(seconds * 1e6 + 0.5); });
 	ofSoundPlayer player;
 	ASSERT_TRUE(player.loadSound(std::string(KELVORY_SOURCE_DIR) + "/data/05_Emberlit_master3.mp3"));
+	BeatDetection det;
+	det.setup(1);
+	det.loadSettings("kelvory-track-beats-no-such-file.xml"); // the defaults
+	EventTimes events;
+	det.addListener(&events);
 	player.play();
 
-	std::vector<std::vector<double>> found(3);
-	std::vector<float> prev(3, 0.0f);
 	const double frame = 1.0 / 60.0;
 	for (int f = 1; player.getIsPlaying(); f++) {
 		clock.advanceSeconds(frame);
-		const float* spectrum = ofSoundGetSpectrum(512);
-		for (int b = 0; b < 3; b++) {
-			float sum = 0;
-			for (int i = kBands[b].first; i < kBands[b].end; i++) sum += std::min(spectrum[i], 1.0f);
-			const float avg = sum / float(kBands[b].end - kBands[b].first);
-			if (avg - prev[b] > kBands[b].thresh) found[b].push_back(f * frame);
-			prev[b] = avg;
-		}
+		seconds = f * frame;
+		events.now = seconds;
+		det.update(float(frame));
 	}
+	ofSetElapsedTimeSource({});
 
 	const double tolerance = 0.06; // a frame or two of the 23 ms analysis window
 	for (int b = 0; b < 3; b++) {
-		SCOPED_TRACE(kBands[b].truthFile);
-		const std::vector<double> truth = tracktest::groundTruth(kBands[b].truthFile);
+		SCOPED_TRACE(kTruthFiles[b]);
+		const std::vector<double> truth = tracktest::groundTruth(kTruthFiles[b]);
+		const std::vector<double>& found = events.found[b];
 		ASSERT_FALSE(truth.empty());
-		const auto hits = std::count_if(truth.begin(), truth.end(), [&](double t) { return near(found[b], t, tolerance); });
-		const auto extra = std::count_if(found[b].begin(), found[b].end(), [&](double t) { return !near(truth, t, tolerance); });
+		const auto hits =
+		        std::count_if(truth.begin(), truth.end(), [&](double t) { return near(found, t, tolerance); });
+		const auto extra =
+		        std::count_if(found.begin(), found.end(), [&](double t) { return !near(truth, t, tolerance); });
 		EXPECT_GE(double(hits), 0.95 * double(truth.size()));
 		EXPECT_LE(double(extra), 0.1 * double(truth.size()));
 	}
-
-	// Low-band silences of more than 3 s end in beat breaks; the track has at least one.
-	int breaks = 0;
-	for (size_t i = 1; i < found[0].size(); i++) breaks += found[0][i] - found[0][i - 1] > 3.0;
-	EXPECT_GE(breaks, 1);
+	EXPECT_GE(events.found[3].size(), 1u) << "a beat break";
 }

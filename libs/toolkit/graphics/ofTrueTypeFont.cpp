@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <type_traits>
 
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -127,6 +129,29 @@ std::string utf8ToLatin9(const std::string& s) {
 	return out;
 }
 
+// FreeType handles that free themselves on every way out of loadFont, exceptions included. A face
+// must go before its library: declare the library first.
+struct FreeTypeLibraryDeleter {
+	void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FreeTypeFaceDeleter {
+	void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FreeTypeLibrary = std::unique_ptr<std::remove_pointer_t<FT_Library>, FreeTypeLibraryDeleter>;
+using FreeTypeFace = std::unique_ptr<std::remove_pointer_t<FT_Face>, FreeTypeFaceDeleter>;
+
+FreeTypeLibrary openLibrary() {
+	FT_Library library = nullptr;
+	if (FT_Init_FreeType(&library)) return nullptr;
+	return FreeTypeLibrary(library);
+}
+
+FreeTypeFace openFace(FT_Library library, const std::string& file) {
+	FT_Face face = nullptr;
+	if (FT_New_Face(library, file.c_str(), 0, &face)) return nullptr;
+	return FreeTypeFace(face);
+}
+
 }  // namespace
 
 void ofTrueTypeFont::setGlobalDpi(int dpi) {
@@ -154,17 +179,17 @@ bool ofTrueTypeFont::loadFont(const std::string& filename, int fontsize, bool an
 	}
 	if (dpi == 0) dpi = globalDpi;
 
-	FT_Library library = nullptr;
-	if (FT_Init_FreeType(&library)) {
+	const FreeTypeLibrary library = openLibrary();
+	if (!library) {
 		ofLogError("ofTrueTypeFont") << "loadFont(): couldn't initialize FreeType";
 		return false;
 	}
-	FT_Face face = nullptr;
-	if (FT_New_Face(library, file.c_str(), 0, &face)) {
+	const FreeTypeFace openedFace = openFace(library.get(), file);
+	if (!openedFace) {
 		ofLogError("ofTrueTypeFont") << "loadFontFace(): couldn't find font \"" << filename << "\"";
-		FT_Done_FreeType(library);
 		return false;
 	}
+	FT_Face face = openedFace.get();
 	FT_Set_Char_Size(face, fontsize << 6, fontsize << 6, dpi, dpi);
 
 	bAntiAliased = antiAliased;
@@ -217,8 +242,6 @@ bool ofTrueTypeFont::loadFont(const std::string& filename, int fontsize, bool an
 			}
 		}
 	}
-	FT_Done_Face(face);
-	FT_Done_FreeType(library);
 
 	// Shelf packing into one atlas, each glyph with a border around it.
 	int area = 0;

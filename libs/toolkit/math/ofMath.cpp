@@ -3,6 +3,7 @@
 #include "ofVec2f.h"
 #include "ofVec4f.h"
 
+#include <cmath>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -16,23 +17,38 @@ void ofSeedRandom(int val) {
 	srand(unsigned(val));
 }
 
+namespace {
+
+// rand() as a fraction in [0, 1), in double: in float the largest values of rand() round up to 1.
+double randomUnit() {
+	return rand() / (RAND_MAX + 1.0);
+}
+
+// from + (to - from) * unit, never `to` itself: the result is rounded to float, which can still land
+// on `to` when the fraction is within half a float step of 1.
+float between(float from, float to, double unit) {
+	const float value = float(double(from) + (double(to) - double(from)) * unit);
+	if (from < to ? value >= to : value <= to) return from == to ? from : std::nextafter(to, from);
+	return value;
+}
+
+} // namespace
+
 float ofRandom(float max) {
-	return max * rand() / (RAND_MAX + 1.0f);
+	return between(0.0f, max, randomUnit());
 }
 
 float ofRandom(float x, float y) {
 	if (x == y) return x;
-	float high = MAX(x, y);
-	float low = MIN(x, y);
-	return low + ((high - low) * rand() / (RAND_MAX + 1.0f));
+	return between(MIN(x, y), MAX(x, y), randomUnit());
 }
 
 float ofRandomf() {
-	return (rand() / (RAND_MAX + 1.0f)) * 2.0f - 1.0f;
+	return between(-1.0f, 1.0f, randomUnit());
 }
 
 float ofRandomuf() {
-	return rand() / (RAND_MAX + 1.0f);
+	return between(0.0f, 1.0f, randomUnit());
 }
 
 float ofNormalize(float value, float min, float max) {

@@ -27,4 +27,6 @@ public:
 	virtual int getNumOutputChannels() const = 0;
 	virtual int getSampleRate() const = 0;
 	virtual int getBufferSize() const = 0;
+	// Over- and underflows since the stream was set up, counted on the audio thread.
+	virtual unsigned long getXrunCount() const { return 0; }
 };

@@ -208,6 +208,7 @@ bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int 
 	sampleRate = rate;
 	bufferSize = ofNextPow2(frames);
 	tickCount = 0;
+	xrunCount = 0;
 	if (nInputChannels == 0 && nOutputChannels == 0) {
 		ofLogError(kModule) << "setup(): no input or output channels asked for";
 		return false;
@@ -301,6 +302,10 @@ int ofRtAudioSoundStream::getBufferSize() const {
 	return bufferSize;
 }
 
+unsigned long ofRtAudioSoundStream::getXrunCount() const {
+	return xrunCount.load(std::memory_order_relaxed);
+}
+
 void ofRtAudioSoundStream::processBlock(ofBaseSoundInput* input, ofBaseSoundOutput* output, float* inBuffer,
                                         float* outBuffer, int frames, int inChannels, int outChannels,
                                         int inDeviceID, int outDeviceID, long unsigned long tick) {
@@ -323,7 +328,7 @@ int ofRtAudioSoundStream::rtAudioCallback(void* output, void* input, unsigned in
 		if (output) std::memset(output, 0, sizeof(float) * frames * unsigned(stream->nOutputChannels));
 		return 2;  // stop at once: every read and write fails until the server is back
 	}
-	if (status) ofLogWarning(kModule) << "stream over/underflow detected";
+	if (status) stream->xrunCount.fetch_add(1, std::memory_order_relaxed);
 	processBlock(stream->soundInput, stream->soundOutput, static_cast<float*>(input), static_cast<float*>(output),
 	             int(frames), stream->nInputChannels, stream->nOutputChannels, stream->inDeviceID,
 	             stream->outDeviceID, stream->tickCount);

@@ -43,6 +43,7 @@ public:
 	int getNumOutputChannels() const override;
 	int getSampleRate() const override;
 	int getBufferSize() const override;
+	unsigned long getXrunCount() const override;
 
 	// One block as the audio thread handles it: the input goes to the input target and is then
 	// zeroed; the output is zeroed and then filled by the output target. Null buffers, null
@@ -68,6 +69,8 @@ private:
 	std::atomic<ofBaseSoundInput*> soundInput{nullptr};
 	std::atomic<ofBaseSoundOutput*> soundOutput{nullptr};
 	std::atomic<long unsigned long> tickCount{0};
+	// The callback only counts: logging there would allocate, lock and write to the console.
+	std::atomic<unsigned long> xrunCount{0};
 	std::atomic<int> inDeviceID{-1};
 	std::atomic<int> outDeviceID{-1};
 	// Written only while no stream runs; the audio thread reads them.

@@ -1,5 +1,6 @@
 #include "ofSoundStream.h"
 
+#include "ofLog.h"
 #include "ofRtAudioSoundStream.h"
 
 #include <utility>
@@ -102,4 +103,22 @@ int ofSoundStream::getSampleRate() const {
 
 int ofSoundStream::getBufferSize() const {
 	return soundStream->getBufferSize();
+}
+
+unsigned long ofSoundStream::getXrunCount() const {
+	return soundStream->getXrunCount();
+}
+
+void ofSoundStream::reportXruns() {
+	const unsigned long count = soundStream->getXrunCount();
+	// A new setup starts counting again.
+	if (count < reportedXruns) reportedXruns = 0;
+	if (count == reportedXruns) return;
+	const unsigned long fresh = count - reportedXruns;
+	reportedXruns = count;
+	if (fresh == 1) {
+		ofLogWarning("ofRtAudioSoundStream") << "stream over/underflow detected";
+	} else {
+		ofLogWarning("ofRtAudioSoundStream") << "stream over/underflow detected (" << fresh << " times)";
+	}
 }

@@ -55,6 +55,13 @@ public:
 	int getSampleRate() const;
 	int getBufferSize() const;
 
+	// Over- and underflows of the stream since it was set up.
+	unsigned long getXrunCount() const;
+	// Logs the over- and underflows counted since the last report, if any; for the main thread,
+	// once a frame (the audio thread itself never logs).
+	void reportXruns();
+
 private:
 	std::shared_ptr<ofBaseSoundStream> soundStream;
+	unsigned long reportedXruns = 0;
 };

@@ -197,22 +197,34 @@ int PrivatePulseServer::play(const std::string& sink, const std::vector<float>& 
 }
 
 // libpulse is not built with ThreadSanitizer: its own hand-offs (memory blocks, packets, shared
-// ring buffers, its mutex objects, tag structs) look like races from outside. Reports with a frame
-// inside the library are dropped; races between our own threads (the stream callbacks and the
-// main thread) have no such frame and still show.
+// ring buffers, its mutex objects, tag structs) look like races from outside. "race:" matches any
+// frame of either stack, and our stream and device callbacks run beneath libpulse's main-loop
+// frames: so the names here are only leaf functions of libpulse that never call back into code of
+// ours, and "race_top:" drops only reports whose racing access is itself inside the library.
 extern "C" const char* __tsan_default_suppressions() {
-	return "race:pa_mutex_*\n"
+	return "race_top:libpulsecommon-*\n"
+	       "race_top:libpulse.so*\n"
+	       "race:pa_mutex_*\n"
 	       "race:pa_packet_*\n"
-	       "race:pa_pstream_*\n"
-	       "race:pa_srbchannel_*\n"
-	       "race:pa_iochannel_*\n"
-	       "race:pa_memblock*\n"
+	       "race:pa_iochannel_read*\n"
+	       "race:pa_iochannel_write*\n"
+	       "race:pa_srbchannel_read\n"
+	       "race:pa_srbchannel_write\n"
+	       "race:pa_memblock_*\n"
+	       "race:pa_memblockq_*\n"
 	       "race:pa_mempool_*\n"
 	       "race:pa_memimport_*\n"
+	       "race:pa_memexport_*\n"
 	       "race:pa_shm_*\n"
 	       "race:pa_flist_*\n"
 	       "race:pa_fdsem_*\n"
 	       "race:pa_aupdate_*\n"
-	       "race:libpulsecommon-*\n"
-	       "race:libpulse.so*\n";
+	       "race:pa_tagstruct_*\n";
+}
+
+// libpulse and RtAudio are built without frame pointers: the fast unwinder stops inside them, and a
+// leak report would neither name the code of ours that made the allocation nor match a suppression
+// by function name.
+extern "C" const char* __asan_default_options() {
+	return "fast_unwind_on_malloc=0";
 }

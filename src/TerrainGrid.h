@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "TerrainTile.h"
+#include "ofMesh.h"
+#include "ofVec3f.h"
+
+// The terrain's tiles: rows grown ahead of the flock, the seam with the previous rows, their
+// removal behind it or when the ground breaks apart, and the mesh they are drawn with.
+class TerrainGrid {
+public:
+	// Forgets every tile; tiles are w x d units from now on.
+	void reset(int tileWidth, int tileDepth);
+
+	// Grows rows from frontZ until boundingDepth ahead of pos, boundingWidth wide, at noise time t
+	// and height amount. Texture coordinates repeat every uScale x vScale units. Each new tile goes
+	// to onTile as well. Returns the number of rows made.
+	template <typename OnTile>
+	int addRows(ofVec3f pos, float amount, int boundingWidth, int boundingDepth, float t, float uScale, float vScale,
+	            OnTile&& onTile);
+
+	// Drops tiles that lie more than keepBehind units behind frontZ; a breaking ground (rise per
+	// update) lifts its farthest tiles away and drops them.
+	void update(float keepBehind, bool breakingApart, float rise);
+	void rebuildDrawMesh();
+
+	// The height of the noise field at a corner, for a call at time t with the given amount.
+	static float cornerHeight(float cx, float cz, float t, float amount);
+
+	std::vector<TerrainTile> tiles;
+	// The farthest row made last: the next call's nearest row joins it.
+	std::vector<TerrainTile> edgeTiles;
+	ofMesh drawMesh;
+	float frontZ = 0;
+	int tileWidth = 0;
+	int tileDepth = 0;
+
+private:
+	TerrainTile makeTile(float x, float z, float t, float amount, bool seamRow, float uScale, float vScale) const;
+};
+
+template <typename OnTile>
+int TerrainGrid::addRows(ofVec3f pos, float amount, int boundingWidth, int boundingDepth, float t, float uScale,
+                         float vScale, OnTile&& onTile) {
+	if (tileWidth <= 0 || tileDepth <= 0) return 0; // not set up
+	const float needed = boundingDepth + pos.z - frontZ;
+	if (needed < tileDepth) return 0;
+	const int rows = static_cast<int>(std::floor(needed / tileDepth));
+	const int columns = static_cast<int>(std::floor(static_cast<float>(boundingWidth) / tileWidth));
+
+	// Columns start on a multiple of the tile width, so each row is centred on the flock's x.
+	const float x0 = std::floor(pos.x - 0.5f * boundingWidth);
+	const float xs = x0 - static_cast<float>(static_cast<long>(x0) % tileWidth);
+
+	std::vector<TerrainTile> newEdge;
+	newEdge.reserve(columns);
+	tiles.reserve(tiles.size() + static_cast<size_t>(rows) * columns);
+	for (int i = 0; i < rows; ++i) {
+		const float z = frontZ + (rows - i) * tileDepth;
+		for (int j = 0; j < columns; ++j) {
+			const TerrainTile tile = makeTile(xs + j * tileWidth, z, t, amount, i == rows - 1, uScale, vScale);
+			tiles.push_back(tile);
+			onTile(tile);
+			if (i == 0) newEdge.push_back(tile);
+		}
+	}
+	frontZ += static_cast<float>(tileDepth) * rows;
+	edgeTiles = std::move(newEdge);
+	return rows;
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -426,6 +427,18 @@ ofVec2f TerrainManager::getFboTCoordFromWorldPos(ofVec3f pos) const {
 	ofVec2f tcoord(0, 0);
 	getPointOnPlane(pos, point, normal, tcoord);
 	return getMeshTcoordInFboSpace(tcoord);
+}
+
+bool TerrainManager::getPointOnTerrain(ofVec3f pos, ofVec3f& point, ofVec3f& normal, ofVec2f& tcoord) const {
+	// A tile always writes a finite coordinate; off the terrain the query leaves it untouched.
+	const float unset = std::numeric_limits<float>::quiet_NaN();
+	ofVec2f found(unset, unset);
+	getPointOnPlane(pos, point, normal, found);
+	if (std::isnan(found.x)) {
+		return false;
+	}
+	tcoord = found;
+	return true;
 }
 
 namespace {

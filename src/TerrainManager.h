@@ -49,6 +49,9 @@ public:
 	ofVec3f getPointOnPlane(ofVec3f pos) const;
 	ofVec2f getMeshTcoordInFboSpace(ofVec2f const& tcoord) const;
 	ofVec2f getFboTCoordFromWorldPos(ofVec3f pos) const;
+	// The ground query that also says whether a tile took the position: false off the terrain,
+	// where the outputs are what getPointOnPlane leaves there (tcoord as the caller set it).
+	bool getPointOnTerrain(ofVec3f pos, ofVec3f& point, ofVec3f& normal, ofVec2f& tcoord) const;
 
 	void breakApart();
 	// Releases the physics chunks; call before the physics world goes.

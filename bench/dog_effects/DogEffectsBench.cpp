@@ -1,0 +1,275 @@
+// Per-frame costs of the dog scene's effects at full load.
+//
+// The world holds the terrain's physics chunks, 60 kinematic capsules (the dogs), 200 word boxes
+// and 60 spark spheres; 4000 line sparks fly over them, each with its upward ray test, and three
+// lightning beams live. Each iteration is one frame: the physics step and the top-up of sparks
+// and beams are outside the timing. Counters give the median and 95th percentile, in
+// microseconds, of the updates (sparks, beams, words), the paint pass into the terrain's canvas
+// (beams' scorches and sparks) and the draw in the camera as CPU time to issue them, their sum,
+// and the paint and the draw until the GL finished them.
+//
+// BM_EffectsUpdate: updates only, no display needed.
+// BM_EffectsFrame: updates, paint pass and draw on a hidden GL window (run under with-xvfb).
+
+#include <benchmark/benchmark.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BeatDetection.h"
+#include "CameraManager.h"
+#include "LightningManager.h"
+#include "SparkEmitter.h"
+#include "TerrainManager.h"
+#include "WordSmith.h"
+#include "ofGLRenderer.h"
+#include "ofGraphics.h"
+#include "ofMath.h"
+#include "ofUtils.h"
+#include "ofxBulletCapsule.h"
+#include "ofxBulletWorldRigid.h"
+
+namespace {
+
+constexpr float kDt = 1 / 60.0f;
+const ofVec3f kFlock(0, 0, 20);
+
+using Clock = std::chrono::steady_clock;
+double microsSince(Clock::time_point start) {
+	return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> samples, double p) {
+	if (samples.empty()) return 0;
+	std::sort(samples.begin(), samples.end());
+	const size_t i = std::min(samples.size() - 1, static_cast<size_t>(p * (samples.size() - 1) + 0.5));
+	return samples[i];
+}
+
+void report(benchmark::State& state, const std::string& name, const std::vector<double>& micros) {
+	state.counters[name + "_p50_us"] = percentile(micros, 0.5);
+	state.counters[name + "_p95_us"] = percentile(micros, 0.95);
+}
+
+// A tiny window: the draw's vertices are processed as in the program, but a software rasteriser
+// (the test machines have no GPU) spends next to nothing on its pixels. The canvas keeps its size.
+constexpr int kWindowW = 70;
+constexpr int kWindowH = 43;
+
+// A hidden window with a GL 2.1 context, as the program's.
+class GLWindow {
+public:
+	GLWindow() {
+		if (!glfwInit()) return;
+		glfwDefaultWindowHints();
+		glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+		glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+		window = glfwCreateWindow(kWindowW, kWindowH, "dog effects bench", nullptr, nullptr);
+		if (!window) return;
+		glfwMakeContextCurrent(window);
+		ofGLReadyCallback();
+		ofGLSetWindowSize(kWindowW, kWindowH);
+	}
+	~GLWindow() {
+		if (window) {
+			ofGLSetContextAvailable(false);
+			glfwDestroyWindow(window);
+		}
+		glfwTerminate();
+	}
+	bool ok() const { return window != nullptr; }
+
+private:
+	GLFWwindow* window = nullptr;
+};
+
+struct FullLoad {
+	FullLoad() {
+		ofSeedRandom(42);
+		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
+		ofSetElapsedTimeSource([this] { return micros; });
+		world = std::make_shared<ofxBulletWorldRigid>();
+		world->setup();
+		world->setGravity(ofVec3f(0, -29.8f, 0));
+		terrain.setupParams();
+		terrain.setup(world, 2, 2);
+		terrain.addTiles(kFlock, 0.7f);
+		terrain.update(kDt);
+
+		ofCamera& cam = *CameraManager::__instance.getCamera();
+		cam.setPosition(kFlock + ofVec3f(0, 12, -25));
+		cam.lookAt(kFlock + ofVec3f(0, 0, 10));
+
+		for (int i = 0; i < 60; ++i) {
+			ofVec3f at = kFlock + ofVec3f((i % 10 - 4.5f) * 2.2f, 0, (i / 10) * 2.5f);
+			at = terrain.getPointOnPlane(at) + ofVec3f(0, 0.9f, 0);
+			auto capsule = std::make_shared<ofxBulletCapsule>();
+			capsule->create(world->world, at, 1, 0.4f, 0.8f);
+			capsule->add();
+			capsule->enableKinematic();
+			capsules.push_back(capsule);
+		}
+
+		words.setup(world);
+		words.load("words.svg");
+		for (int i = 0; words.boxes.size() < static_cast<size_t>(WordSmith::kMaxBoxes); ++i) {
+			ofVec3f at = kFlock + ofVec3f((i % 3 - 1) * 12.0f, 0, 4 + (i / 3) * 5.0f);
+			words.addWord(i % 2 ? "ember" : "spark", "word", terrain.getPointOnPlane(at) + ofVec3f(0, 1, 0), 0.018f);
+		}
+		words.update(kDt);
+
+		for (int i = 0; i < 3; ++i) {
+			auto bin = std::make_shared<BinRect>();
+			bin->pulse = 0.5f;
+			detector.bins.push_back(bin);
+		}
+		emitter.setup(world);
+		emitter.setBeatDetection(&detector);
+		emitter.setLargeColors(ofColor(255, 140, 40), ofColor(255, 255, 255));
+		emitter.addLargeSparks(60, kFlock + ofVec3f(0, 0.2f, 0), ofVec3f(0, 1, 0), 45);
+		// Let the boxes settle and the first bursts spread.
+		for (int i = 0; i < 120; ++i) {
+			topUp();
+			step();
+			emitter.update(kDt);
+			lightning.update(kDt);
+			words.update(kDt);
+		}
+	}
+	~FullLoad() {
+		emitter.spheres.clear();
+		words.boxes.clear();
+		capsules.clear();
+		terrain.exit();
+		ofSetElapsedTimeSource({});
+	}
+
+	// New sparks in bursts around the flock, spheres and beams back to full.
+	void topUp() {
+		while (emitter.sparks.size() < static_cast<size_t>(emitter.maxSparks)) {
+			const int missing = emitter.maxSparks - static_cast<int>(emitter.sparks.size());
+			ofVec3f at = kFlock + ofVec3f(ofRandom(-12, 12), 0, ofRandom(-4, 20));
+			emitter.addInCircle(std::min(200, missing), terrain.getPointOnPlane(at), ofVec3f(0, 1, 0), 1);
+		}
+		if (emitter.spheres.size() < 60) {
+			emitter.addLargeSparks(20, kFlock + ofVec3f(ofRandom(-8, 8), 0.2f, ofRandom(0, 15)), ofVec3f(0, 1, 0), 45);
+		}
+		while (lightning.strikes.size() < 3) {
+			lightning.add(terrain.getPointOnPlane(kFlock + ofVec3f(ofRandom(-8, 8), 0, ofRandom(0, 15))),
+			              ofColor(255, 140, 40));
+		}
+	}
+	void step() {
+		micros += static_cast<uint64_t>(kDt * 1e6);
+		world->update(kDt, 6);
+	}
+	double updateAll() {
+		auto start = Clock::now();
+		emitter.update(kDt);
+		lightning.update(kDt);
+		words.update(kDt);
+		return microsSince(start);
+	}
+	// The CPU time to issue the calls, and the time until the GL has finished them.
+	struct GLTimes {
+		double submit;
+		double finished;
+	};
+	GLTimes paintAll() {
+		glFinish();
+		auto start = Clock::now();
+		ofFbo* canvas = terrain.getFbo();
+		canvas->begin(true);
+		lightning.drawIntoTerrain(canvas->getWidth(), canvas->getHeight());
+		emitter.drawIntoTerrain(canvas->getWidth(), canvas->getHeight());
+		canvas->end();
+		const double submit = microsSince(start);
+		glFinish();
+		return {submit, microsSince(start)};
+	}
+	GLTimes drawAll() {
+		glFinish();
+		auto start = Clock::now();
+		ofBackground(0);
+		ofGLBeginFrame();
+		CameraManager::__instance.getCamera()->begin();
+		ofEnableDepthTest();
+		words.draw();
+		emitter.draw();
+		lightning.draw();
+		ofDisableDepthTest();
+		CameraManager::__instance.getCamera()->end();
+		ofGLEndFrame();
+		const double submit = microsSince(start);
+		glFinish();
+		return {submit, microsSince(start)};
+	}
+
+	uint64_t micros = 2'000'000;
+	std::shared_ptr<ofxBulletWorldRigid> world;
+	TerrainManager& terrain = TerrainManager::__instance;
+	std::vector<std::shared_ptr<ofxBulletCapsule>> capsules;
+	BeatDetection detector;
+	SparkEmitter emitter;
+	LightningManager lightning;
+	WordSmith words;
+};
+
+void BM_EffectsUpdate(benchmark::State& state) {
+	std::vector<double> updates;
+	{
+		FullLoad load;
+		for (auto _ : state) {
+			load.topUp();
+			load.step();
+			updates.push_back(load.updateAll());
+		}
+		state.counters["sparks"] = static_cast<double>(load.emitter.sparks.size());
+		state.counters["spheres"] = static_cast<double>(load.emitter.spheres.size());
+		state.counters["boxes"] = static_cast<double>(load.words.boxes.size());
+	}
+	report(state, "update", updates);
+}
+
+void BM_EffectsFrame(benchmark::State& state) {
+	GLWindow gl;
+	if (!gl.ok()) {
+		state.SkipWithError("no display");
+		return;
+	}
+	std::vector<double> updates, paints, draws, totals, paintsGL, drawsGL;
+	{
+		FullLoad load;
+		for (auto _ : state) {
+			load.topUp();
+			load.step();
+			const double u = load.updateAll();
+			const FullLoad::GLTimes p = load.paintAll();
+			const FullLoad::GLTimes d = load.drawAll();
+			updates.push_back(u);
+			paints.push_back(p.submit);
+			draws.push_back(d.submit);
+			totals.push_back(u + p.submit + d.submit);
+			paintsGL.push_back(p.finished);
+			drawsGL.push_back(d.finished);
+		}
+	}
+	// CPU time of the effects: updates and issuing the GL calls.
+	report(state, "update", updates);
+	report(state, "paint", paints);
+	report(state, "draw", draws);
+	report(state, "total", totals);
+	// Until the GL finished: with a software rasteriser this is its drawing, not ours.
+	report(state, "paint_gl", paintsGL);
+	report(state, "draw_gl", drawsGL);
+}
+
+BENCHMARK(BM_EffectsUpdate)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectsFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "Spark.h"
+
+Spark::Spark() : color(255, 255, 255, 255) {}

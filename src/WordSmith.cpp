@@ -1,0 +1,141 @@
+#include "WordSmith.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "CameraManager.h"
+#include "ofGraphics.h"
+#include "ofMath.h"
+#include "ofUtils.h"
+
+namespace {
+
+// Far beyond any word drawing (the words are a few hundred units across); a larger value makes
+// a box that flings its neighbours out of the world.
+constexpr double kMaxDrawingUnits = 10000;
+constexpr float kBehindCamera = 5.0f;
+
+// A finite number within the drawing limits; NaN when missing or not a number.
+double readNumber(ofxXmlSettings& doc, const char* attribute, int which) {
+	return doc.getAttribute("rect", attribute, std::numeric_limits<double>::quiet_NaN(), which);
+}
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxDrawingUnits; }
+
+} // namespace
+
+void WordSmith::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) { world = std::move(aWorld); }
+
+void WordSmith::load(std::string file) {
+	words.clear();
+	if (!svgDoc.loadFile(file)) {
+		std::cout << "WordSmith :: load : could not read " << file << std::endl;
+		svgDoc.clear();
+		return;
+	}
+	if (!svgDoc.tagExists("svg") || !svgDoc.pushTag("svg")) {
+		std::cout << "WordSmith :: load : no svg element in " << file << std::endl;
+		return;
+	}
+	readWords(file);
+	svgDoc.popTag();
+}
+
+void WordSmith::readWords(const std::string& file) {
+	int skipped = 0;
+	const int groups = svgDoc.getNumTags("g");
+	for (int i = 0; i < groups; ++i) {
+		Word word;
+		word.id = svgDoc.getAttribute("g", "id", std::string(), i);
+		if (!svgDoc.pushTag("g", i)) {
+			continue;
+		}
+		const int count = svgDoc.getNumTags("rect");
+		for (int j = 0; j < count; ++j) {
+			const double x = readNumber(svgDoc, "x", j);
+			const double y = readNumber(svgDoc, "y", j);
+			const double w = readNumber(svgDoc, "width", j);
+			const double h = readNumber(svgDoc, "height", j);
+			if (!usable(x) || !usable(y) || !usable(w) || !usable(h) || w <= 0 || h <= 0) {
+				++skipped;
+				continue;
+			}
+			word.rects.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+			                        static_cast<float>(h));
+		}
+		svgDoc.popTag();
+		words.push_back(std::move(word));
+	}
+	if (skipped > 0) {
+		std::cout << "WordSmith :: load : left out " << skipped << " rectangles without a usable position or size in "
+		          << file << std::endl;
+	}
+}
+
+void WordSmith::addWord(std::string name, std::string text, ofVec3f pos, float scale) {
+	std::cout << "WordSmith :: addWord : about to add word " << text << std::endl;
+
+	// Rectangles as centre and size, scaled.
+	std::vector<ofRectangle> kept;
+	const std::string needle = ofToLower(name);
+	for (const Word& word : words) {
+		const std::string id = ofToLower(word.id);
+		if (id.empty() || !ofIsStringInString(id, needle)) {
+			continue;
+		}
+		for (const ofRectangle& r : word.rects) {
+			const float x = r.x * scale;
+			const float y = r.y * scale;
+			const float w = r.width * scale;
+			const float h = r.height * scale;
+			kept.emplace_back(x + w * 0.5f, y + h * 0.5f, w, h);
+		}
+	}
+	if (kept.empty() || !world || !world->world) {
+		return;
+	}
+
+	// Each rectangle spans from its stored centre over its size here.
+	ofRectangle bounds = kept.front();
+	for (const ofRectangle& r : kept) {
+		bounds.growToInclude(r);
+	}
+	// The bottom edge of the drawing (y grows downward there).
+	const ofVec3f anchor(bounds.getCenter().x, bounds.getCenter().y + 0.5f * bounds.height, 0);
+
+	boxes.reserve(boxes.size() + kept.size());
+	for (const ofRectangle& r : kept) {
+		// Subtracting x mirrors the word so it reads from a camera looking along +z; subtracting y
+		// stands it upright above pos.
+		const ofVec3f at(anchor.x - r.x + pos.x, anchor.y - r.y + pos.y, pos.z);
+		auto wordBox = std::make_shared<WordBox>();
+		wordBox->box = std::make_shared<ofxBulletBox>();
+		wordBox->box->create(world->world, at, ofRandom(0.05f, 0.12f), r.width, r.height, r.width);
+		wordBox->box->add();
+		boxes.push_back(wordBox);
+	}
+}
+
+void WordSmith::update(float) {
+	const ofVec3f camera = CameraManager::__instance.getCamera()->getPosition();
+	for (auto& wordBox : boxes) {
+		if (wordBox->box->getPosition().z < camera.z - kBehindCamera) {
+			wordBox->bRemove = true;
+		}
+	}
+	boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+	                           [](const std::shared_ptr<WordBox>& wordBox) { return wordBox->bRemove; }),
+	            boxes.end());
+	if (boxes.size() > static_cast<size_t>(kMaxBoxes)) {
+		boxes.erase(boxes.begin(), boxes.begin() + (boxes.size() - kMaxBoxes));
+	}
+}
+
+void WordSmith::draw() {
+	for (auto& wordBox : boxes) {
+		ofSetColor(255, 255, 255);
+		wordBox->box->draw();
+	}
+}

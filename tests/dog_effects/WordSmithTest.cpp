@@ -1,0 +1,281 @@
+// Word boxes: groups matched by id, boxes placed and sized from the rectangles, the cap of 200
+// and culling behind the camera, every kind of bad "words.svg", and the program's own drawing
+// against the lyric labels of its timeline.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CameraManager.h"
+#include "SongManager.h"
+#include "WordSmith.h"
+#include "ofMath.h"
+#include "ofUtils.h"
+#include "ofxBulletWorldRigid.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string rect(float x, float y, float w, float h) {
+	return "<rect x=\"" + ofToString(x) + "\" y=\"" + ofToString(y) + "\" width=\"" + ofToString(w) + "\" height=\"" +
+	       ofToString(h) + "\" fill=\"#e8a060\" />";
+}
+
+class Words : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ofSeedRandom(5);
+		dir = fs::temp_directory_path() /
+		      ("kelvory_words_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+		       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		fs::create_directories(dir);
+		ofSetDataPathRoot(dir.string() + "/");
+		world = std::make_shared<ofxBulletWorldRigid>();
+		world->setup();
+		smith.setup(world);
+		CameraManager::__instance.getCamera()->setPosition(0, 10, -100);
+	}
+	void TearDown() override {
+		smith.boxes.clear();
+		fs::remove_all(dir);
+	}
+	// Loads the text as "words.svg" and returns what the load printed.
+	std::string loadText(const std::string& text, const std::string& name = "words.svg") {
+		std::ofstream(dir / name) << text;
+		return loadFile(name);
+	}
+	std::string loadFile(const std::string& name) {
+		::testing::internal::CaptureStdout();
+		smith.load(name);
+		return ::testing::internal::GetCapturedStdout();
+	}
+	std::vector<float> boxWidths() const {
+		std::vector<float> widths;
+		for (const auto& b : smith.boxes) widths.push_back(b->box->getSize().x);
+		return widths;
+	}
+	void addWord(const std::string& name, ofVec3f pos = ofVec3f(0, 0, 0), float scale = 1) {
+		::testing::internal::CaptureStdout();
+		smith.addWord(name, "some text", pos, scale);
+		log = ::testing::internal::GetCapturedStdout();
+	}
+
+	fs::path dir;
+	std::shared_ptr<ofxBulletWorldRigid> world;
+	WordSmith smith;
+	std::string log;
+};
+
+TEST_F(Words, GroupsWhoseIdContainsTheNameInAnyCaseGiveTheirRectanglesInOrder) {
+	// Widths tell the rectangles apart.
+	const std::string svg = "<?xml version=\"1.0\"?>\n<svg width=\"100\">\n"
+	                        "<g id=\"ember\">" +
+	                        rect(0, 0, 10, 20) +
+	                        "</g>\n"
+	                        "<g id=\"Emberlit\">" +
+	                        rect(0, 0, 11, 20) + rect(30, 0, 12, 20) +
+	                        "</g>\n"
+	                        "<g id=\"glow\">" +
+	                        rect(0, 0, 13, 20) + rect(0, 30, 14, 20) + rect(0, 60, 15, 20) +
+	                        "</g>\n"
+	                        "<g id=\"\">" +
+	                        rect(0, 0, 16, 20) +
+	                        "</g>\n"
+	                        "<g>" +
+	                        rect(0, 0, 17, 20) +
+	                        "</g>\n"
+	                        "<g id=\"outer\"><g id=\"nested\">" +
+	                        rect(0, 0, 18, 20) +
+	                        "</g><circle r=\"4\" /></g>\n"
+	                        "</svg>\n";
+	EXPECT_EQ(loadText(svg), "");
+	ASSERT_EQ(smith.getWords().size(), 6u);
+
+	struct Case {
+		const char* name;
+		std::vector<float> widths;
+	};
+	const Case cases[] = {
+	        {"ember", {10, 11, 12}}, {"EMBER", {10, 11, 12}},        {"lit", {11, 12}},
+	        {"glow", {13, 14, 15}},  {"", {10, 11, 12, 13, 14, 15}}, // every group with an id
+	        {"nested", {}},                                          // nested groups are not read
+	        {"ashes", {}},
+	};
+	for (const Case& c : cases) {
+		smith.boxes.clear();
+		addWord(c.name);
+		EXPECT_EQ(boxWidths(), c.widths) << c.name;
+		EXPECT_EQ(log, "WordSmith :: addWord : about to add word some text\n") << c.name;
+		EXPECT_EQ(world->world->getNumCollisionObjects(), static_cast<int>(c.widths.size())) << c.name;
+	}
+}
+
+TEST_F(Words, BoxesStandTheWordUprightAboveThePointMirroredToReadAlongZ) {
+	const std::string svg = "<svg>"
+	                        "<g id=\"one\">" +
+	                        rect(100, 50, 20, 40) +
+	                        "</g>"
+	                        "<g id=\"pair\">" +
+	                        rect(0, 0, 20, 20) +
+	                        "</g>"
+	                        "<g id=\"pairing\">" +
+	                        rect(40, 0, 20, 40) +
+	                        "</g>"
+	                        "</svg>";
+	loadText(svg);
+	struct Box {
+		ofVec3f centre;
+		ofVec3f size;
+	};
+	struct Case {
+		const char* name;
+		ofVec3f pos;
+		float scale;
+		std::vector<Box> boxes;
+	};
+	// One rectangle (x, y, w, h) at scale s: the box centre is pos + (w s / 2, h s, 0).
+	// Two groups: anchored on the union of both, each rectangle spanning from its centre.
+	const Case cases[] = {
+	        {"one", ofVec3f(1, 2, 3), 0.5f, {{ofVec3f(6, 22, 3), ofVec3f(10, 20, 10)}}},
+	        {"one", ofVec3f(0, 0, 0), 0.018f, {{ofVec3f(0.18f, 0.72f, 0), ofVec3f(0.36f, 0.72f, 0.36f)}}},
+	        {"pair",
+	         ofVec3f(0, 0, 0),
+	         1,
+	         {{ofVec3f(30, 50, 0), ofVec3f(20, 20, 20)}, {ofVec3f(-10, 40, 0), ofVec3f(20, 40, 20)}}},
+	        {"PAIR",
+	         ofVec3f(0, 1, 7),
+	         1,
+	         {{ofVec3f(30, 51, 7), ofVec3f(20, 20, 20)}, {ofVec3f(-10, 41, 7), ofVec3f(20, 40, 20)}}},
+	};
+	for (const Case& c : cases) {
+		smith.boxes.clear();
+		addWord(c.name, c.pos, c.scale);
+		ASSERT_EQ(smith.boxes.size(), c.boxes.size()) << c.name;
+		for (size_t i = 0; i < c.boxes.size(); ++i) {
+			const ofxBulletBox& body = *smith.boxes[i]->box;
+			EXPECT_TRUE(body.getPosition().match(c.boxes[i].centre, 1e-4f)) << c.name << " " << body.getPosition();
+			EXPECT_TRUE(body.getSize().match(c.boxes[i].size, 1e-4f)) << c.name << " " << body.getSize();
+			EXPECT_GE(body.mass, 0.05f);
+			EXPECT_LE(body.mass, 0.12f);
+			EXPECT_FALSE(smith.boxes[i]->bRemove);
+		}
+	}
+}
+
+TEST_F(Words, TheNewest200BoxesStayAndBoxesTheCameraPassedGo) {
+	std::string svg = "<svg><g id=\"long\">";
+	for (int i = 0; i < 250; ++i) svg += rect(static_cast<float>(i % 25) * 30, static_cast<float>(i / 25) * 30, 20, 20);
+	svg += "</g><g id=\"dot\">" + rect(0, 0, 20, 20) + "</g></svg>";
+	loadText(svg);
+	addWord("long", ofVec3f(0, 5, 0), 0.018f);
+	ASSERT_EQ(smith.boxes.size(), 250u);
+	const WordBox* oldestKept = smith.boxes[50].get();
+	smith.update(1 / 60.0f);
+	ASSERT_EQ(smith.boxes.size(), 200u);
+	EXPECT_EQ(smith.boxes.front().get(), oldestKept);
+	EXPECT_EQ(world->world->getNumCollisionObjects(), 200);
+
+	// One box at z 0: kept until the camera is more than 5 past it.
+	struct Case {
+		float cameraZ;
+		size_t kept;
+	};
+	for (const Case& c : {Case{-30, 1}, Case{4.9f, 1}, Case{5.1f, 0}}) {
+		smith.boxes.clear();
+		addWord("dot", ofVec3f(0, 5, 0), 0.018f);
+		CameraManager::__instance.getCamera()->setPosition(0, 10, c.cameraZ);
+		smith.update(1 / 60.0f);
+		EXPECT_EQ(smith.boxes.size(), c.kept) << c.cameraZ;
+	}
+}
+
+TEST_F(Words, AMissingOrMalformedFileLogsItsNameAndLeavesNoWords) {
+	struct Case {
+		const char* what;
+		const char* text; // nullptr: no file
+		const char* line;
+	};
+	const Case cases[] = {
+	        {"missing", nullptr, "WordSmith :: load : could not read words.svg\n"},
+	        {"empty", "", "WordSmith :: load : could not read words.svg\n"},
+	        {"cut short", "<svg><g id=\"a\"><rect x=\"1\" y=\"1\" width=\"20\"",
+	         "WordSmith :: load : could not read words.svg\n"},
+	        {"binary", "\x01\x02\xff\xfe<<<", "WordSmith :: load : could not read words.svg\n"},
+	        {"no svg", "<html><g id=\"a\"><rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" /></g></html>",
+	         "WordSmith :: load : no svg element in words.svg\n"},
+	};
+	for (const Case& c : cases) {
+		// A good drawing first: a bad one replaces it.
+		loadText("<svg><g id=\"a\">" + rect(0, 0, 20, 20) + "</g></svg>");
+		ASSERT_EQ(smith.getWords().size(), 1u);
+		fs::remove(dir / "words.svg");
+		std::string printed = c.text ? loadText(c.text) : loadFile("words.svg");
+		EXPECT_EQ(printed, c.line) << c.what;
+		EXPECT_TRUE(smith.getWords().empty()) << c.what;
+		addWord("a");
+		EXPECT_TRUE(smith.boxes.empty()) << c.what;
+	}
+}
+
+TEST_F(Words, RectanglesWithoutAUsableSizeOrPositionAreLeftOutAndMoveNothing) {
+	const std::string good = rect(40, 20, 20, 20);
+	const std::vector<std::string> bad = {
+	        "<rect x=\"0\" y=\"0\" height=\"20\" />",                  // no width
+	        "<rect y=\"0\" width=\"20\" height=\"20\" />",             // no x
+	        "<rect x=\"0\" y=\"0\" width=\"20\" height=\"-20\" />",    // negative
+	        "<rect x=\"0\" y=\"0\" width=\"0\" height=\"20\" />",      // empty
+	        "<rect x=\"nan\" y=\"0\" width=\"20\" height=\"20\" />",   // not a number
+	        "<rect x=\"0\" y=\"0\" width=\"inf\" height=\"20\" />",    // infinite
+	        "<rect x=\"0\" y=\"0\" width=\"1e30\" height=\"1e30\" />", // huge
+	        "<rect x=\"-1e19\" y=\"0\" width=\"20\" height=\"20\" />", // far away
+	        "<rect x=\"0\" y=\"zero\" width=\"20\" height=\"20\" />",  // not numeric
+	};
+	std::string svg = "<svg><g id=\"word\">";
+	for (const std::string& r : bad) svg += r;
+	svg += good + "</g></svg>";
+	EXPECT_EQ(loadText(svg),
+	          "WordSmith :: load : left out 9 rectangles without a usable position or size in words.svg\n");
+	ASSERT_EQ(smith.getWords().size(), 1u);
+	EXPECT_EQ(smith.getWords()[0].rects.size(), 1u);
+
+	addWord("word", ofVec3f(0, 1, 0), 0.018f);
+	ASSERT_EQ(smith.boxes.size(), 1u);
+	const ofVec3f withBad = smith.boxes[0]->box->getPosition();
+
+	smith.boxes.clear();
+	loadText("<svg><g id=\"word\">" + good + "</g></svg>");
+	addWord("word", ofVec3f(0, 1, 0), 0.018f);
+	ASSERT_EQ(smith.boxes.size(), 1u);
+	EXPECT_EQ(withBad, smith.boxes[0]->box->getPosition());
+	EXPECT_TRUE(withBad.match(ofVec3f(0.18f, 1.36f, 0), 1e-4f)) << withBad;
+}
+
+TEST_F(Words, EveryLyricOfTheTimelineNamesOneGroupOfTheProgramsDrawing) {
+	ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
+	EXPECT_EQ(loadFile("words.svg"), ""); // nothing left out
+	ASSERT_FALSE(smith.getWords().empty());
+	for (const WordSmith::Word& w : smith.getWords()) {
+		EXPECT_FALSE(w.id.empty());
+		EXPECT_FALSE(w.rects.empty()) << w.id;
+		EXPECT_LE(w.rects.size(), 200u) << w.id;
+	}
+	SongManager song;
+	song.load("events.xml");
+	std::set<std::string> labels;
+	for (const SongEvent& e : song.events)
+		if (e.type == 0) labels.insert(e.label);
+	ASSERT_FALSE(labels.empty());
+	for (const std::string& label : labels) {
+		int groups = 0;
+		for (const WordSmith::Word& w : smith.getWords())
+			if (ofIsStringInString(ofToLower(w.id), ofToLower(label))) ++groups;
+		EXPECT_EQ(groups, 1) << label;
+	}
+}
+
+} // namespace

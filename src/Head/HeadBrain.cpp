@@ -20,7 +20,6 @@ const float notYet = 585853.f;
 } // namespace
 
 void HeadBrain::setup(std::shared_ptr<ofxBulletWorldRigid>) {
-	spin = ofRandom(-5592.035f, -6.2831855f);
 	{
 		// The scene and player live only for this block: the brain keeps a copy of the mesh.
 		ofxFBXSceneSettings settings;
@@ -88,7 +87,7 @@ void HeadBrain::setupNodes(const ofMesh& source) {
 	}
 	numNodes = (int)nodes.size();
 
-	ofMesh sphere = ofMesh::sphere(0.5f, 8);
+	ofMesh sphere = ofMesh::sphere(0.5f, 8, OF_PRIMITIVE_TRIANGLES);
 	sphereMesh.clear();
 	sphereMesh.setFromTriangles(sphere.getUniqueFaces(), false);
 	sphereCopies.clear();

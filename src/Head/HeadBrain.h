@@ -7,6 +7,7 @@
 #include "Button3D.h"
 #include "HeadBrainEmberlitParticle.h"
 #include "HeadBrainParticle.h"
+#include "ofMath.h"
 #include "ofMesh.h"
 #include "ofNode.h"
 #include "ofPolyline.h"
@@ -53,7 +54,8 @@ public:
 	ofVbo sphereVbo;
 	ofMesh sphereCopies;
 	int numNodes = 0;
-	float spin = 0;
+	// The sway's phase: anywhere between -890 and -1 turns.
+	float spin = ofRandom(-5592.035f, -6.2831855f);
 	float lineAlpha = 0;
 	float lineRise = 0;
 	float spinSpeed = 0;

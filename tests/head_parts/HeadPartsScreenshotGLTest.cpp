@@ -47,8 +47,6 @@ protected:
 		ofApp::inputTypeQueue = -1;
 		brain.setup(nullptr);
 		brain.node.setScale(100);
-		// Upright: the model's up (+z) to the world's up, its front towards +z.
-		brain.node.setOrientation(ofQuaternion(-90, ofVec3f(1, 0, 0)));
 		cam = CameraManager::__instance.getCamera();
 		cam->resetTransform();
 		cam->setNearClip(1);

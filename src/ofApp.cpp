@@ -1,6 +1,7 @@
 #include "ofApp.h"
 
 #include "CameraManager.h"
+#include "Doggies/DogScene.h"
 #include "TerrainManager.h"
 #include "UserDefaultsManager.h"
 #include "Utils.h"
@@ -252,9 +253,17 @@ BaseScene* ofApp::activeScene() const {
     return scenes[sceneType].get();
 }
 
+namespace {
+// Holds index 1 of the album track's list, where the timeline switches, until the head scene comes.
+class PlaceholderScene : public BaseScene {};
+} // namespace
+
 std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
-    (void)type;
-    return {};
+    std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
+    if (type == 1) {
+        list.push_back(std::make_shared<PlaceholderScene>());
+    }
+    return list;
 }
 
 void ofApp::onInputTypeChange(int type) {

@@ -40,8 +40,34 @@ void report(const char* name, const std::vector<double>& samples) {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track]\n");
+    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n");
 }
+
+// Loads the active scene fully without live sound: N dogs at the start (the space key), then a
+// strong low beat and a lyric word every second, as a detector and the timeline would send them.
+struct SceneLoad {
+    ofApp* app = nullptr;
+    int dogs = 0;
+    int frame = 0;
+    int framesPerSecond = 60;
+    void step(ofEventArgs&) {
+        BaseScene* scene = app->activeScene();
+        if (!scene || !app->beatDetection) return;
+        if (frame == 0) {
+            for (int i = 0; i < dogs; ++i) scene->keyPressed(' ');
+        }
+        if (frame % framesPerSecond == 0) {
+            for (auto& band : app->beatDetection->bins) band->pulse = 1;
+            app->beatEvent(0, app->beatDetection->bins.empty() ? nullptr : app->beatDetection->bins[0].get());
+            static const char* const words[] = {"ember", "glow", "drift", "smoke", "spark"};
+            SongEvent word;
+            word.type = 0;
+            word.label = word.text = words[(frame / framesPerSecond) % 5];
+            app->songEvent(word);
+        }
+        ++frame;
+    }
+};
 
 } // namespace
 
@@ -49,6 +75,7 @@ int main(int argc, char** argv) {
     int frames = 600;
     double frameTime = 1.0 / 60.0;
     int source = -1;
+    int loadDogs = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -59,6 +86,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--source" && hasValue) {
             const std::string s = argv[++i];
             source = s == "live" ? 0 : s == "track" ? 1 : -1;
+        } else if (arg == "--dogs" && hasValue) {
+            loadDogs = std::max(0, std::atoi(argv[++i]));
         } else {
             usage();
             return 2;
@@ -71,8 +100,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frame_time: no window (is DISPLAY set?)\n");
         return 1;
     }
+    if (loadDogs >= 0 && source < 0) {
+        source = 0; // the dog scene alone
+    }
     if (source >= 0) {
         app->onInputTypeChange(source);
+    }
+    SceneLoad load;
+    load.app = app;
+    load.dogs = loadDogs;
+    load.framesPerSecond = std::max(1, static_cast<int>(1.0 / frameTime + 0.5));
+    if (loadDogs >= 0) {
+        ofAddListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
     }
 
     Stopwatch update, draw;
@@ -81,6 +120,9 @@ int main(int argc, char** argv) {
     ofAddListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
     ofAddListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
     driver.runFrames(frames);
+    if (loadDogs >= 0) {
+        ofRemoveListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
+    }
     ofRemoveListener(ofEvents().update, &update, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
     ofRemoveListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
     ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);

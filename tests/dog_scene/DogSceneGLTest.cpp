@@ -1,0 +1,382 @@
+// The dog scene as the program runs it: beats, keys, lyric words, the camera target, leaving the
+// scene, the footprints in the canvas, and pictures for a person to look at (saved to
+// <build>/test-pictures/).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "BackgroundManager.h"
+#include "BeatDetection.h"
+#include "CameraManager.h"
+#include "DogScene.h"
+#include "GLTestContext.h"
+#include "SongEvent.h"
+#include "TerrainManager.h"
+#include "ofApp.h"
+#include "ofGLRenderer.h"
+#include "ofGraphics.h"
+#include "ofImage.h"
+#include "ofMath.h"
+#include "ofUtils.h"
+#include "ofxBulletWorldRigid.h"
+#include "ofxControlPanel.h"
+
+namespace {
+
+constexpr float kDt = 1 / 60.0f;
+
+class CaptureStdout {
+public:
+	CaptureStdout() { old = std::cout.rdbuf(out.rdbuf()); }
+	~CaptureStdout() { std::cout.rdbuf(old); }
+	std::string text() const { return out.str(); }
+
+private:
+	std::ostringstream out;
+	std::streambuf* old;
+};
+
+void savePicture(const ofPixels& pix, const std::string& name) {
+	const std::string dir = std::string(KELVORY_BINARY_DIR) + "/test-pictures";
+	std::filesystem::create_directories(dir);
+	ofSaveImage(pix, dir + "/" + name + ".png");
+}
+
+class DogSceneTest : public ::testing::Test {
+protected:
+	static constexpr int kW = 1400, kH = 868;
+
+	void SetUp() override {
+		if (!context.open(kW, kH)) GTEST_SKIP() << "no GL context";
+		ofDisableArbTex(); // as the program does
+		ofSeedRandom(1616);
+		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
+		ofSetElapsedTimeSource([this] { return micros; });
+		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofApp::deltaTime = kDt;
+		ofApp::mouseScreenPos.set(0, 0);
+		ofApp::mouseScreenPrevPos.set(0, 0);
+		world = std::make_shared<ofxBulletWorldRigid>();
+		world->setup();
+		world->setGravity(ofVec3f(0, -29.8f, 0));
+		rig.setup();
+		rig.defaults();
+		rig.setTarget(ofVec3f(2, 20, 0), ofVec3f(0, 1, 0), false);
+		rig.setLookAtTarget(ofVec3f(2, 20, 2));
+		rig.setLookAtTargetImmediately();
+		background.setup();
+		detector.setup(1);
+		scene = std::make_unique<DogScene>();
+		scene->setup(world);
+		scene->setupParams();
+		scene->setBeatDetection(&detector);
+		scene->activate();
+		advance(1); // past the half second after setup
+	}
+	void TearDown() override {
+		scene.reset();
+		TerrainManager::__instance.exit();
+		world.reset();
+		ofSetElapsedTimeSource({});
+	}
+
+	void advance(float seconds) { micros += static_cast<uint64_t>(seconds * 1e6); }
+	// One frame of the application's update as far as the scene sees it.
+	void frame() {
+		advance(kDt);
+		world->update(kDt, 6);
+		scene->update(kDt);
+		rig.bTerrainFollow = true;
+		rig.update(kDt);
+		background.update(kDt);
+	}
+	void frames(int n) {
+		for (int i = 0; i < n; ++i) frame();
+	}
+	void setEnergy(float e) {
+		for (auto& band : detector.bins) band->pulse = e;
+	}
+	void beat(int code, float energy) {
+		setEnergy(energy);
+		scene->beatEvent(code, detector.bins[static_cast<size_t>(code < 3 ? code : 0)].get());
+	}
+	// The application's draw: background, scene, overlay and panel.
+	ofPixels render() {
+		ofBackground(0);
+		ofGLBeginFrame();
+		rig.begin();
+		background.draw();
+		rig.end();
+		scene->draw();
+		scene->draw2D();
+		if (panel) panel->draw();
+		ofGLEndFrame();
+		return GLTestContext::readWindow();
+	}
+
+	GLTestContext context;
+	uint64_t micros = 5'000'000;
+	std::shared_ptr<ofxBulletWorldRigid> world;
+	CameraManager& rig = CameraManager::__instance;
+	BackgroundManager background;
+	BeatDetection detector;
+	std::unique_ptr<DogScene> scene;
+	std::shared_ptr<ofxControlPanel> panel;
+};
+
+TEST_F(DogSceneTest, LowBeatsBringDogsOnlyWhenActiveStrongAndHalfASecondApart) {
+	struct Beat {
+		float after; // seconds after the previous one
+		int code;
+		float energy;
+	};
+	struct Case {
+		const char* name;
+		bool active;
+		std::vector<Beat> beats;
+		int dogs;
+	};
+	const Case cases[] = {
+	        {"inactive", false, {{0, 0, 1}}, 0},
+	        {"energy 0.325 is too weak", true, {{0, 0, 0.325f}}, 0},
+	        {"energy 0.33 is enough", true, {{0, 0, 0.33f}}, 1},
+	        {"0.4 s apart: one; 0.6 s after the first: two", true, {{0, 0, 1}, {0.4f, 0, 1}, {0.2f, 0, 1}}, 2},
+	        {"other bands, breaks and amplitude events", true, {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}}, 0},
+	};
+	for (const Case& c : cases) {
+		scene->dogManager.exit();
+		scene->bActive = c.active;
+		advance(1);
+		CaptureStdout out;
+		for (const Beat& b : c.beats) {
+			advance(b.after);
+			beat(b.code, b.energy);
+		}
+		EXPECT_EQ(scene->dogManager.getNumDogs(), c.dogs) << c.name;
+		if (c.beats[0].code == 0) {
+			EXPECT_NE(out.text().find(std::string("DogScene :: beatEvent : ") + (c.active ? "1" : "0")),
+			          std::string::npos)
+			        << c.name;
+		}
+	}
+}
+
+TEST_F(DogSceneTest, AStrongBeatBringsABeamTwentySpheresAndTwoHundredSparksInTheFeetColour) {
+	beat(0, 0.7f);
+	ASSERT_EQ(scene->dogManager.getNumDogs(), 1);
+	EXPECT_EQ(scene->lightningManager.strikes.size(), 1u);
+	EXPECT_EQ(scene->sparkEmitter.spheres.size(), 20u);
+	EXPECT_EQ(scene->sparkEmitter.sparks.size(), 200u);
+	const ofColor feet = scene->dogManager.dogs[0]->getFeetColor();
+	EXPECT_EQ(scene->sparkEmitter.startColor, feet);
+	EXPECT_EQ(scene->sparkEmitter.largeEndColor, feet);
+	EXPECT_EQ(scene->lightningManager.strikes[0]->color, feet);
+}
+
+TEST_F(DogSceneTest, KeysAddRemoveAndToggle) {
+	beat(0, 1);
+	advance(0.1f);
+	const float lastAdd = scene->lastDogAddTime;
+	scene->keyPressed(' ');
+	EXPECT_EQ(scene->dogManager.getNumDogs(), 2) << "space adds a dog right after a beat";
+	EXPECT_EQ(scene->lastDogAddTime, lastAdd) << "and does not delay the next beat";
+	EXPECT_EQ(scene->lightningManager.strikes.size(), 2u);
+	EXPECT_EQ(scene->sparkEmitter.sparks.size(), 300u);
+	auto second = scene->dogManager.dogs[1];
+	scene->keyPressed(8);
+	EXPECT_EQ(scene->dogManager.dogs.front(), second);
+	scene->keyPressed(127);
+	EXPECT_EQ(scene->dogManager.getNumDogs(), 0);
+	scene->keyPressed(127); // nothing left to remove
+
+	struct Toggle {
+		int key;
+		bool DogScene::*flag;
+	};
+	for (Toggle t : {Toggle{'b', &DogScene::bRenderBones}, Toggle{'h', &DogScene::bShowTerrainMap},
+	                 Toggle{'m', &DogScene::bRenderMeshes}}) {
+		const bool before = (*scene).*t.flag;
+		scene->keyPressed(t.key);
+		EXPECT_NE((*scene).*t.flag, before) << static_cast<char>(t.key);
+		scene->keyPressed(t.key);
+		EXPECT_EQ((*scene).*t.flag, before) << static_cast<char>(t.key);
+	}
+	scene->keyPressed('q');
+	EXPECT_EQ(scene->dogManager.getNumDogs(), 0);
+}
+
+TEST_F(DogSceneTest, WithoutDogsTheLookAtJumpsWithDogsTheCameraEases) {
+	frame();
+	EXPECT_FALSE(rig.bLookAtTarget);
+	EXPECT_EQ(rig.target, scene->dogManager.getAvgDogWeightedPos());
+	scene->update(kDt);
+	EXPECT_EQ(rig.lookAt, rig.lookAtTarget);
+
+	scene->keyPressed(' ');
+	frame();
+	EXPECT_TRUE(rig.bLookAtTarget);
+}
+
+TEST_F(DogSceneTest, LyricWordsFallFartherAheadTheFasterTheFlockRuns) {
+	struct Case {
+		float velocityZ, distance;
+	};
+	for (Case c : {Case{12.5f, 55}, Case{20, 55}, Case{5, 40}, Case{0, 30}, Case{-4, 30}}) {
+		scene->wordSmith.boxes.clear();
+		scene->dogManager.avgVelocity.set(0, 0, c.velocityZ);
+		SongEvent word;
+		word.type = 0;
+		word.label = word.text = "ember";
+		word.pos.set(0, 0, 2);
+		scene->songEvent(word);
+		ASSERT_FALSE(scene->wordSmith.boxes.empty());
+		const float camZ = rig.getCamera()->getPosition().z;
+		EXPECT_NEAR(scene->wordSmith.boxes[0]->box->getPosition().z, camZ + c.distance + 2, 1e-3f) << c.velocityZ;
+	}
+	scene->wordSmith.boxes.clear();
+	for (int type : {1, 2, 3}) {
+		SongEvent other;
+		other.type = type;
+		other.label = "ember";
+		scene->songEvent(other);
+	}
+	EXPECT_TRUE(scene->wordSmith.boxes.empty());
+}
+
+TEST_F(DogSceneTest, LeavingTheSceneFloatsTheDogsAndStopsRowsAndPaint) {
+	for (int i = 0; i < 3; ++i) scene->keyPressed(' ');
+	frames(30);
+	scene->deactivate();
+	EXPECT_TRUE(scene->dogManager.bFloating);
+	EXPECT_FALSE(scene->dogManager.bFlocking);
+	const float front = TerrainManager::__instance.frontZ;
+	const ofVec3f target = rig.target;
+	beat(0, 1);
+	EXPECT_EQ(scene->dogManager.getNumDogs(), 3) << "no dog arrives while inactive";
+	frames(30);
+	EXPECT_EQ(TerrainManager::__instance.frontZ, front);
+	EXPECT_EQ(rig.target, target);
+	for (auto& dog : scene->dogManager.dogs) EXPECT_FALSE(dog->capsule);
+	scene->activate();
+	EXPECT_TRUE(scene->dogManager.bFloating) << "floating is never switched back";
+}
+
+TEST_F(DogSceneTest, FootprintsPaintTheFeetColourOnTheTerrainAndNothingOffIt) {
+	frames(3); // rows under the flock
+	TerrainManager& terrain = TerrainManager::__instance;
+	ofFbo* canvas = terrain.getFbo();
+	canvas->begin(true);
+	ofClear(0, 0, 0, 255);
+	canvas->end();
+
+	scene->keyPressed(' ');
+	DoggieTuvo& dog = *scene->dogManager.dogs[0];
+	dog.smoothedSpeed = dog.maxSpeed = 1;
+	dog.minSpeed = 0.2f;
+	const ofVec3f onGround = terrain.getPointOnPlane(scene->dogManager.getAvgDogPosition() + ofVec3f(0.5f, 0, 6.3f));
+	dog.leftFootTracker.bDown = dog.leftFootTracker.bUpdated = true;
+	dog.leftFootTracker.worldPosition = onGround;
+	dog.rightFootTracker.bDown = dog.rightFootTracker.bUpdated = true;
+	dog.rightFootTracker.worldPosition.set(1e4f, 0, -1e4f); // no tile there
+	canvas->begin(true);
+	dog.drawIntoTerrain(canvas->getWidth(), canvas->getHeight());
+	canvas->end();
+
+	ofPixels pix;
+	canvas->readToPixels(pix);
+	const ofVec2f at = terrain.getFboTCoordFromWorldPos(onGround);
+	EXPECT_TRUE(near(pix.getColor(static_cast<int>(at.x), static_cast<int>(at.y)), dog.getFeetColor(), 12));
+	for (auto [x, y] : {std::pair{0, 0}, std::pair{3, 3}})
+		EXPECT_TRUE(near(pix.getColor(x, y), ofColor(0, 0, 0), 4)) << "nothing at the canvas origin";
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+// With the shipped tuning, loaded as the program loads it.
+class DogScenePictures : public DogSceneTest {
+protected:
+	void SetUp() override {
+		DogSceneTest::SetUp();
+		if (IsSkipped()) return;
+		panel = std::make_shared<ofxControlPanel>();
+		panel->setup("Dogs Settings", kW - 340, 20, 320, 600, true, false);
+		scene->setupGui(panel.get());
+		panel->loadSettings("settings.xml");
+		panel->hide();
+		for (int i = 0; i < 14; ++i) {
+			scene->keyPressed(' ');
+			frames(4);
+		}
+		// A beat now and then to keep the flock lively.
+		for (int i = 0; i < 8; ++i) {
+			setEnergy(0.5f);
+			scene->dogManager.beatEvent(0, detector.bins[0].get());
+			frames(30);
+		}
+	}
+};
+
+TEST_F(DogScenePictures, TheShippedTuningPullsAndLandsNewDogsOnTheTerrain) {
+	DogManager& flock = scene->dogManager;
+	EXPECT_LT(flock.flockPullToAvgMinDist, flock.flockPullToAvgMaxDist);
+	for (int i = 0; i < 10; ++i) {
+		auto dog = flock.addDog();
+		ofVec3f point, normal;
+		ofVec2f tcoord;
+		EXPECT_TRUE(TerrainManager::__instance.getPointOnTerrain(dog->getPosition(), point, normal, tcoord));
+		frames(2);
+	}
+}
+
+TEST_F(DogScenePictures, ARunningFlockWithFootprints) {
+	ofPixels pix = render();
+	savePicture(pix, "dog_scene_flock");
+	EXPECT_GE(scene->dogManager.getNumDogs(), 10);
+}
+
+TEST_F(DogScenePictures, ADogArrivesUnderLightningWithSparks) {
+	advance(1);
+	beat(0, 0.9f);
+	frames(5);
+	ofPixels pix = render();
+	savePicture(pix, "dog_scene_arrival");
+	EXPECT_EQ(scene->lightningManager.strikes.size(), 1u);
+}
+
+TEST_F(DogScenePictures, AWordPileAmongTheDogs) {
+	SongEvent word;
+	word.type = 0;
+	word.label = word.text = "ember";
+	scene->songEvent(word);
+	frames(100);
+	ofPixels pix = render();
+	savePicture(pix, "dog_scene_word");
+	EXPECT_FALSE(scene->wordSmith.boxes.empty());
+}
+
+TEST_F(DogScenePictures, TheDebugViewWithItsPanel) {
+	panel = std::make_shared<ofxControlPanel>();
+	panel->setup("Dogs Settings", kW - 340, 20, 320, 600, true, false);
+	scene->setupGui(panel.get());
+	panel->show();
+	scene->keyPressed('h');
+	frames(10);
+	ofPixels pix = render();
+	savePicture(pix, "dog_scene_debug");
+	EXPECT_TRUE(scene->isPanelVisible());
+}
+
+TEST_F(DogScenePictures, FloatingDogsLeaving) {
+	scene->deactivate();
+	TerrainManager::__instance.breakApart();
+	frames(90);
+	ofPixels pix = render();
+	savePicture(pix, "dog_scene_floating");
+	EXPECT_TRUE(scene->dogManager.bFloating);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// The flock: the pairwise pass, the pull, the steering force, arrivals, the cap and floating.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "BeatDetection.h"
+#include "DogManager.h"
+#include "DogSupport.h"
+#include "ofApp.h"
+#include "ofConstants.h"
+#include "ofEvents.h"
+
+namespace {
+
+constexpr float kDt = 1 / 60.0f;
+
+bool finite(const ofVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+class FlockTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		detector.setup(1);
+		flock.world = env.world;
+		flock.setBeatDetection(&detector);
+		ofApp::deltaTime = kDt;
+		ofApp::mouseScreenPos.set(0, 0);
+		ofApp::mouseScreenPrevPos.set(0, 0);
+	}
+	// A dog past its fade-in, placed by hand (the empty model gives it an empty player).
+	std::shared_ptr<DoggieTuvo> dogAt(ofVec3f p, ofVec3f heading = ofVec3f(0, 0, 1)) {
+		auto dog = flock.addDog(p, heading * 0.5f);
+		dog->birthTime -= 2;
+		return dog;
+	}
+	void frames(int n) {
+		for (int i = 0; i < n; ++i) {
+			env.advance(kDt);
+			flock.update(kDt);
+		}
+	}
+
+	DogWorld env;
+	BeatDetection detector;
+	DogManager flock;
+};
+
+TEST_F(FlockTest, PairwiseZonesSeparateAlignAndAttract) {
+	// R 3, Low 0.2, High 0.6; the second dog sits at +x of the first, both heading +z.
+	struct Case {
+		const char* name;
+		float pct;              // squared distance as a fraction of R squared
+		float expectX, expectZ; // flock force of the dog at +x
+	};
+	const float sep = (0.2f / 0.19f - 1) * 0.01f;
+	const Case cases[] = {
+	        {"just inside the separation zone", 0.19f, sep, 0},
+	        {"start of the alignment zone: full weight", 0.2001f, 0, 0.01f},
+	        {"middle of the alignment zone: no weight", 0.4f, 0, 0},
+	        {"start of the attraction zone: full weight", 0.6001f, -0.004f, 0},
+	        {"middle of the attraction zone: no weight", 0.8f, 0, 0},
+	        {"exactly the radius: no interaction", 1.0f, 0, 0},
+	};
+	for (const Case& c : cases) {
+		flock.exit();
+		const float d = 3 * std::sqrt(c.pct);
+		auto a = dogAt(ofVec3f(0, 0, 0));
+		auto b = dogAt(ofVec3f(d, 0, 0));
+		a->flockForce.set(0, 0, 0);
+		b->flockForce.set(0, 0, 0);
+		flock.flock();
+		EXPECT_NEAR(b->flockForce.x, c.expectX, 1e-5f) << c.name;
+		EXPECT_NEAR(b->flockForce.z, c.expectZ, 1e-5f) << c.name;
+		EXPECT_NEAR(a->flockForce.x, -c.expectX, 1e-5f) << c.name;
+	}
+}
+
+TEST_F(FlockTest, NeighboursAreTheFlockmatesAhead) {
+	auto back = dogAt(ofVec3f(0, 0, 0));
+	auto front = dogAt(ofVec3f(0, 0, 1));
+	flock.flock();
+	EXPECT_EQ(back->neighborCount, 1);
+	EXPECT_EQ(front->neighborCount, 0);
+	ASSERT_EQ(back->neighbors.size(), 1u);
+	EXPECT_EQ(back->neighbors[0], front->particle.position);
+}
+
+TEST_F(FlockTest, OneDogHasNoFlockingButIsPulledAndPushedForward) {
+	auto dog = dogAt(ofVec3f(0, 0, 120)); // beyond the pull distance from (0, 2, 20)
+	const ofVec3f before = dog->getPosition();
+	flock.flock();
+	EXPECT_EQ(dog->flockForce, ofVec3f(0, 0, 0));
+	frames(30);
+	EXPECT_GT(dog->getZ(), before.z);
+	EXPECT_GT(flock.addedForce.z, 0.0f);
+}
+
+TEST_F(FlockTest, TwoDogsOnOneSpotStayFiniteAndPartAlongX) {
+	auto a = dogAt(ofVec3f(1, 0, 30));
+	auto b = dogAt(ofVec3f(1, 0, 30));
+	flock.flock();
+	EXPECT_TRUE(finite(a->flockForce));
+	EXPECT_GT(a->flockForce.x, 0.0f);
+	EXPECT_LT(b->flockForce.x, 0.0f);
+	frames(60);
+	for (auto& d : {a, b}) {
+		EXPECT_TRUE(finite(d->getPosition()));
+		EXPECT_TRUE(finite(d->particle.velocity));
+	}
+	EXPECT_TRUE(finite(flock.getAvgDogPosition()));
+	EXPECT_TRUE(finite(flock.getAvgDogWeightedPos()));
+	EXPECT_GT(a->getPosition().distance(b->getPosition()), 0.1f);
+}
+
+TEST_F(FlockTest, EqualRangeBoundsActAsAStep) {
+	struct Case {
+		float value, lo, hi, expected;
+	};
+	const Case cases[] = {{49, 50, 50, 0}, {50, 50, 50, 1}, {51, 50, 50, 1}, {25, 0, 50, 0.5f}, {80, 0, 50, 1}};
+	for (const Case& c : cases)
+		EXPECT_FLOAT_EQ(DoggieTuvo::mapClamped(c.value, c.lo, c.hi, 0, 1), c.expected) << c.value;
+
+	// The default pull distances are both 50: a dog 100 away is pulled in all the same.
+	flock.flockPullToAvg = 0.05f;
+	flock.dogNoiseStrength = 0;
+	flock.dogMinSpeed = flock.dogMaxSpeed = 1; // equal speed bounds too
+	auto far = dogAt(ofVec3f(100, 0, 20));
+	frames(60);
+	EXPECT_LT(far->getX(), 100.0f);
+	EXPECT_TRUE(finite(far->getPosition()));
+}
+
+TEST_F(FlockTest, TheOldestFadesAboveFiftyFiveAndSixtyIsTheCap) {
+	for (int i = 0; i < 56; ++i) dogAt(ofVec3f(i * 4.0f, 0, 20));
+	auto oldest = flock.dogs.front();
+	for (auto& d : flock.dogs) d->birthTime = ofGetElapsedTimef() - 5; // all living
+	frames(2);
+	EXPECT_LT(oldest->fadeOut, 1.0f);
+	EXPECT_EQ(flock.getNumDogs(), 56);
+
+	for (int i = 0; i < 5; ++i) dogAt(ofVec3f(i * 4.0f, 0, 40));
+	ASSERT_EQ(flock.getNumDogs(), 61);
+	auto second = flock.dogs[1];
+	frames(1);
+	EXPECT_EQ(flock.getNumDogs(), 60);
+	EXPECT_EQ(flock.dogs.front(), second);
+}
+
+TEST_F(FlockTest, NewDogsArriveAheadOfTheFlock) {
+	flock.avgPosition.set(4, 0, 10);
+	// An empty flock: 78 ahead, within 2 sideways.
+	for (int i = 0; i < 20; ++i) {
+		auto d = flock.addDog();
+		EXPECT_NEAR(d->particle.position.z, 88, 1e-4f);
+		EXPECT_LE(std::fabs(d->particle.position.x - 4), 2.0f);
+		flock.exit();
+	}
+	// A flock at rest: at the average itself.
+	dogAt(ofVec3f(0, 0, 0));
+	flock.avgVelocity.set(0, 0, 0);
+	EXPECT_NEAR(flock.addDog()->particle.position.distance(flock.avgPosition), 0, 1e-4f);
+	// A flock running +z: 1.3 pull distances out, 10 to 30 degrees to either side.
+	flock.avgVelocity.set(0, 0, 2);
+	for (int i = 0; i < 20; ++i) {
+		const ofVec3f off = flock.addDog()->particle.position - flock.avgPosition;
+		// (the new dog's first step has already moved it a little along +z)
+		EXPECT_NEAR(off.length(), 65, 0.5f);
+		const float angle = std::fabs(std::atan2(off.x, off.z)) * 180 / PI;
+		EXPECT_GE(angle, 9.0f);
+		EXPECT_LE(angle, 30.5f);
+	}
+}
+
+TEST_F(FlockTest, UpArrowAndMouseSteerTheFlock) {
+	ofNotifyKeyPressed(OF_KEY_UP);
+	flock.update(kDt);
+	ofNotifyKeyReleased(OF_KEY_UP);
+	// 30 % toward the limit, then the frame's decay.
+	EXPECT_NEAR(flock.targetForce.z, 0.03f * 0.3f * 0.95f, 1e-6f);
+
+	flock.targetForce.set(0, 0, 0);
+	ofApp::mouseScreenPrevPos.set(0, 0);
+	ofApp::mouseScreenPos.set(100, 0);
+	flock.update(kDt);
+	EXPECT_NEAR(flock.targetForce.x, -0.03f * 0.975f, 1e-6f);
+	EXPECT_GE(flock.addedForce.z, 0.099f * 0.03f - 1e-7f); // always a push forward
+}
+
+TEST_F(FlockTest, CameraTargetFollowsTheDogsByTheirPresence) {
+	auto settled = dogAt(ofVec3f(10, 0, 20));
+	auto arriving = dogAt(ofVec3f(-10, 0, 20));
+	arriving->birthTime = ofGetElapsedTimef() + 1; // still to fade in
+	flock.dogNoiseStrength = 0;
+	frames(40);
+	EXPECT_GT(flock.getAvgDogWeightedPos().x, 2.0f);
+	EXPECT_NEAR(flock.getAvgDogWeightedPos().y, 0, 1e-4f); // on the (absent) ground
+}
+
+TEST_F(FlockTest, FloatingDogsRiseAndLeave) {
+	for (int i = 0; i < 5; ++i) dogAt(ofVec3f(i * 2.0f, 0, 20));
+	flock.bFloating = true;
+	flock.bFlocking = false;
+	frames(2);
+	for (auto& d : flock.dogs) EXPECT_FALSE(d->capsule);
+	float lastY = flock.dogs.front()->getY();
+	frames(60);
+	ASSERT_FALSE(flock.dogs.empty());
+	EXPECT_GT(flock.dogs.front()->getY(), lastY);
+	frames(1200);
+	EXPECT_EQ(flock.getNumDogs(), 0);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "CameraManager.h"
 #include "Doggies/DogScene.h"
+#include "Head/HeadScene.h"
 #include "TerrainManager.h"
 #include "UserDefaultsManager.h"
 #include "Utils.h"
@@ -253,15 +254,10 @@ BaseScene* ofApp::activeScene() const {
     return scenes[sceneType].get();
 }
 
-namespace {
-// Holds index 1 of the album track's list, where the timeline switches, until the head scene comes.
-class PlaceholderScene : public BaseScene {};
-} // namespace
-
 std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
     std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
     if (type == 1) {
-        list.push_back(std::make_shared<PlaceholderScene>());
+        list.push_back(std::make_shared<HeadScene>());
     }
     return list;
 }

@@ -135,11 +135,21 @@ TEST_F(HeadScreenshot, BreakAtAThird) {
 
 TEST_F(HeadScreenshot, FullyBrokenShowsTheBrain) {
 	quietly([this] {
-		head->brain.nodeLengthTarget = 0.5f;
+		// Late in the song: the brain's network has grown.
+		head->brain.nodeLengthTarget = 35;
+		head->brain.nodeLength = 35;
 		head->brain.activate();
+		for (HeadBrainParticle& p : head->brain.nodes) {
+			p.startTime = 0;
+			p.grow = 0.9f;
+		}
 		head->breakApart(head->getTotalTris());
 	});
-	frames(40);
+	frames(420);
+	// Closer, on the brain left standing on the neck.
+	ofVec3f brain = head->brain.node.getGlobalPosition();
+	CameraManager::__instance.cam.setPosition(brain + ofVec3f(-40, 30, -170));
+	CameraManager::__instance.cam.lookAt(brain);
 	ofPixels pix = render();
 	savePicture(pix, "head_broken");
 	EXPECT_EQ(head->intactMesh.getNumVertices(), 0u);

@@ -1,6 +1,10 @@
 // Runs ofApp for a number of frames at a fixed frame time and reports the CPU time that update and
 // draw take per frame (median and 95th percentile), measured around the app's own handlers.
+#include "AlbumRun.h"
 #include "ofApp.h"
+#include "ofSoundClockPlayhead.h"
+#include "ofSoundPlayer.h"
+#include "ofUtils.h"
 #include "ofTestDriver.h"
 
 #include <algorithm>
@@ -40,7 +44,8 @@ void report(const char* name, const std::vector<double>& samples) {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n");
+    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
+                         "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
 }
 
 // Loads the active scene fully without live sound: N dogs at the start (the space key), then a
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
     double frameTime = 1.0 / 60.0;
     int source = -1;
     int loadDogs = -1;
+    bool album = false;
+    AlbumRunOptions albumOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -86,12 +93,31 @@ int main(int argc, char** argv) {
         } else if (arg == "--source" && hasValue) {
             const std::string s = argv[++i];
             source = s == "live" ? 0 : s == "track" ? 1 : -1;
+        } else if (arg == "--album") {
+            album = true;
+        } else if (arg == "--replays" && hasValue) {
+            albumOptions.replays = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--seek" && hasValue) {
+            albumOptions.seek = std::max(0.0, std::atof(argv[++i]));
+            source = 1;
+        } else if (arg == "--shots" && i + 2 < argc) {
+            albumOptions.shotsDir = argv[++i];
+            for (const std::string& t : ofSplitString(argv[++i], ",", true, true)) {
+                albumOptions.shotTimes.push_back(std::atof(t.c_str()));
+            }
         } else if (arg == "--dogs" && hasValue) {
             loadDogs = std::max(0, std::atoi(argv[++i]));
         } else {
             usage();
             return 2;
         }
+    }
+
+    // The album track plays on the frame clock: no sound device, and as fast as the frames go.
+    if (album || albumOptions.seek > 0) {
+        ofSoundSetPlayheadFactory([](std::shared_ptr<const ofSoundPcm> pcm) {
+            return std::make_unique<ofSoundClockPlayhead>(pcm->sampleRate, [] { return ofGetElapsedTimeMicros(); });
+        });
     }
 
     ofTestDriver driver(frameTime, 1400, 868);
@@ -103,8 +129,11 @@ int main(int argc, char** argv) {
     if (loadDogs >= 0 && source < 0) {
         source = 0; // the dog scene alone
     }
-    if (source >= 0) {
+    if (source >= 0 && !album) {
         app->onInputTypeChange(source);
+        if (source == 1 && albumOptions.seek > 0) {
+            app->songManager.setPositionSeconds(static_cast<float>(albumOptions.seek));
+        }
     }
     SceneLoad load;
     load.app = app;
@@ -119,7 +148,12 @@ int main(int argc, char** argv) {
     ofAddListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
     ofAddListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
     ofAddListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
-    driver.runFrames(frames);
+    int failures = 0;
+    if (album) {
+        failures = runAlbum(driver, *app, albumOptions);
+    } else {
+        driver.runFrames(frames);
+    }
     if (loadDogs >= 0) {
         ofRemoveListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
     }
@@ -128,9 +162,10 @@ int main(int argc, char** argv) {
     ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
     ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
 
-    std::printf("Kelvory frame time, %d frames at %.4f s, %zu scene(s)\n", frames, frameTime, app->scenes.size());
+    std::printf("Kelvory frame time, %zu frames at %.4f s, %zu scene(s)\n", update.samples.size(), frameTime,
+                app->scenes.size());
     report("update", update.samples);
     report("draw", draw.samples);
     driver.exit();
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

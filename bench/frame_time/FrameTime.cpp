@@ -45,6 +45,7 @@ void report(const char* name, const std::vector<double>& samples) {
 
 void usage() {
     std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
+                         "                  [--size WIDTH HEIGHT]\n"
                          "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
 }
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     double frameTime = 1.0 / 60.0;
     int source = -1;
     int loadDogs = -1;
+    int width = 1400, height = 868;
     bool album = false;
     AlbumRunOptions albumOptions;
     for (int i = 1; i < argc; ++i) {
@@ -93,6 +95,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--source" && hasValue) {
             const std::string s = argv[++i];
             source = s == "live" ? 0 : s == "track" ? 1 : -1;
+        } else if (arg == "--size" && i + 2 < argc) {
+            width = std::max(64, std::atoi(argv[++i]));
+            height = std::max(64, std::atoi(argv[++i]));
         } else if (arg == "--album") {
             album = true;
         } else if (arg == "--replays" && hasValue) {
@@ -120,7 +125,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    ofTestDriver driver(frameTime, 1400, 868);
+    ofTestDriver driver(frameTime, width, height);
     auto* app = new ofApp();
     if (!driver.setup(app)) {
         std::fprintf(stderr, "frame_time: no window (is DISPLAY set?)\n");

@@ -78,6 +78,8 @@ struct RunLog {
 	int totalTris = 0;
 	int brokenAtEnd = 0;
 	int frames = 0;
+	double lastTime = 0;
+	bool quit = false;
 };
 
 } // namespace
@@ -115,9 +117,14 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		RunLog run;
 		const int maxFrames = static_cast<int>((duration - options.seek) / driver.getFrameTime()) + 120;
 		for (int f = 0; f < maxFrames; ++f) {
-			driver.runFrames(1);
+			if (driver.runFrames(1) == 0) {
+				check(false, "the program runs to the end of the track (it quit at " + songTime(run.lastTime) + ")");
+				run.quit = true;
+				break;
+			}
 			++run.frames;
 			const double t = app.songManager.getPosition() * duration;
+			run.lastTime = t;
 			auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr;
 			if (head) {
 				if (run.switchedAt < 0 && head->bActive) {
@@ -167,6 +174,7 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end\n", replay + 1,
 		            run.frames, run.rssSecondMinute, run.rssEnd);
 		runs.push_back(run);
+		if (run.quit) break;
 	}
 
 	// A timeline event lands within a frame of its time.

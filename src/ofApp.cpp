@@ -3,6 +3,7 @@
 #include "CameraManager.h"
 #include "Doggies/DogScene.h"
 #include "GtkRuntime.h"
+#include "Head/HeadScene.h"
 #include "MainMenuController.h"
 #include "SoundMenuViewController.h"
 #include "TerrainManager.h"
@@ -323,15 +324,10 @@ BaseScene* ofApp::activeScene() const {
     return scenes[sceneType].get();
 }
 
-namespace {
-// Holds index 1 of the album track's list, where the timeline switches, until the head scene comes.
-class PlaceholderScene : public BaseScene {};
-} // namespace
-
 std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
     std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
     if (type == 1) {
-        list.push_back(std::make_shared<PlaceholderScene>());
+        list.push_back(std::make_shared<HeadScene>());
     }
     return list;
 }

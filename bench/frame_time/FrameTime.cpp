@@ -2,8 +2,12 @@
 // draw take per frame (median and 95th percentile), measured around the app's own handlers. It runs
 // on a scratch copy of the data folder with a scratch config folder: the app saves its settings on
 // exit, and a benchmark must not change the user's.
+#include "AlbumRun.h"
 #include "ofApp.h"
 #include "ofFileUtils.h"
+#include "ofSoundClockPlayhead.h"
+#include "ofSoundPlayer.h"
+#include "ofUtils.h"
 #include "ofTestDriver.h"
 
 #include <algorithm>
@@ -18,29 +22,29 @@
 namespace {
 
 double threadCpuMicros() {
-	timespec ts{};
-	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-	return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
 // Stamps the CPU clock before and after the app's handler of one event.
 struct Stopwatch {
-	double started = 0;
-	std::vector<double> samples;
-	void begin(ofEventArgs&) { started = threadCpuMicros(); }
-	void end(ofEventArgs&) { samples.push_back(threadCpuMicros() - started); }
+    double started = 0;
+    std::vector<double> samples;
+    void begin(ofEventArgs&) { started = threadCpuMicros(); }
+    void end(ofEventArgs&) { samples.push_back(threadCpuMicros() - started); }
 };
 
 double percentile(std::vector<double> v, double p) {
-	if (v.empty()) return 0;
-	std::sort(v.begin(), v.end());
-	const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-	return v[i];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
 }
 
 void report(const char* name, const std::vector<double>& samples) {
-	std::printf("%-7s median %8.1f us   p95 %8.1f us   (%zu frames)\n", name, percentile(samples, 0.5),
-	            percentile(samples, 0.95), samples.size());
+    std::printf("%-7s median %8.1f us   p95 %8.1f us   (%zu frames)\n", name, percentile(samples, 0.5),
+                percentile(samples, 0.95), samples.size());
 }
 
 // A scratch folder holding a copy of the data folder and an empty config folder; removed at the end.
@@ -74,7 +78,9 @@ private:
 };
 
 void usage() {
-    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N] [--size W H]\n");
+    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
+                         "                  [--size WIDTH HEIGHT]\n"
+                         "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
 }
 
 // Loads the active scene fully without live sound: N dogs at the start (the space key), then a
@@ -111,6 +117,8 @@ int main(int argc, char** argv) {
     int source = -1;
     int loadDogs = -1;
     int width = 1400, height = 868;
+    bool album = false;
+    AlbumRunOptions albumOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -127,15 +135,33 @@ int main(int argc, char** argv) {
             }
             source = s == "live" ? 0 : s == "track" ? 1 : -1;
         } else if (arg == "--size" && i + 2 < argc) {
-            // A small window keeps a software rasteriser's pixel work from dominating the frame.
-            width = std::max(1, std::atoi(argv[++i]));
-            height = std::max(1, std::atoi(argv[++i]));
+            width = std::max(64, std::atoi(argv[++i]));
+            height = std::max(64, std::atoi(argv[++i]));
+        } else if (arg == "--album") {
+            album = true;
+        } else if (arg == "--replays" && hasValue) {
+            albumOptions.replays = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--seek" && hasValue) {
+            albumOptions.seek = std::max(0.0, std::atof(argv[++i]));
+            source = 1;
+        } else if (arg == "--shots" && i + 2 < argc) {
+            albumOptions.shotsDir = argv[++i];
+            for (const std::string& t : ofSplitString(argv[++i], ",", true, true)) {
+                albumOptions.shotTimes.push_back(std::atof(t.c_str()));
+            }
         } else if (arg == "--dogs" && hasValue) {
             loadDogs = std::max(0, std::atoi(argv[++i]));
         } else {
             usage();
             return 2;
         }
+    }
+
+    // The album track plays on the frame clock: no sound device, and as fast as the frames go.
+    if (album || albumOptions.seek > 0) {
+        ofSoundSetPlayheadFactory([](std::shared_ptr<const ofSoundPcm> pcm) {
+            return std::make_unique<ofSoundClockPlayhead>(pcm->sampleRate, [] { return ofGetElapsedTimeMicros(); });
+        });
     }
 
     Scratch scratch;
@@ -150,8 +176,11 @@ int main(int argc, char** argv) {
     if (loadDogs >= 0 && source < 0) {
         source = 0; // the dog scene alone
     }
-    if (source >= 0) {
+    if (source >= 0 && !album) {
         app->onInputTypeChange(source);
+        if (source == 1 && albumOptions.seek > 0) {
+            app->songManager.setPositionSeconds(static_cast<float>(albumOptions.seek));
+        }
     }
     SceneLoad load;
     load.app = app;
@@ -166,7 +195,12 @@ int main(int argc, char** argv) {
     ofAddListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
     ofAddListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
     ofAddListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
-    driver.runFrames(frames);
+    int failures = 0;
+    if (album) {
+        failures = runAlbum(driver, *app, albumOptions);
+    } else {
+        driver.runFrames(frames);
+    }
     if (loadDogs >= 0) {
         ofRemoveListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
     }
@@ -175,9 +209,10 @@ int main(int argc, char** argv) {
     ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
     ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
 
-	std::printf("Kelvory frame time, %d frames at %.4f s, %zu scene(s)\n", frames, frameTime, app->scenes.size());
-	report("update", update.samples);
-	report("draw", draw.samples);
-	driver.exit();
-	return 0;
+    std::printf("Kelvory frame time, %zu frames at %.4f s, %zu scene(s)\n", update.samples.size(), frameTime,
+                app->scenes.size());
+    report("update", update.samples);
+    report("draw", draw.samples);
+    driver.exit();
+    return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 """The brain: data/Brain.fbx and data/Brain.png.
 
-About one unit across, centred, front towards -Y, Z up. A few hundred triangles: the program grows
-one network node from every fourth vertex along its normal.
+About one unit across, centred. A few hundred triangles: the program grows one network node from
+every fourth vertex along its normal. Built with Z up and the front towards -Y, then stored turned a
+quarter about X (Y up, front towards +Z): the head seats it on the neck turned the other way, so in
+its seat it stands upright with its front to the face.
 """
 import math
 import os
@@ -121,6 +123,8 @@ def main():
     png = os.path.join(common.DATA, "Brain.png")
     common.save_png(png, paint_brain(ob, TEX))
     ob.data.materials.append(common.textured_material("BrainMaterial", png))
+    # Painted upright (the glow pools on top), then turned for the seat.
+    ob.data.transform(Matrix.Rotation(-math.pi / 2, 4, "X"))
     common.to_model_space_root(ob)
     common.export_fbx(os.path.join(common.DATA, "Brain.fbx"), [ob])
 

@@ -1,0 +1,212 @@
+#include "AlbumRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "CameraManager.h"
+#include "Head/HeadScene.h"
+#include "ofApp.h"
+#include "ofEvents.h"
+#include "ofGraphics.h"
+#include "ofImage.h"
+#include "ofLog.h"
+#include "ofTestDriver.h"
+
+namespace {
+
+// Passes every line on and counts those at error level or worse.
+class CountingChannel : public ofBaseLoggerChannel {
+public:
+	explicit CountingChannel(std::shared_ptr<ofBaseLoggerChannel> next) : next(std::move(next)) {}
+	void log(ofLogLevel level, const std::string& module, const std::string& message) override {
+		if (level >= OF_LOG_ERROR) ++errors;
+		if (next) next->log(level, module, message);
+	}
+	std::shared_ptr<ofBaseLoggerChannel> next;
+	int errors = 0;
+};
+
+double residentMiB() {
+	std::ifstream statm("/proc/self/statm");
+	long pages = 0, resident = 0;
+	statm >> pages >> resident;
+	return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
+// Saves the screen at the end of the next draw, after the app has drawn everything.
+struct ScreenShot {
+	std::string path;
+	void onDraw(ofEventArgs&) {
+		if (path.empty()) return;
+		ofSaveScreen(path);
+		path.clear();
+	}
+};
+
+bool finite(const ofVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool meshFinite(const ofMesh& mesh) {
+	for (const ofVec3f& v : mesh.getVertices())
+		if (!finite(v)) return false;
+	return true;
+}
+
+std::string songTime(double s) {
+	std::ostringstream out;
+	out << int(s) / 60 << ":" << std::setw(5) << std::setfill('0') << std::fixed << std::setprecision(2)
+	    << std::fmod(s, 60.0);
+	return out.str();
+}
+
+// What one run of the track showed.
+struct RunLog {
+	double switchedAt = -1;
+	double poppedAt[2] = {-1, -1};
+	int lastBroken = 0;
+	int nanFrames = 0;
+	double rssSecondMinute = 0;
+	double rssEnd = 0;
+	bool wordFlying = false;
+	bool buttonsOn = false;
+	int totalTris = 0;
+	int brokenAtEnd = 0;
+	int frames = 0;
+	double lastTime = 0;
+	bool quit = false;
+};
+
+} // namespace
+
+int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
+	auto channel = std::make_shared<CountingChannel>(ofGetLoggerChannel());
+	ofSetLoggerChannel(channel);
+	int failures = 0;
+	auto check = [&failures](bool ok, const std::string& what) {
+		std::printf("album: %s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+		if (!ok) ++failures;
+	};
+	std::vector<RunLog> runs;
+	ScreenShot shot;
+	ofAddListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
+
+	for (int replay = 0; replay < options.replays; ++replay) {
+		// The first run starts as the program does, later ones as the replay button does.
+		if (replay == 0) {
+			app.onInputTypeChange(1);
+		} else {
+			ofApp::onInputTypeChangeQueued(1);
+			driver.runFrames(1);
+		}
+		if (!app.songManager.isLoaded()) {
+			check(false, "the album track loads");
+			break;
+		}
+		if (options.seek > 0) app.songManager.setPositionSeconds(static_cast<float>(options.seek));
+		const double duration = app.songManager.duration;
+		std::vector<double> shots = options.shotTimes;
+		std::sort(shots.begin(), shots.end());
+		size_t nextShot = 0;
+
+		RunLog run;
+		const int maxFrames = static_cast<int>((duration - options.seek) / driver.getFrameTime()) + 120;
+		for (int f = 0; f < maxFrames; ++f) {
+			if (driver.runFrames(1) == 0) {
+				check(false, "the program runs to the end of the track (it quit at " + songTime(run.lastTime) + ")");
+				run.quit = true;
+				break;
+			}
+			++run.frames;
+			const double t = app.songManager.getPosition() * duration;
+			run.lastTime = t;
+			auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr;
+			if (head) {
+				if (run.switchedAt < 0 && head->bActive) {
+					run.switchedAt = t;
+					std::printf("album: %s the head scene is active\n", songTime(t).c_str());
+				}
+				int popped = 0;
+				for (auto& eye : head->head.eyes) popped += eye->bPopped;
+				for (int i = 0; i < popped && i < 2; ++i) {
+					if (run.poppedAt[i] < 0) {
+						run.poppedAt[i] = t;
+						std::printf("album: %s eye %d out\n", songTime(t).c_str(), i + 1);
+					}
+				}
+				run.totalTris = head->head.getTotalTris();
+				if (head->head.totalBrokenOffTris != run.lastBroken) {
+					run.lastBroken = head->head.totalBrokenOffTris;
+					std::printf("album: %s broken off %d / %d triangles\n", songTime(t).c_str(), run.lastBroken,
+					            run.totalTris);
+				}
+				if (f % 10 == 0) {
+					const bool ok = meshFinite(head->head.intactMesh) && meshFinite(head->head.brokenMesh) &&
+					                finite(head->head.brain.node.getGlobalPosition()) &&
+					                finite(CameraManager::__instance.cam.getPosition()) &&
+					                std::isfinite(head->head.beatLevel);
+					if (!ok && run.nanFrames++ == 0)
+						std::printf("album: %s NaN in the head scene\n", songTime(t).c_str());
+				}
+			}
+			if (run.rssSecondMinute == 0 && t >= 120) run.rssSecondMinute = residentMiB();
+			if (nextShot < shots.size() && t >= shots[nextShot]) {
+				const std::string path = options.shotsDir + "/album_" + std::to_string(int(shots[nextShot] / 60)) +
+				                         "m" + std::to_string(int(std::fmod(shots[nextShot], 60))) + "s.png";
+				shot.path = path;
+				std::printf("album: %s picture %s\n", songTime(t).c_str(), path.c_str());
+				++nextShot;
+			}
+			if (!app.songManager.player.getIsPlaying() || t >= duration - 1e-3) break;
+		}
+		run.rssEnd = residentMiB();
+		if (auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr) {
+			for (auto& p : head->head.brain.wordParticles) run.wordFlying |= p.speed > 0;
+			run.wordFlying &= !head->head.brain.wordParticles.empty();
+			run.buttonsOn = head->head.brain.replayButton.isEnabled() && head->head.brain.liveInputButton.isEnabled();
+			run.brokenAtEnd = head->head.totalBrokenOffTris;
+		}
+		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end\n", replay + 1,
+		            run.frames, run.rssSecondMinute, run.rssEnd);
+		runs.push_back(run);
+		if (run.quit) break;
+	}
+
+	// A timeline event lands within a frame of its time.
+	const double late = driver.getFrameTime() + 0.01;
+	for (size_t i = 0; i < runs.size(); ++i) {
+		const RunLog& r = runs[i];
+		const std::string n = "run " + std::to_string(i + 1) + ": ";
+		if (options.seek < 120) {
+			check(r.switchedAt >= 120 && r.switchedAt < 120 + late, n + "the head scene comes at 2:00");
+		}
+		if (options.seek < 135) check(r.poppedAt[0] >= 135 && r.poppedAt[0] < 135 + late, n + "one eye pops at 2:15");
+		if (options.seek < 145)
+			check(r.poppedAt[1] >= 145 && r.poppedAt[1] < 145 + late, n + "the other eye pops at 2:25");
+		if (options.seek < 162.5) {
+			check(r.totalTris > 0 && r.brokenAtEnd == r.totalTris, n + "every triangle broken off by the end (" +
+			                                                               std::to_string(r.brokenAtEnd) + " / " +
+			                                                               std::to_string(r.totalTris) + ")");
+		}
+		if (options.seek < 215) check(r.wordFlying, n + "the song word flies");
+		if (options.seek < 222) check(r.buttonsOn, n + "both buttons are on");
+		check(r.nanFrames == 0, n + "no NaN");
+		if (r.rssSecondMinute > 0) {
+			check(std::abs(r.rssEnd - r.rssSecondMinute) <= 0.1 * r.rssSecondMinute,
+			      n + "resident memory within 10 % from 2:00 to the end");
+		}
+		if (i > 0 && runs[0].rssSecondMinute > 0) {
+			check(std::abs(r.rssEnd - runs[0].rssSecondMinute) <= 0.1 * runs[0].rssSecondMinute,
+			      n + "resident memory within 10 % of the first run's at 2:00");
+		}
+	}
+	ofRemoveListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
+	check(channel->errors == 0, "no error lines (" + std::to_string(channel->errors) + ")");
+	ofSetLoggerChannel(channel->next);
+	return failures;
+}

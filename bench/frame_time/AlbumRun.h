@@ -1,0 +1,21 @@
+#pragma once
+// The whole album track through the program, frame by frame on the test driver's clock: watches
+// the head scene's milestones (the switch, the eye pops, the break-apart's progress, the brain's
+// word and buttons), looks for numbers that are not numbers, counts error log lines, samples the
+// resident memory and saves the screen at chosen song times.
+
+#include <string>
+#include <vector>
+
+class ofApp;
+class ofTestDriver;
+
+struct AlbumRunOptions {
+	double seek = 0;               // song time to start at, seconds
+	int replays = 1;               // runs of the track, each started as the replay button does
+	std::string shotsDir;          // where the screen is saved; empty: no pictures
+	std::vector<double> shotTimes; // song times of the pictures, seconds
+};
+
+// Returns the number of failed checks (0 when the run was sound); prints what it saw.
+int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options);

@@ -21,7 +21,7 @@ void drawCentred(ofTexture& tex, float scale) {
 	}
 }
 
-}  // namespace
+} // namespace
 
 void BackgroundManager::setup() {
 	ofLoadImage(glowTex, "bgGlow.png");
@@ -30,21 +30,13 @@ void BackgroundManager::setup() {
 	circleTex.setAnchorPercent(0.5f, 0.5f);
 }
 
-void BackgroundManager::update(float dt) {
-	pulse = ofClamp(pulse, 0, 1.4f) * (1.0f - 0.07f * dt * 60.0f);
-}
+void BackgroundManager::update(float dt) { pulse = ofClamp(pulse, 0, 1.4f) * (1.0f - 0.07f * dt * 60.0f); }
 
-void BackgroundManager::beatEvent(int, BinRect const*) {
-	pulse += 0.2f;
-}
+void BackgroundManager::beatEvent(int, BinRect const*) { pulse += 0.2f; }
 
-int BackgroundManager::glowGrey() const {
-	return static_cast<int>(ofMap(pulse, 0, 1, 14, 65, true));
-}
+int BackgroundManager::glowGrey() const { return static_cast<int>(ofMap(pulse, 0, 1, 14, 65, true)); }
 
-ofColor BackgroundManager::circleColor() const {
-	return kCircleQuiet.getLerped(kCircleBeat, ofClamp(pulse, 0, 1));
-}
+ofColor BackgroundManager::circleColor() const { return kCircleQuiet.getLerped(kCircleBeat, ofClamp(pulse, 0, 1)); }
 
 void BackgroundManager::draw() {
 	ofVec3f camPos = CameraManager::__instance.getCamera()->getPosition();

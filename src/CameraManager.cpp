@@ -31,11 +31,9 @@ float mouseTurnAxis(float m, float size) {
 	return ofMap(m, 0.75f * half, 0, 0, 0.9f, true);
 }
 
-}  // namespace
+} // namespace
 
-CameraManager::CameraManager() {
-	defaults();
-}
+CameraManager::CameraManager() { defaults(); }
 
 void CameraManager::defaults() {
 	camShot = 1;
@@ -58,13 +56,9 @@ void CameraManager::setup() {
 	cam.setFov(45);
 }
 
-void CameraManager::begin() {
-	cam.begin();
-}
+void CameraManager::begin() { cam.begin(); }
 
-void CameraManager::end() {
-	cam.end();
-}
+void CameraManager::end() { cam.end(); }
 
 void CameraManager::setTarget(ofVec3f aTarget, ofVec3f aUp, bool lookAtTheTarget) {
 	target = aTarget;
@@ -72,29 +66,23 @@ void CameraManager::setTarget(ofVec3f aTarget, ofVec3f aUp, bool lookAtTheTarget
 	bLookAtTarget = lookAtTheTarget;
 }
 
-void CameraManager::setTargetImmediately() {
-	cam.setPosition(target + camOffset);
-}
+void CameraManager::setTargetImmediately() { cam.setPosition(target + camOffset); }
 
-void CameraManager::setLookAtTargetToTarget() {
-	lookAtTarget = target + lookAtOffset;
-}
+void CameraManager::setLookAtTargetToTarget() { lookAtTarget = target + lookAtOffset; }
 
 void CameraManager::setLookAtTargetImmediately() {
 	lookAtTarget = target + lookAtOffset;
 	lookAt = lookAtTarget;
 }
 
-void CameraManager::nextCamPosition() {
-	camShot = camShot < 3 ? camShot + 1 : 0;
-}
+void CameraManager::nextCamPosition() { camShot = camShot < 3 ? camShot + 1 : 0; }
 
 float CameraManager::groundHeight() const {
 	float h = kLowestGround;
 	for (int i = 0; i < kSamples; ++i) {
 		float z = target.z - kSampleStep * i;
 		float sample = heightSource ? heightSource(target.x, z)
-									: TerrainManager::__instance.getPointOnPlane(ofVec3f(target.x, 0, z)).y;
+		                            : TerrainManager::__instance.getPointOnPlane(ofVec3f(target.x, 0, z)).y;
 		h = std::max(h, sample);
 	}
 	return h;
@@ -103,7 +91,8 @@ float CameraManager::groundHeight() const {
 ofVec2f CameraManager::mouseTurnTarget(ofVec2f mouse, float width, float height) {
 	float a = mouseTurnAxis(mouse.x, width);
 	float b = mouseTurnAxis(mouse.y, height);
-	return ofVec2f(ofClamp(a * a * a * kMaxYaw, -kMaxYaw, kMaxYaw), ofClamp(b * b * b * kMaxPitch, -kMaxPitch, kMaxPitch));
+	return ofVec2f(ofClamp(a * a * a * kMaxYaw, -kMaxYaw, kMaxYaw),
+	               ofClamp(b * b * b * kMaxPitch, -kMaxPitch, kMaxPitch));
 }
 
 void CameraManager::stepMouseTurn(float dt) {
@@ -160,7 +149,7 @@ void CameraManager::update(float dt) {
 
 	if (ofApp::isMouseInteracting()) {
 		mouseRotTarget = mouseTurnTarget(ofApp::mouseScreenPos, static_cast<float>(ofGetWidth()),
-			static_cast<float>(ofGetHeight()));
+		                                 static_cast<float>(ofGetHeight()));
 	} else {
 		mouseRotTarget.set(0, 0);
 	}

@@ -1,7 +1,7 @@
 #include "ofApp.h"
 
 int main() {
-    ofAppGLFWWindow window;
-    ofSetupOpenGL(&window, 1400, 868, OF_WINDOW);
-    return ofRunApp(new ofApp());
+	ofAppGLFWWindow window;
+	ofSetupOpenGL(&window, 1400, 868, OF_WINDOW);
+	return ofRunApp(new ofApp());
 }

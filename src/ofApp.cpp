@@ -29,8 +29,8 @@ namespace {
 constexpr float kMouseIdleSeconds = 10.0f;
 
 bool userIsDeveloper() {
-    const char* user = std::getenv("USER");
-    return user != nullptr && std::string(user).find("Corlanve") != std::string::npos;
+	const char* user = std::getenv("USER");
+	return user != nullptr && std::string(user).find("Corlanve") != std::string::npos;
 }
 
 } // namespace
@@ -40,383 +40,377 @@ ofApp::~ofApp() = default;
 
 //--------------------------------------------------------------
 void ofApp::setup() {
-    bCursorShown = false;
-    bDrawInfo = false;
-    bDevMode = userIsDeveloper();
-    bSaveHighRes = false;
-    lastTimeMouseWasGoodToMe = ofGetElapsedTimef();
+	bCursorShown = false;
+	bDrawInfo = false;
+	bDevMode = userIsDeveloper();
+	bSaveHighRes = false;
+	lastTimeMouseWasGoodToMe = ofGetElapsedTimef();
 
-    ofSetDataPathRoot("../Resources/");
-    beatDetection = nullptr;
+	ofSetDataPathRoot("../Resources/");
+	beatDetection = nullptr;
 
-    ofDisableArbTex();
-    ofSetFrameRate(62);
-    ofSetVerticalSync(true);
-    ofBackground(0, 0, 0, 255);
+	ofDisableArbTex();
+	ofSetFrameRate(62);
+	ofSetVerticalSync(true);
+	ofBackground(0, 0, 0, 255);
 
-    world = std::make_shared<ofxBulletWorldRigid>();
-    world->setup();
-    world->disableCollisionEvents();
-    world->disableMousePickingEvents();
-    world->setCamera(CameraManager::__instance.getCamera());
-    world->setGravity(ofVec3f(0, -29.8f, 0));
+	world = std::make_shared<ofxBulletWorldRigid>();
+	world->setup();
+	world->disableCollisionEvents();
+	world->disableMousePickingEvents();
+	world->setCamera(CameraManager::__instance.getCamera());
+	world->setGravity(ofVec3f(0, -29.8f, 0));
 
-    CameraManager::__instance.setupParams();
+	CameraManager::__instance.setupParams();
 
-    // Both detectors come before anything that may open the live input.
-    liveBeatDetection.setup(0);
-    liveBeatDetection.loadSettings("fftSettings.xml");
-    mp3BeatDetection.setup(1);
-    mp3BeatDetection.loadSettings("mp3Settings.xml");
+	// Both detectors come before anything that may open the live input.
+	liveBeatDetection.setup(0);
+	liveBeatDetection.loadSettings("fftSettings.xml");
+	mp3BeatDetection.setup(1);
+	mp3BeatDetection.loadSettings("mp3Settings.xml");
 
-    userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
-    userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
+	userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
+	userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
 
-    songManager.load("events.xml");
+	songManager.load("events.xml");
 
-    mainMenuController = std::make_unique<MainMenuController>(MainMenuController::Actions{
-        [this] { onAudioSettingsSelected(); }, [this] { onFullScreenSelected(); }, [] { ofExit(0); }});
-    soundMenuViewController = SoundMenuViewController::create(
-        ofToDataPath("", true), *this,
-        {[this](int type) { onInputTypeChange(type); }, [this] { replaySongButtonClicked(); }});
-    if (soundMenuViewController) {
-        audioRouting.setRouter(&soundMenuViewController->router());
-        // Loading the view selects the system's default input and opens the live input.
-        if (soundMenuViewController->loadView()) {
-            mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
-            soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20,
-                                                      ofGetWindowPositionY() + ofGetHeight() - 20);
-            ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
-        } else {
-            audioRouting.setRouter(nullptr);
-            soundMenuViewController.reset();
-        }
-    }
+	mainMenuController = std::make_unique<MainMenuController>(MainMenuController::Actions{
+	        [this] { onAudioSettingsSelected(); }, [this] { onFullScreenSelected(); }, [] { ofExit(0); }});
+	soundMenuViewController = SoundMenuViewController::create(
+	        ofToDataPath("", true), *this,
+	        {[this](int type) { onInputTypeChange(type); }, [this] { replaySongButtonClicked(); }});
+	if (soundMenuViewController) {
+		audioRouting.setRouter(&soundMenuViewController->router());
+		// Loading the view selects the system's default input and opens the live input.
+		if (soundMenuViewController->loadView()) {
+			mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
+			soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20,
+			                                          ofGetWindowPositionY() + ofGetHeight() - 20);
+			ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
+		} else {
+			audioRouting.setRouter(nullptr);
+			soundMenuViewController.reset();
+		}
+	}
 
-    bDrawPhysicsDebug = false;
-    glEnable(GL_NORMALIZE);
-    CameraManager::__instance.setup();
-    background.setup();
+	bDrawPhysicsDebug = false;
+	glEnable(GL_NORMALIZE);
+	CameraManager::__instance.setup();
+	background.setup();
 
-    kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
+	kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
 
-    // Both detector panels share one stored state.
-    for (BeatDetection* detector : {&liveBeatDetection, &mp3BeatDetection}) {
-        if (kd::Utils::getAppSettingI("bFFTPanelMin", 0) != 0) {
-            detector->panel.setMinimized(true);
-        }
-        if (kd::Utils::getAppSettingI("bFFTPanelHidden", 0) != 0) {
-            detector->panel.hide();
-        }
-        detector->panel.setPosition(kd::Utils::getAppSettingF("FFTPanelX", ofGetWidth() - 310),
-                                    kd::Utils::getAppSettingF("FFTPanelY", 10));
-        detector->panel.bringIntoWindow(); // a stored position may lie off this screen
-        detector->addListener(this);
-    }
+	// Both detector panels share one stored state.
+	for (BeatDetection* detector : {&liveBeatDetection, &mp3BeatDetection}) {
+		if (kd::Utils::getAppSettingI("bFFTPanelMin", 0) != 0) {
+			detector->panel.setMinimized(true);
+		}
+		if (kd::Utils::getAppSettingI("bFFTPanelHidden", 0) != 0) {
+			detector->panel.hide();
+		}
+		detector->panel.setPosition(kd::Utils::getAppSettingF("FFTPanelX", ofGetWidth() - 310),
+		                            kd::Utils::getAppSettingF("FFTPanelY", 10));
+		detector->panel.bringIntoWindow(); // a stored position may lie off this screen
+		detector->addListener(this);
+	}
 
-    songManager.addListener(this);
+	songManager.addListener(this);
 
-    if (soundMenuViewController) {
-        const bool launch = userDefaults->boolForKey("UD_B_KV_LaunchAtStartup");
-        const bool live = userDefaults->boolForKey("UD_B_KV_UseLiveAudioInput");
-        soundMenuViewController->checkLaunchBox(launch);
-        soundMenuViewController->setAudioButton(live);
-        if (launch) {
-            soundMenuViewController->showWindow();
-        } else {
-            soundMenuViewController->hideWindow();
-        }
-        onInputTypeChange(live ? 0 : 1);
-    }
+	if (soundMenuViewController) {
+		const bool launch = userDefaults->boolForKey("UD_B_KV_LaunchAtStartup");
+		const bool live = userDefaults->boolForKey("UD_B_KV_UseLiveAudioInput");
+		soundMenuViewController->checkLaunchBox(launch);
+		soundMenuViewController->setAudioButton(live);
+		if (launch) {
+			soundMenuViewController->showWindow();
+		} else {
+			soundMenuViewController->hideWindow();
+		}
+		onInputTypeChange(live ? 0 : 1);
+	}
 }
 
 //--------------------------------------------------------------
 void ofApp::update() {
-    mouseScreenPrevPos = mouseScreenPos;
+	mouseScreenPrevPos = mouseScreenPos;
 
-    if (gui) {
-        gui->update();
-    }
+	if (gui) {
+		gui->update();
+	}
 
-    if (ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds) {
-        if (!bCursorShown) {
-            ofShowCursor();
-            bCursorShown = true;
-        }
-    } else if (bCursorShown) {
-        ofHideCursor();
-        bCursorShown = false;
-    }
+	if (ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds) {
+		if (!bCursorShown) {
+			ofShowCursor();
+			bCursorShown = true;
+		}
+	} else if (bCursorShown) {
+		ofHideCursor();
+		bCursorShown = false;
+	}
 
-    mouseScreenPos.set(ofClamp(ofGetMouseX(), 0, ofGetWidth()), ofClamp(ofGetMouseY(), 0, ofGetHeight()));
+	mouseScreenPos.set(ofClamp(ofGetMouseX(), 0, ofGetWidth()), ofClamp(ofGetMouseY(), 0, ofGetHeight()));
 
-    const double maxFrameTime = ofGetFrameNum() < 60 ? 1.0 / 30.0 : 0.1;
-    deltaTime = ofClamp(ofGetLastFrameTime(), 1.0 / 120.0, maxFrameTime);
+	const double maxFrameTime = ofGetFrameNum() < 60 ? 1.0 / 30.0 : 0.1;
+	deltaTime = ofClamp(ofGetLastFrameTime(), 1.0 / 120.0, maxFrameTime);
 
-    updateSound();
+	updateSound();
 
-    world->update(deltaTime, 6);
+	world->update(deltaTime, 6);
 
-    if (beatDetection) {
-        beatDetection->update(deltaTime);
-    }
+	if (beatDetection) {
+		beatDetection->update(deltaTime);
+	}
 
-    for (auto& scene : scenes) {
-        scene->update(deltaTime);
-    }
+	for (auto& scene : scenes) {
+		scene->update(deltaTime);
+	}
 
-    CameraManager::__instance.bTerrainFollow = sceneType == 0;
-    CameraManager::__instance.update(deltaTime);
+	CameraManager::__instance.bTerrainFollow = sceneType == 0;
+	CameraManager::__instance.update(deltaTime);
 
-    background.update(deltaTime);
+	background.update(deltaTime);
 
-    if (inputTypeQueue >= 0) {
-        onInputTypeChange(inputTypeQueue);
-        inputTypeQueue = -1;
-    }
+	if (inputTypeQueue >= 0) {
+		onInputTypeChange(inputTypeQueue);
+		inputTypeQueue = -1;
+	}
 }
 
 //--------------------------------------------------------------
 void ofApp::updateSound() {
-    songManager.update(deltaTime);
-    if (soundMenuViewController && !soundMenuViewController->isLiveAudioSelected()) {
-        if (songManager.isLoaded()) {
-            soundMenuViewController->setSongTimeString(songManager.getFormattedString() + " | 3 : 48");
-        }
-        soundMenuViewController->setSongPositionSlider(ofClamp(songManager.getPosition() * 100.0f, 0, 100));
-    }
+	songManager.update(deltaTime);
+	if (soundMenuViewController && !soundMenuViewController->isLiveAudioSelected()) {
+		if (songManager.isLoaded()) {
+			soundMenuViewController->setSongTimeString(songManager.getFormattedString() + " | 3 : 48");
+		}
+		soundMenuViewController->setSongPositionSlider(ofClamp(songManager.getPosition() * 100.0f, 0, 100));
+	}
 }
 
 //--------------------------------------------------------------
 void ofApp::draw() {
-    if (bSaveHighRes) {
-        const int w = ofGetWidth() * 4;
-        const int h = ofGetHeight() * 4;
-        if (highResFbo.getWidth() != w || highResFbo.getHeight() != h) {
-            highResFbo.allocate(w, h, GL_RGB, 4);
-        }
-        highResFbo.begin();
-        ofClear(0, 0, 0, 0);
-    }
+	if (bSaveHighRes) {
+		const int w = ofGetWidth() * 4;
+		const int h = ofGetHeight() * 4;
+		if (highResFbo.getWidth() != w || highResFbo.getHeight() != h) {
+			highResFbo.allocate(w, h, GL_RGB, 4);
+		}
+		highResFbo.begin();
+		ofClear(0, 0, 0, 0);
+	}
 
-    CameraManager::__instance.begin();
-    background.draw();
-    CameraManager::__instance.end();
+	CameraManager::__instance.begin();
+	background.draw();
+	CameraManager::__instance.end();
 
-    for (auto& scene : scenes) {
-        scene->draw();
-    }
+	for (auto& scene : scenes) {
+		scene->draw();
+	}
 
-    if (bDrawPhysicsDebug) {
-        CameraManager::__instance.begin();
-        ofEnableDepthTest();
-        world->drawDebug();
-        ofDisableDepthTest();
-        CameraManager::__instance.end();
-    }
+	if (bDrawPhysicsDebug) {
+		CameraManager::__instance.begin();
+		ofEnableDepthTest();
+		world->drawDebug();
+		ofDisableDepthTest();
+		CameraManager::__instance.end();
+	}
 
-    if (bSaveHighRes) {
-        highResFbo.end();
-        bSaveHighRes = false;
-        saveCapture();
-    }
+	if (bSaveHighRes) {
+		highResFbo.end();
+		bSaveHighRes = false;
+		saveCapture();
+	}
 
-    if (BaseScene* scene = activeScene()) {
-        scene->draw2D();
-    }
+	if (BaseScene* scene = activeScene()) {
+		scene->draw2D();
+	}
 
-    if (gui) {
-        gui->draw();
-    }
-    if (beatDetection) {
-        beatDetection->panel.draw();
-    }
+	if (gui) {
+		gui->draw();
+	}
+	if (beatDetection) {
+		beatDetection->panel.draw();
+	}
 
-    if (bDrawInfo) {
-        ofSetColor(255);
-        ofDrawBitmapString("song: " + songManager.getFormattedString() + "\nframerate: " +
-                               ofToString(static_cast<int>(std::lround(ofGetFrameRate()))),
-                           20, 20);
-    }
+	if (bDrawInfo) {
+		ofSetColor(255);
+		ofDrawBitmapString("song: " + songManager.getFormattedString() +
+		                           "\nframerate: " + ofToString(static_cast<int>(std::lround(ofGetFrameRate()))),
+		                   20, 20);
+	}
 }
 
 //--------------------------------------------------------------
 std::string ofApp::captureFolder() {
-    return ofToDataPath("", true) + "../../../../../../AppRenders/" + ofToString(ofGetMonth()) + "_" +
-           ofToString(ofGetDay()) + "/";
+	return ofToDataPath("", true) + "../../../../../../AppRenders/" + ofToString(ofGetMonth()) + "_" +
+	       ofToString(ofGetDay()) + "/";
 }
 
 void ofApp::saveCapture() {
-    // The folder is relative to the data folder; logs give it resolved, so a user can find it.
-    const std::string folder = std::filesystem::path(captureFolder()).lexically_normal().string();
-    if (!ofDirectory::doesDirectoryExist(folder, false) && !ofDirectory::createDirectory(folder, false, false)) {
-        ofLogError("ofApp") << "could not create the capture folder \"" << folder << "\"; the capture is lost";
-        return;
-    }
+	// The folder is relative to the data folder; logs give it resolved, so a user can find it.
+	const std::string folder = std::filesystem::path(captureFolder()).lexically_normal().string();
+	if (!ofDirectory::doesDirectoryExist(folder, false) && !ofDirectory::createDirectory(folder, false, false)) {
+		ofLogError("ofApp") << "could not create the capture folder \"" << folder << "\"; the capture is lost";
+		return;
+	}
 
-    ofPixels pixels;
-    highResFbo.readToPixels(pixels);
-    const std::string highPath = folder + ofGetTimestampString() + "_high.png";
-    if (ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST)) {
-        ofLogNotice("ofApp") << "capture saved to \"" << highPath << "\"";
-    } else {
-        ofLogError("ofApp") << "could not write the capture \"" << highPath << "\"";
-    }
+	ofPixels pixels;
+	highResFbo.readToPixels(pixels);
+	const std::string highPath = folder + ofGetTimestampString() + "_high.png";
+	if (ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST)) {
+		ofLogNotice("ofApp") << "capture saved to \"" << highPath << "\"";
+	} else {
+		ofLogError("ofApp") << "could not write the capture \"" << highPath << "\"";
+	}
 
-    const std::string lowPath = folder + ofGetTimestampString() + "_low.png";
-    ofSaveScreen(lowPath);
-    if (ofFile::doesFileExist(lowPath, false)) {
-        ofLogNotice("ofApp") << "capture saved to \"" << lowPath << "\"";
-    } else {
-        ofLogError("ofApp") << "could not write the capture \"" << lowPath << "\"";
-    }
+	const std::string lowPath = folder + ofGetTimestampString() + "_low.png";
+	ofSaveScreen(lowPath);
+	if (ofFile::doesFileExist(lowPath, false)) {
+		ofLogNotice("ofApp") << "capture saved to \"" << lowPath << "\"";
+	} else {
+		ofLogError("ofApp") << "could not write the capture \"" << lowPath << "\"";
+	}
 }
 
 //--------------------------------------------------------------
 void ofApp::exit() {
-    std::cerr << "Kelvory :: exit() ********************************* " << std::endl;
-    scenes.clear();
-    TerrainManager::__instance.exit();
+	std::cerr << "Kelvory :: exit() ********************************* " << std::endl;
+	scenes.clear();
+	TerrainManager::__instance.exit();
 
-    if (gui) {
-        kd::Utils::addAppSetting("bAppPanelMin", gui->isMinimized() ? 1 : 0);
-        kd::Utils::addAppSetting("bAppPanelHidden", gui->isHidden() ? 1 : 0);
-        kd::Utils::addAppSetting("AppPanelX", gui->getPosX());
-        kd::Utils::addAppSetting("AppPanelY", gui->getPosY());
-    }
-    if (beatDetection) {
-        const ofxControlPanel& panel = beatDetection->panel;
-        kd::Utils::addAppSetting("bFFTPanelMin", panel.isMinimized() ? 1 : 0);
-        kd::Utils::addAppSetting("bFFTPanelHidden", panel.isHidden() ? 1 : 0);
-        kd::Utils::addAppSetting("FFTPanelX", panel.getPosX());
-        kd::Utils::addAppSetting("FFTPanelY", panel.getPosY());
-    }
+	if (gui) {
+		kd::Utils::addAppSetting("bAppPanelMin", gui->isMinimized() ? 1 : 0);
+		kd::Utils::addAppSetting("bAppPanelHidden", gui->isHidden() ? 1 : 0);
+		kd::Utils::addAppSetting("AppPanelX", gui->getPosX());
+		kd::Utils::addAppSetting("AppPanelY", gui->getPosY());
+	}
+	if (beatDetection) {
+		const ofxControlPanel& panel = beatDetection->panel;
+		kd::Utils::addAppSetting("bFFTPanelMin", panel.isMinimized() ? 1 : 0);
+		kd::Utils::addAppSetting("bFFTPanelHidden", panel.isHidden() ? 1 : 0);
+		kd::Utils::addAppSetting("FFTPanelX", panel.getPosX());
+		kd::Utils::addAppSetting("FFTPanelY", panel.getPosY());
+	}
 
-    mainMenuController.reset();
+	mainMenuController.reset();
 
-    if (soundMenuViewController) {
-        const bool launch = soundMenuViewController->isLaunchBoxSelected();
-        const bool live = soundMenuViewController->isLiveAudioSelected();
-        kd::Utils::addAppSetting("bLaunchAtStartup", launch ? 1 : 0);
-        kd::Utils::addAppSetting("bUseLiveAudio", live ? 1 : 0);
-        if (userDefaults) {
-            userDefaults->setBool(launch, "UD_B_KV_LaunchAtStartup");
-            userDefaults->setBool(live, "UD_B_KV_UseLiveAudioInput");
-        }
-        soundMenuViewController->removeAudioOutputVolumeListeners();
-        soundMenuViewController->setToInitAudioDevices();
-        audioRouting.setRouter(nullptr);
-        soundMenuViewController.reset();
-    }
-    ofMainLoop::instance().setBetweenFramesHook(nullptr);
+	if (soundMenuViewController) {
+		const bool launch = soundMenuViewController->isLaunchBoxSelected();
+		const bool live = soundMenuViewController->isLiveAudioSelected();
+		kd::Utils::addAppSetting("bLaunchAtStartup", launch ? 1 : 0);
+		kd::Utils::addAppSetting("bUseLiveAudio", live ? 1 : 0);
+		if (userDefaults) {
+			userDefaults->setBool(launch, "UD_B_KV_LaunchAtStartup");
+			userDefaults->setBool(live, "UD_B_KV_UseLiveAudioInput");
+		}
+		soundMenuViewController->removeAudioOutputVolumeListeners();
+		soundMenuViewController->setToInitAudioDevices();
+		audioRouting.setRouter(nullptr);
+		soundMenuViewController.reset();
+	}
+	ofMainLoop::instance().setBetweenFramesHook(nullptr);
 
-    kd::Utils::saveAppSettings(ofToDataPath("app_settings.xml", true));
-    if (userDefaults) {
-        userDefaults->synchronize();
-    }
+	kd::Utils::saveAppSettings(ofToDataPath("app_settings.xml", true));
+	if (userDefaults) {
+		userDefaults->synchronize();
+	}
 }
 
 //--------------------------------------------------------------
 BaseScene* ofApp::activeScene() const {
-    if (sceneType < 0 || sceneType >= static_cast<int>(scenes.size())) {
-        return nullptr;
-    }
-    return scenes[sceneType].get();
+	if (sceneType < 0 || sceneType >= static_cast<int>(scenes.size())) {
+		return nullptr;
+	}
+	return scenes[sceneType].get();
 }
 
 std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
-    std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
-    if (type == 1) {
-        list.push_back(std::make_shared<HeadScene>());
-    }
-    return list;
+	std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
+	if (type == 1) {
+		list.push_back(std::make_shared<HeadScene>());
+	}
+	return list;
 }
 
 void ofApp::onInputTypeChange(int type) {
-    std::cout << "****** Audio Type Changed *******" << std::endl;
-    if (type < 0) {
-        std::cout << "new input type is less then 0 returning" << std::endl;
-        return;
-    }
-    inputType = type;
-    if (soundMenuViewController) {
-        soundMenuViewController->setAudioButton(type == 0);
-    }
+	std::cout << "****** Audio Type Changed *******" << std::endl;
+	if (type < 0) {
+		std::cout << "new input type is less then 0 returning" << std::endl;
+		return;
+	}
+	inputType = type;
+	if (soundMenuViewController) {
+		soundMenuViewController->setAudioButton(type == 0);
+	}
 
-    if (type == 1) {
-        beatDetection = &mp3BeatDetection;
-        if (!songManager.isLoaded()) {
-            songManager.loadSound("05_Emberlit_master3.mp3");
-        }
-        songManager.reset();
-        songManager.play();
-        songManager.setPositionSeconds(0);
-    } else if (type == 0) {
-        if (songManager.isLoaded()) {
-            songManager.unloadSound();
-        }
-        beatDetection = &liveBeatDetection;
-    }
+	if (type == 1) {
+		beatDetection = &mp3BeatDetection;
+		if (!songManager.isLoaded()) {
+			songManager.loadSound("05_Emberlit_master3.mp3");
+		}
+		songManager.reset();
+		songManager.play();
+		songManager.setPositionSeconds(0);
+	} else if (type == 0) {
+		if (songManager.isLoaded()) {
+			songManager.unloadSound();
+		}
+		beatDetection = &liveBeatDetection;
+	}
 
-    scenes.clear();
-    CameraManager& rig = CameraManager::__instance;
-    if (type == 1) {
-        rig.setCamShot(1);
-        sceneType = songManager.getPosition() > 0.3f ? 1 : 0;
-    } else if (type == 0) {
-        rig.setCamShot(1);
-        sceneType = 0;
-    }
-    scenes = createScenes(type);
+	scenes.clear();
+	CameraManager& rig = CameraManager::__instance;
+	if (type == 1) {
+		rig.setCamShot(1);
+		sceneType = songManager.getPosition() > 0.3f ? 1 : 0;
+	} else if (type == 0) {
+		rig.setCamShot(1);
+		sceneType = 0;
+	}
+	scenes = createScenes(type);
 
-    rig.defaults();
-    rig.setTarget(ofVec3f(2, 20, 0), ofVec3f(0, 1, 0), false);
-    rig.setLookAtTarget(ofVec3f(2, 20, 2));
-    rig.setLookAtTargetImmediately();
+	rig.defaults();
+	rig.setTarget(ofVec3f(2, 20, 0), ofVec3f(0, 1, 0), false);
+	rig.setLookAtTarget(ofVec3f(2, 20, 2));
+	rig.setLookAtTargetImmediately();
 
-    for (auto& scene : scenes) {
-        scene->setup(world);
-        scene->setupParams();
-        scene->setBeatDetection(beatDetection);
-    }
+	for (auto& scene : scenes) {
+		scene->setup(world);
+		scene->setupParams();
+		scene->setBeatDetection(beatDetection);
+	}
 
-    gui.reset();
-    gui = std::make_shared<ofxControlPanel>();
-    gui->setup("Dogs Settings", ofGetWidth() - 340, 20, 320, 600, true, false);
-    for (auto& scene : scenes) {
-        scene->setupGui(gui.get());
-    }
-    gui->loadSettings("settings.xml");
-    if (kd::Utils::getAppSettingI("bAppPanelMin", 0) != 0) {
-        gui->setMinimized(true);
-    }
-    if (kd::Utils::getAppSettingI("bAppPanelHidden", 0) != 0) {
-        gui->hide();
-    }
-    gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
-    gui->bringIntoWindow();
+	gui.reset();
+	gui = std::make_shared<ofxControlPanel>();
+	gui->setup("Dogs Settings", ofGetWidth() - 340, 20, 320, 600, true, false);
+	for (auto& scene : scenes) {
+		scene->setupGui(gui.get());
+	}
+	gui->loadSettings("settings.xml");
+	if (kd::Utils::getAppSettingI("bAppPanelMin", 0) != 0) {
+		gui->setMinimized(true);
+	}
+	if (kd::Utils::getAppSettingI("bAppPanelHidden", 0) != 0) {
+		gui->hide();
+	}
+	gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
+	gui->bringIntoWindow();
 
-    if (BaseScene* scene = activeScene()) {
-        scene->activate();
-    }
+	if (BaseScene* scene = activeScene()) {
+		scene->activate();
+	}
 }
 
-void ofApp::onInputTypeChangeQueued(int type) {
-    inputTypeQueue = type;
-}
+void ofApp::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }
 
-void ofApp::replaySongButtonClicked() {
-    inputTypeQueue = 1;
-}
+void ofApp::replaySongButtonClicked() { inputTypeQueue = 1; }
 
-void ofApp::onFullScreenSelected() {
-    ofToggleFullscreen();
-}
+void ofApp::onFullScreenSelected() { ofToggleFullscreen(); }
 
 void ofApp::onAudioSettingsSelected() {
-    if (soundMenuViewController) {
-        soundMenuViewController->showWindow();
-    }
+	if (soundMenuViewController) {
+		soundMenuViewController->showWindow();
+	}
 }
 
 //--------------------------------------------------------------
@@ -424,100 +418,107 @@ void ofApp::onAudioInputDeviceSelected(unsigned long id) { audioRouting.onAudioI
 void ofApp::onAudioInputVolumeChanged() { audioRouting.onAudioInputVolumeChanged(); }
 void ofApp::onAudioOutputDeviceSelected(unsigned long id) { audioRouting.onAudioOutputDeviceSelected(id); }
 void ofApp::onAudioReRouteOutputDeviceSelected(unsigned long id) {
-    audioRouting.onAudioReRouteOutputDeviceSelected(id);
+	audioRouting.onAudioReRouteOutputDeviceSelected(id);
 }
 void ofApp::onAudioReRouteOutputDeviceClose() { audioRouting.onAudioReRouteOutputDeviceClose(); }
 void ofApp::compensateBeatDetectionForVolume(unsigned long id, bool isInput) {
-    audioRouting.compensateBeatDetectionForVolume(id, isInput);
+	audioRouting.compensateBeatDetectionForVolume(id, isInput);
 }
 void ofApp::onAudioOutputVolumeChanged() { audioRouting.onAudioOutputVolumeChanged(); }
 
 //--------------------------------------------------------------
 void ofApp::beatEvent(int code, BinRect const* band) {
-    background.beatEvent(code, band);
-    if (BaseScene* scene = activeScene()) {
-        scene->beatEvent(code, band);
-    }
+	background.beatEvent(code, band);
+	if (BaseScene* scene = activeScene()) {
+		scene->beatEvent(code, band);
+	}
 }
 
 //--------------------------------------------------------------
 void ofApp::songEvent(SongEvent& event) {
-    std::cout << "ofApp::songEvent" << std::endl;
-    if (event.type == 1) {
-        CameraManager& rig = CameraManager::__instance;
-        rig.setCamShot(event.value);
-        if (event.value >= 4) {
-            rig.setCamOffset(event.pos);
-            rig.setLookAtOffset(event.lookAt);
-            rig.setLookAtTargetToTarget();
-            if (event.value == 5) {
-                rig.setTargetImmediately();
-                rig.setLookAtTargetImmediately();
-            }
-            if (event.amount >= 0) {
-                rig.setLerpAmnt(event.amount);
-            }
-        }
-        return;
-    }
-    if (event.type == 2) {
-        const int newScene = event.value;
-        if (newScene != sceneType) {
-            if (sceneType == 0) {
-                TerrainManager::__instance.breakApart();
-            }
-            if (BaseScene* old = activeScene()) {
-                old->deactivate();
-            }
-            sceneType = newScene;
-            if (BaseScene* scene = activeScene()) {
-                scene->activate();
-            }
-        }
-        return;
-    }
-    if (BaseScene* scene = activeScene()) {
-        scene->songEvent(event);
-    }
+	std::cout << "ofApp::songEvent" << std::endl;
+	if (event.type == 1) {
+		CameraManager& rig = CameraManager::__instance;
+		rig.setCamShot(event.value);
+		if (event.value >= 4) {
+			rig.setCamOffset(event.pos);
+			rig.setLookAtOffset(event.lookAt);
+			rig.setLookAtTargetToTarget();
+			if (event.value == 5) {
+				rig.setTargetImmediately();
+				rig.setLookAtTargetImmediately();
+			}
+			if (event.amount >= 0) {
+				rig.setLerpAmnt(event.amount);
+			}
+		}
+		return;
+	}
+	if (event.type == 2) {
+		const int newScene = event.value;
+		if (newScene != sceneType) {
+			if (sceneType == 0) {
+				TerrainManager::__instance.breakApart();
+			}
+			if (BaseScene* old = activeScene()) {
+				old->deactivate();
+			}
+			sceneType = newScene;
+			if (BaseScene* scene = activeScene()) {
+				scene->activate();
+			}
+		}
+		return;
+	}
+	if (BaseScene* scene = activeScene()) {
+		scene->songEvent(event);
+	}
 }
 
 //--------------------------------------------------------------
 void ofApp::keyPressed(int key) {
-    // The menu's keys work here too, and are not plain letters for the scenes.
-    if (ofGetKeyPressed(OF_KEY_CONTROL)) {
-        const MainMenuController::Command command = MainMenuController::commandForKey(key);
-        if (command != MainMenuController::Command::None) {
-            if (mainMenuController) {
-                mainMenuController->run(command);
-            }
-            return;
-        }
-    }
-    if (key == '1') {
-        CameraManager::__instance.nextCamPosition();
-    }
-    if (!bDevMode) {
-        return;
-    }
-    switch (key) {
-    case 'd':
-        if (gui) {
-            gui->toggleView();
-        }
-        break;
-    case 'g':
-        if (beatDetection) {
-            beatDetection->panel.toggleView();
-        }
-        break;
-    case 'x': bDrawPhysicsDebug = !bDrawPhysicsDebug; break;
-    case 'v': bDrawInfo = !bDrawInfo; break;
-    case 's': bSaveHighRes = true; break;
-    default: break;
-    }
-    if (BaseScene* scene = activeScene()) {
-        scene->keyPressed(key);
-    }
+	// The menu's keys work here too, and are not plain letters for the scenes.
+	if (ofGetKeyPressed(OF_KEY_CONTROL)) {
+		const MainMenuController::Command command = MainMenuController::commandForKey(key);
+		if (command != MainMenuController::Command::None) {
+			if (mainMenuController) {
+				mainMenuController->run(command);
+			}
+			return;
+		}
+	}
+	if (key == '1') {
+		CameraManager::__instance.nextCamPosition();
+	}
+	if (!bDevMode) {
+		return;
+	}
+	switch (key) {
+		case 'd':
+			if (gui) {
+				gui->toggleView();
+			}
+			break;
+		case 'g':
+			if (beatDetection) {
+				beatDetection->panel.toggleView();
+			}
+			break;
+		case 'x':
+			bDrawPhysicsDebug = !bDrawPhysicsDebug;
+			break;
+		case 'v':
+			bDrawInfo = !bDrawInfo;
+			break;
+		case 's':
+			bSaveHighRes = true;
+			break;
+		default:
+			break;
+	}
+	if (BaseScene* scene = activeScene()) {
+		scene->keyPressed(key);
+	}
 }
 
 void ofApp::keyReleased(int) {}
@@ -526,14 +527,12 @@ void ofApp::dragEvent(ofDragInfo) {}
 void ofApp::gotMessage(ofMessage) {}
 
 //--------------------------------------------------------------
-bool ofApp::isMouseInteracting() {
-    return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds;
-}
+bool ofApp::isMouseInteracting() { return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds; }
 
 void ofApp::noteMouseActivity(int x, int y) {
-    if (x > 0 && x < ofGetWidth() && y > 0 && y < ofGetHeight()) {
-        lastTimeMouseWasGoodToMe = ofGetElapsedTimef();
-    }
+	if (x > 0 && x < ofGetWidth() && y > 0 && y < ofGetHeight()) {
+		lastTimeMouseWasGoodToMe = ofGetElapsedTimef();
+	}
 }
 
 void ofApp::mouseMoved(int x, int y) { noteMouseActivity(x, y); }

@@ -23,91 +23,91 @@ class SoundMenuViewController;
 
 class ofApp : public ofBaseApp, public BeatListener, public SongEventListener, public AudioRoutingTarget {
 public:
-    ofApp();
-    ~ofApp() override;
+	ofApp();
+	~ofApp() override;
 
-    void setup() override;
-    void update() override;
-    void draw() override;
-    void exit() override;
+	void setup() override;
+	void update() override;
+	void draw() override;
+	void exit() override;
 
-    void windowResized(int w, int h) override;
-    void keyPressed(int key) override;
-    void keyReleased(int key) override;
-    void mouseMoved(int x, int y) override;
-    void mouseDragged(int x, int y, int button) override;
-    void mousePressed(int x, int y, int button) override;
-    void mouseReleased(int x, int y, int button) override;
-    void dragEvent(ofDragInfo dragInfo) override;
-    void gotMessage(ofMessage msg) override;
+	void windowResized(int w, int h) override;
+	void keyPressed(int key) override;
+	void keyReleased(int key) override;
+	void mouseMoved(int x, int y) override;
+	void mouseDragged(int x, int y, int button) override;
+	void mousePressed(int x, int y, int button) override;
+	void mouseReleased(int x, int y, int button) override;
+	void dragEvent(ofDragInfo dragInfo) override;
+	void gotMessage(ofMessage msg) override;
 
-    void beatEvent(int code, BinRect const* band) override;
-    void songEvent(SongEvent& event) override;
+	void beatEvent(int code, BinRect const* band) override;
+	void songEvent(SongEvent& event) override;
 
-    void updateSound();
+	void updateSound();
 
-    // Switches the audio source (0 live input, 1 album track) and rebuilds the scene list.
-    void onInputTypeChange(int type);
-    static void onInputTypeChangeQueued(int type);
-    void replaySongButtonClicked();
-    void onFullScreenSelected();
-    void onAudioSettingsSelected();
+	// Switches the audio source (0 live input, 1 album track) and rebuilds the scene list.
+	void onInputTypeChange(int type);
+	static void onInputTypeChangeQueued(int type);
+	void replaySongButtonClicked();
+	void onFullScreenSelected();
+	void onAudioSettingsSelected();
 
-    static bool isMouseInteracting();
+	static bool isMouseInteracting();
 
-    // Audio routing: the settings window's device choices and the output-volume listener.
-    void onAudioInputDeviceSelected(unsigned long id) override;
-    void onAudioInputVolumeChanged() override;
-    void onAudioOutputDeviceSelected(unsigned long id) override;
-    void onAudioReRouteOutputDeviceSelected(unsigned long id) override;
-    void onAudioReRouteOutputDeviceClose() override;
-    void compensateBeatDetectionForVolume(unsigned long id, bool isInput);
-    void onAudioOutputVolumeChanged() override;
+	// Audio routing: the settings window's device choices and the output-volume listener.
+	void onAudioInputDeviceSelected(unsigned long id) override;
+	void onAudioInputVolumeChanged() override;
+	void onAudioOutputDeviceSelected(unsigned long id) override;
+	void onAudioReRouteOutputDeviceSelected(unsigned long id) override;
+	void onAudioReRouteOutputDeviceClose() override;
+	void compensateBeatDetectionForVolume(unsigned long id, bool isInput);
+	void onAudioOutputVolumeChanged() override;
 
-    // The scene the routing reaches, or null when sceneType lies outside the list.
-    BaseScene* activeScene() const;
+	// The scene the routing reaches, or null when sceneType lies outside the list.
+	BaseScene* activeScene() const;
 
-    bool bDrawPhysicsDebug = false;
-    std::shared_ptr<ofxBulletWorldRigid> world;
-    // The scene tuning panel "Dogs Settings", rebuilt with the scene list.
-    std::shared_ptr<ofxControlPanel> gui;
-    BeatDetection liveBeatDetection;
-    BeatDetection mp3BeatDetection;
-    BeatDetection* beatDetection = nullptr;
-    SongManager songManager;
-    BackgroundManager background;
-    std::vector<std::shared_ptr<BaseScene>> scenes;
-    bool bDevMode = false;
-    bool bCursorShown = false;
-    bool bDrawInfo = false;
-    ofFbo highResFbo;
-    bool bSaveHighRes = false;
-    // The user's remembered choices; made in setup.
-    std::unique_ptr<UserDefaults> userDefaults;
-    BeatDetectionControl liveDetectorControl{liveBeatDetection};
-    AudioRoutingHandlers audioRouting{liveDetectorControl};
-    // Made in setup, released in exit; the settings window is null without GTK. Declared after
-    // the detectors so that they go first should exit not run.
-    std::unique_ptr<MainMenuController> mainMenuController;
-    std::unique_ptr<SoundMenuViewController> soundMenuViewController;
+	bool bDrawPhysicsDebug = false;
+	std::shared_ptr<ofxBulletWorldRigid> world;
+	// The scene tuning panel "Dogs Settings", rebuilt with the scene list.
+	std::shared_ptr<ofxControlPanel> gui;
+	BeatDetection liveBeatDetection;
+	BeatDetection mp3BeatDetection;
+	BeatDetection* beatDetection = nullptr;
+	SongManager songManager;
+	BackgroundManager background;
+	std::vector<std::shared_ptr<BaseScene>> scenes;
+	bool bDevMode = false;
+	bool bCursorShown = false;
+	bool bDrawInfo = false;
+	ofFbo highResFbo;
+	bool bSaveHighRes = false;
+	// The user's remembered choices; made in setup.
+	std::unique_ptr<UserDefaults> userDefaults;
+	BeatDetectionControl liveDetectorControl{liveBeatDetection};
+	AudioRoutingHandlers audioRouting{liveDetectorControl};
+	// Made in setup, released in exit; the settings window is null without GTK. Declared after
+	// the detectors so that they go first should exit not run.
+	std::unique_ptr<MainMenuController> mainMenuController;
+	std::unique_ptr<SoundMenuViewController> soundMenuViewController;
 
-    static float deltaTime;
-    static int sceneType;
-    static int inputType;
-    static int inputTypeQueue;
-    static ofVec2f mouseScreenPos;
-    static ofVec2f mouseScreenPrevPos;
-    static float lastTimeMouseWasGoodToMe;
+	static float deltaTime;
+	static int sceneType;
+	static int inputType;
+	static int inputTypeQueue;
+	static ofVec2f mouseScreenPos;
+	static ofVec2f mouseScreenPrevPos;
+	static float lastTimeMouseWasGoodToMe;
 
-    // The folder a capture taken now goes to: under the data folder, by month and day.
-    static std::string captureFolder();
+	// The folder a capture taken now goes to: under the data folder, by month and day.
+	static std::string captureFolder();
 
 protected:
-    // The scenes of a source, in index order: live input gives the dog scene, the album track
-    // the dog scene then the head scene.
-    virtual std::vector<std::shared_ptr<BaseScene>> createScenes(int type);
+	// The scenes of a source, in index order: live input gives the dog scene, the album track
+	// the dog scene then the head scene.
+	virtual std::vector<std::shared_ptr<BaseScene>> createScenes(int type);
 
 private:
-    void noteMouseActivity(int x, int y);
-    void saveCapture();
+	void noteMouseActivity(int x, int y);
+	void saveCapture();
 };

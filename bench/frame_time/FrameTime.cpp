@@ -22,29 +22,29 @@
 namespace {
 
 double threadCpuMicros() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+	timespec ts{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+	return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
 // Stamps the CPU clock before and after the app's handler of one event.
 struct Stopwatch {
-    double started = 0;
-    std::vector<double> samples;
-    void begin(ofEventArgs&) { started = threadCpuMicros(); }
-    void end(ofEventArgs&) { samples.push_back(threadCpuMicros() - started); }
+	double started = 0;
+	std::vector<double> samples;
+	void begin(ofEventArgs&) { started = threadCpuMicros(); }
+	void end(ofEventArgs&) { samples.push_back(threadCpuMicros() - started); }
 };
 
 double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
+	if (v.empty()) return 0;
+	std::sort(v.begin(), v.end());
+	const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+	return v[i];
 }
 
 void report(const char* name, const std::vector<double>& samples) {
-    std::printf("%-7s median %8.1f us   p95 %8.1f us   (%zu frames)\n", name, percentile(samples, 0.5),
-                percentile(samples, 0.95), samples.size());
+	std::printf("%-7s median %8.1f us   p95 %8.1f us   (%zu frames)\n", name, percentile(samples, 0.5),
+	            percentile(samples, 0.95), samples.size());
 }
 
 // A scratch folder holding a copy of the data folder and an empty config folder; removed at the end.
@@ -78,141 +78,141 @@ private:
 };
 
 void usage() {
-    std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
-                         "                  [--size WIDTH HEIGHT]\n"
-                         "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
+	std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
+	                     "                  [--size WIDTH HEIGHT]\n"
+	                     "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
 }
 
 // Loads the active scene fully without live sound: N dogs at the start (the space key), then a
 // strong low beat and a lyric word every second, as a detector and the timeline would send them.
 struct SceneLoad {
-    ofApp* app = nullptr;
-    int dogs = 0;
-    int frame = 0;
-    int framesPerSecond = 60;
-    void step(ofEventArgs&) {
-        BaseScene* scene = app->activeScene();
-        if (!scene || !app->beatDetection) return;
-        if (frame == 0) {
-            for (int i = 0; i < dogs; ++i) scene->keyPressed(' ');
-        }
-        if (frame % framesPerSecond == 0) {
-            for (auto& band : app->beatDetection->bins) band->pulse = 1;
-            app->beatEvent(0, app->beatDetection->bins.empty() ? nullptr : app->beatDetection->bins[0].get());
-            static const char* const words[] = {"ember", "glow", "drift", "smoke", "spark"};
-            SongEvent word;
-            word.type = 0;
-            word.label = word.text = words[(frame / framesPerSecond) % 5];
-            app->songEvent(word);
-        }
-        ++frame;
-    }
+	ofApp* app = nullptr;
+	int dogs = 0;
+	int frame = 0;
+	int framesPerSecond = 60;
+	void step(ofEventArgs&) {
+		BaseScene* scene = app->activeScene();
+		if (!scene || !app->beatDetection) return;
+		if (frame == 0) {
+			for (int i = 0; i < dogs; ++i) scene->keyPressed(' ');
+		}
+		if (frame % framesPerSecond == 0) {
+			for (auto& band : app->beatDetection->bins) band->pulse = 1;
+			app->beatEvent(0, app->beatDetection->bins.empty() ? nullptr : app->beatDetection->bins[0].get());
+			static const char* const words[] = {"ember", "glow", "drift", "smoke", "spark"};
+			SongEvent word;
+			word.type = 0;
+			word.label = word.text = words[(frame / framesPerSecond) % 5];
+			app->songEvent(word);
+		}
+		++frame;
+	}
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int frames = 600;
-    double frameTime = 1.0 / 60.0;
-    int source = -1;
-    int loadDogs = -1;
-    int width = 1400, height = 868;
-    bool album = false;
-    AlbumRunOptions albumOptions;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            frames = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--frame-time" && hasValue) {
-            frameTime = std::max(1e-4, std::atof(argv[++i]));
-        } else if (arg == "--source" && hasValue) {
-            const std::string s = argv[++i];
-            if (s != "none" && s != "live" && s != "track") {
-                std::fprintf(stderr, "frame_time: unknown source \"%s\"\n", s.c_str());
-                usage();
-                return 2;
-            }
-            source = s == "live" ? 0 : s == "track" ? 1 : -1;
-        } else if (arg == "--size" && i + 2 < argc) {
-            width = std::max(64, std::atoi(argv[++i]));
-            height = std::max(64, std::atoi(argv[++i]));
-        } else if (arg == "--album") {
-            album = true;
-        } else if (arg == "--replays" && hasValue) {
-            albumOptions.replays = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--seek" && hasValue) {
-            albumOptions.seek = std::max(0.0, std::atof(argv[++i]));
-            source = 1;
-        } else if (arg == "--shots" && i + 2 < argc) {
-            albumOptions.shotsDir = argv[++i];
-            for (const std::string& t : ofSplitString(argv[++i], ",", true, true)) {
-                albumOptions.shotTimes.push_back(std::atof(t.c_str()));
-            }
-        } else if (arg == "--dogs" && hasValue) {
-            loadDogs = std::max(0, std::atoi(argv[++i]));
-        } else {
-            usage();
-            return 2;
-        }
-    }
+	int frames = 600;
+	double frameTime = 1.0 / 60.0;
+	int source = -1;
+	int loadDogs = -1;
+	int width = 1400, height = 868;
+	bool album = false;
+	AlbumRunOptions albumOptions;
+	for (int i = 1; i < argc; ++i) {
+		const std::string arg = argv[i];
+		const bool hasValue = i + 1 < argc;
+		if (arg == "--frames" && hasValue) {
+			frames = std::max(1, std::atoi(argv[++i]));
+		} else if (arg == "--frame-time" && hasValue) {
+			frameTime = std::max(1e-4, std::atof(argv[++i]));
+		} else if (arg == "--source" && hasValue) {
+			const std::string s = argv[++i];
+			if (s != "none" && s != "live" && s != "track") {
+				std::fprintf(stderr, "frame_time: unknown source \"%s\"\n", s.c_str());
+				usage();
+				return 2;
+			}
+			source = s == "live" ? 0 : s == "track" ? 1 : -1;
+		} else if (arg == "--size" && i + 2 < argc) {
+			width = std::max(64, std::atoi(argv[++i]));
+			height = std::max(64, std::atoi(argv[++i]));
+		} else if (arg == "--album") {
+			album = true;
+		} else if (arg == "--replays" && hasValue) {
+			albumOptions.replays = std::max(1, std::atoi(argv[++i]));
+		} else if (arg == "--seek" && hasValue) {
+			albumOptions.seek = std::max(0.0, std::atof(argv[++i]));
+			source = 1;
+		} else if (arg == "--shots" && i + 2 < argc) {
+			albumOptions.shotsDir = argv[++i];
+			for (const std::string& t : ofSplitString(argv[++i], ",", true, true)) {
+				albumOptions.shotTimes.push_back(std::atof(t.c_str()));
+			}
+		} else if (arg == "--dogs" && hasValue) {
+			loadDogs = std::max(0, std::atoi(argv[++i]));
+		} else {
+			usage();
+			return 2;
+		}
+	}
 
-    // The album track plays on the frame clock: no sound device, and as fast as the frames go.
-    if (album || albumOptions.seek > 0) {
-        ofSoundSetPlayheadFactory([](std::shared_ptr<const ofSoundPcm> pcm) {
-            return std::make_unique<ofSoundClockPlayhead>(pcm->sampleRate, [] { return ofGetElapsedTimeMicros(); });
-        });
-    }
+	// The album track plays on the frame clock: no sound device, and as fast as the frames go.
+	if (album || albumOptions.seek > 0) {
+		ofSoundSetPlayheadFactory([](std::shared_ptr<const ofSoundPcm> pcm) {
+			return std::make_unique<ofSoundClockPlayhead>(pcm->sampleRate, [] { return ofGetElapsedTimeMicros(); });
+		});
+	}
 
-    Scratch scratch;
-    if (!scratch.make()) return 1;
-    ofTestDriver driver(frameTime, width, height);
-    auto* app = new ofApp();
-    if (!driver.setup(app)) {
-        std::fprintf(stderr, "frame_time: no window (is DISPLAY set?)\n");
-        return 1;
-    }
-    scratch.useData();
-    if (loadDogs >= 0 && source < 0) {
-        source = 0; // the dog scene alone
-    }
-    if (source >= 0 && !album) {
-        app->onInputTypeChange(source);
-        if (source == 1 && albumOptions.seek > 0) {
-            app->songManager.setPositionSeconds(static_cast<float>(albumOptions.seek));
-        }
-    }
-    SceneLoad load;
-    load.app = app;
-    load.dogs = loadDogs;
-    load.framesPerSecond = std::max(1, static_cast<int>(1.0 / frameTime + 0.5));
-    if (loadDogs >= 0) {
-        ofAddListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
-    }
+	Scratch scratch;
+	if (!scratch.make()) return 1;
+	ofTestDriver driver(frameTime, width, height);
+	auto* app = new ofApp();
+	if (!driver.setup(app)) {
+		std::fprintf(stderr, "frame_time: no window (is DISPLAY set?)\n");
+		return 1;
+	}
+	scratch.useData();
+	if (loadDogs >= 0 && source < 0) {
+		source = 0; // the dog scene alone
+	}
+	if (source >= 0 && !album) {
+		app->onInputTypeChange(source);
+		if (source == 1 && albumOptions.seek > 0) {
+			app->songManager.setPositionSeconds(static_cast<float>(albumOptions.seek));
+		}
+	}
+	SceneLoad load;
+	load.app = app;
+	load.dogs = loadDogs;
+	load.framesPerSecond = std::max(1, static_cast<int>(1.0 / frameTime + 0.5));
+	if (loadDogs >= 0) {
+		ofAddListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
+	}
 
-    Stopwatch update, draw;
-    ofAddListener(ofEvents().update, &update, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
-    ofAddListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
-    ofAddListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
-    ofAddListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
-    int failures = 0;
-    if (album) {
-        failures = runAlbum(driver, *app, albumOptions);
-    } else {
-        driver.runFrames(frames);
-    }
-    if (loadDogs >= 0) {
-        ofRemoveListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
-    }
-    ofRemoveListener(ofEvents().update, &update, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
-    ofRemoveListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
-    ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
-    ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
+	Stopwatch update, draw;
+	ofAddListener(ofEvents().update, &update, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
+	ofAddListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
+	ofAddListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
+	ofAddListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
+	int failures = 0;
+	if (album) {
+		failures = runAlbum(driver, *app, albumOptions);
+	} else {
+		driver.runFrames(frames);
+	}
+	if (loadDogs >= 0) {
+		ofRemoveListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
+	}
+	ofRemoveListener(ofEvents().update, &update, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
+	ofRemoveListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
+	ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
+	ofRemoveListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
 
-    std::printf("Kelvory frame time, %zu frames at %.4f s, %zu scene(s)\n", update.samples.size(), frameTime,
-                app->scenes.size());
-    report("update", update.samples);
-    report("draw", draw.samples);
-    driver.exit();
-    return failures == 0 ? 0 : 1;
+	std::printf("Kelvory frame time, %zu frames at %.4f s, %zu scene(s)\n", update.samples.size(), frameTime,
+	            app->scenes.size());
+	report("update", update.samples);
+	report("draw", draw.samples);
+	driver.exit();
+	return failures == 0 ? 0 : 1;
 }

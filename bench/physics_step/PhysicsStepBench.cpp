@@ -40,9 +40,7 @@ struct Lcg {
 	}
 };
 
-float groundHeight(float x, float z) {
-	return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.11f);
-}
+float groundHeight(float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.11f); }
 
 class Scene {
 public:
@@ -72,7 +70,7 @@ public:
 			c->setActivationState(DISABLE_DEACTIVATION);
 			capsules.push_back(c);
 		}
-		for (int i = 0; i < 60; ++i) frame(1.0f / 60, 6);  // let the props land
+		for (int i = 0; i < 60; ++i) frame(1.0f / 60, 6); // let the props land
 	}
 
 	void frame(float timeStep, int maxSubSteps) {
@@ -117,9 +115,7 @@ private:
 		}
 	}
 
-	ofVec3f dropPoint() {
-		return ofVec3f(rng.next(-25, 25), rng.next(3, 10), rng.next(25, 75));
-	}
+	ofVec3f dropPoint() { return ofVec3f(rng.next(-25, 25), rng.next(3, 10), rng.next(25, 75)); }
 
 	void rethrow(ofxBulletBaseShape& shape) {
 		btRigidBody* body = shape.getRigidBody();
@@ -131,7 +127,7 @@ private:
 		body->activate(true);
 	}
 
-	ofxBulletWorldRigid physics;  // destroyed after the props, as the program does
+	ofxBulletWorldRigid physics; // destroyed after the props, as the program does
 	std::vector<std::shared_ptr<ofxBulletTriMeshShape>> ground;
 	std::vector<std::shared_ptr<ofxBulletSphere>> spheres;
 	std::vector<std::shared_ptr<ofxBulletBox>> boxes;
@@ -161,7 +157,8 @@ void BM_PhysicsStep(benchmark::State& state) {
 	for (auto _ : state) {
 		const auto start = std::chrono::steady_clock::now();
 		scene->frame(timeStep, subSteps);
-		frameMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+		frameMicros.push_back(
+		        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
 	}
 	scene.reset();
 	std::cout.rdbuf(console);
@@ -169,16 +166,14 @@ void BM_PhysicsStep(benchmark::State& state) {
 	state.counters["p95_us"] = percentile(frameMicros, 0.95);
 }
 
-double p95(const std::vector<double>& v) {
-	return percentile(v, 0.95);
-}
+double p95(const std::vector<double>& v) { return percentile(v, 0.95); }
 
 BENCHMARK(BM_PhysicsStep)
-	->Arg(1)
-	->Arg(6)
-	->Iterations(300)
-	->Repetitions(5)
-	->ComputeStatistics("p95", p95)
-	->Unit(benchmark::kMicrosecond);
+        ->Arg(1)
+        ->Arg(6)
+        ->Iterations(300)
+        ->Repetitions(5)
+        ->ComputeStatistics("p95", p95)
+        ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

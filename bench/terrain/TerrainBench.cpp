@@ -40,9 +40,7 @@ double percentile(std::vector<double> samples, double p) {
 	return samples[i];
 }
 
-double p95(const std::vector<double>& v) {
-	return percentile(v, 0.95);
-}
+double p95(const std::vector<double>& v) { return percentile(v, 0.95); }
 
 void report(benchmark::State& state, const std::vector<double>& frameMicros) {
 	state.counters["p50_us"] = percentile(frameMicros, 0.5);
@@ -200,7 +198,7 @@ void canvasPass(benchmark::State& state, Mask mask) {
 			if (mask == Mask::Terrain) s.terrain.drawMaskForPosition(flock);
 			if (mask == Mask::Plain) drawPlainMask(s.terrain, flock);
 			canvas->end();
-			s.terrain.getGroundTexture();  // the resolve that drawing the ground needs
+			s.terrain.getGroundTexture(); // the resolve that drawing the ground needs
 			glFinish();
 			frames.push_back(microsSince(start));
 		}
@@ -209,22 +207,20 @@ void canvasPass(benchmark::State& state, Mask mask) {
 	report(state, frames);
 }
 
-void BM_CanvasPass(benchmark::State& state) {
-	canvasPass(state, Mask::Terrain);
-}
+void BM_CanvasPass(benchmark::State& state) { canvasPass(state, Mask::Terrain); }
 
-void BM_CanvasPaintAndResolveOnly(benchmark::State& state) {
-	canvasPass(state, Mask::None);
-}
+void BM_CanvasPaintAndResolveOnly(benchmark::State& state) { canvasPass(state, Mask::None); }
 
-void BM_CanvasPassPlainMask(benchmark::State& state) {
-	canvasPass(state, Mask::Plain);
-}
+void BM_CanvasPassPlainMask(benchmark::State& state) { canvasPass(state, Mask::Plain); }
 
-BENCHMARK(BM_TerrainFrame)->Iterations(600)->Repetitions(3)->ComputeStatistics("p95", p95)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerrainFrame)
+        ->Iterations(600)
+        ->Repetitions(3)
+        ->ComputeStatistics("p95", p95)
+        ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroundQueries)->Arg(5)->Arg(20)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasPass)->Arg(0)->Arg(2048)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasPaintAndResolveOnly)->Arg(0)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasPassPlainMask)->Arg(0)->Iterations(60)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

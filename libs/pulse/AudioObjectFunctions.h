@@ -12,15 +12,13 @@ std::shared_ptr<AudioObjectBackend> AudioObjectGetBackend();
 
 bool AudioObjectHasProperty(AudioObjectID object, const AudioObjectPropertyAddress* address);
 OSStatus AudioObjectGetPropertyDataSize(AudioObjectID object, const AudioObjectPropertyAddress* address,
-                                        std::uint32_t qualifierSize, const void* qualifier,
-                                        std::uint32_t* outSize);
+                                        std::uint32_t qualifierSize, const void* qualifier, std::uint32_t* outSize);
 OSStatus AudioObjectGetPropertyData(AudioObjectID object, const AudioObjectPropertyAddress* address,
-                                    std::uint32_t qualifierSize, const void* qualifier,
-                                    std::uint32_t* ioSize, void* data);
+                                    std::uint32_t qualifierSize, const void* qualifier, std::uint32_t* ioSize,
+                                    void* data);
 OSStatus AudioObjectSetPropertyData(AudioObjectID object, const AudioObjectPropertyAddress* address,
-                                    std::uint32_t qualifierSize, const void* qualifier,
-                                    std::uint32_t size, const void* data);
+                                    std::uint32_t qualifierSize, const void* qualifier, std::uint32_t size,
+                                    const void* data);
 OSStatus AudioObjectAddPropertyListener(AudioObjectID object, const AudioObjectPropertyAddress* address,
-                                        AudioObjectPropertyListener listener,
-                                        AudioObjectListenerToken* outToken);
+                                        AudioObjectPropertyListener listener, AudioObjectListenerToken* outToken);
 OSStatus AudioObjectRemovePropertyListener(AudioObjectListenerToken token);

@@ -11,19 +11,19 @@ using AudioObjectPropertyElement = std::uint32_t;
 using OSStatus = std::int32_t;
 
 struct AudioObjectPropertyAddress {
-  AudioObjectPropertySelector mSelector;
-  AudioObjectPropertyScope mScope;
-  AudioObjectPropertyElement mElement;
+	AudioObjectPropertySelector mSelector;
+	AudioObjectPropertyScope mScope;
+	AudioObjectPropertyElement mElement;
 };
 
 inline bool operator==(const AudioObjectPropertyAddress& a, const AudioObjectPropertyAddress& b) {
-  return a.mSelector == b.mSelector && a.mScope == b.mScope && a.mElement == b.mElement;
+	return a.mSelector == b.mSelector && a.mScope == b.mScope && a.mElement == b.mElement;
 }
 
 // Four-character code, first character in the high byte: fourCharCode("dOut").
 constexpr std::uint32_t fourCharCode(const char (&c)[5]) {
-  return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
-         (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
+	return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
+	       (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
 }
 
 constexpr AudioObjectID kAudioObjectUnknown = 0;
@@ -63,17 +63,17 @@ constexpr OSStatus kAudioDeviceUnsupportedFormatError = OSStatus(fourCharCode("!
 // Stream configuration ('slay'): a list of buffers; a device's channel count in one direction is
 // the sum of mNumberChannels over its buffers.
 struct AudioBuffer {
-  std::uint32_t mNumberChannels;
-  std::uint32_t mDataByteSize;
-  void* mData;
+	std::uint32_t mNumberChannels;
+	std::uint32_t mDataByteSize;
+	void* mData;
 };
 
 struct AudioBufferList {
-  std::uint32_t mNumberBuffers;
-  AudioBuffer mBuffers[1];  // mNumberBuffers entries follow
+	std::uint32_t mNumberBuffers;
+	AudioBuffer mBuffers[1]; // mNumberBuffers entries follow
 };
 
 // Bytes an AudioBufferList with n buffers occupies.
 constexpr std::uint32_t audioBufferListSize(std::uint32_t n) {
-  return std::uint32_t(offsetof(AudioBufferList, mBuffers) + n * sizeof(AudioBuffer));
+	return std::uint32_t(offsetof(AudioBufferList, mBuffers) + n * sizeof(AudioBuffer));
 }

@@ -10,30 +10,29 @@
 #include <string>
 
 class PulseAudioBackend : public AudioObjectBackend {
- public:
-  // `server`: a PulseAudio server string; empty takes the usual lookup (PULSE_SERVER, then the
-  // user's runtime folder). Never autospawns a server.
-  explicit PulseAudioBackend(const std::string& server = "", const std::string& clientName = "Kelvory");
-  ~PulseAudioBackend() override;
-  PulseAudioBackend(const PulseAudioBackend&) = delete;
-  PulseAudioBackend& operator=(const PulseAudioBackend&) = delete;
+public:
+	// `server`: a PulseAudio server string; empty takes the usual lookup (PULSE_SERVER, then the
+	// user's runtime folder). Never autospawns a server.
+	explicit PulseAudioBackend(const std::string& server = "", const std::string& clientName = "Kelvory");
+	~PulseAudioBackend() override;
+	PulseAudioBackend(const PulseAudioBackend&) = delete;
+	PulseAudioBackend& operator=(const PulseAudioBackend&) = delete;
 
-  bool isConnected() const;
+	bool isConnected() const;
 
-  bool hasProperty(AudioObjectID object, const AudioObjectPropertyAddress& address) override;
-  OSStatus getPropertyDataSize(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                               std::uint32_t* outSize) override;
-  OSStatus getPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                           std::uint32_t* ioSize, void* data) override;
-  OSStatus setPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                           std::uint32_t size, const void* data) override;
-  // Listeners run on a thread of this back end's own, one at a time, in the order of the changes.
-  OSStatus addPropertyListener(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                               AudioObjectPropertyListener listener,
-                               AudioObjectListenerToken* outToken) override;
-  OSStatus removePropertyListener(AudioObjectListenerToken token) override;
+	bool hasProperty(AudioObjectID object, const AudioObjectPropertyAddress& address) override;
+	OSStatus getPropertyDataSize(AudioObjectID object, const AudioObjectPropertyAddress& address,
+	                             std::uint32_t* outSize) override;
+	OSStatus getPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address, std::uint32_t* ioSize,
+	                         void* data) override;
+	OSStatus setPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address, std::uint32_t size,
+	                         const void* data) override;
+	// Listeners run on a thread of this back end's own, one at a time, in the order of the changes.
+	OSStatus addPropertyListener(AudioObjectID object, const AudioObjectPropertyAddress& address,
+	                             AudioObjectPropertyListener listener, AudioObjectListenerToken* outToken) override;
+	OSStatus removePropertyListener(AudioObjectListenerToken token) override;
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+private:
+	struct Impl;
+	std::unique_ptr<Impl> impl_;
 };

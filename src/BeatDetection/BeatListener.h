@@ -7,8 +7,8 @@ class BinRect;
 // 4 an amplitude event (no band).
 class BeatListener {
 public:
-    virtual void beatEvent(int code, BinRect const* band) = 0;
+	virtual void beatEvent(int code, BinRect const* band) = 0;
 
 protected:
-    ~BeatListener() = default;
+	~BeatListener() = default;
 };

@@ -12,19 +12,19 @@ class SongManager {
 public:
 	SongManager();
 
-	void load(std::string file);   // replaces the events; listeners stay
+	void load(std::string file); // replaces the events; listeners stay
 	void populateEvents();
 	void addListener(SongEventListener* listener);
-	void update(float dt);         // fires due events in file order
+	void update(float dt); // fires due events in file order
 
-	void loadSound(std::string);   // always "05_Emberlit_master3.mp3"; measures the duration once
+	void loadSound(std::string); // always "05_Emberlit_master3.mp3"; measures the duration once
 	void unloadSound();
 	void play();
-	void reset();                  // every event unfired
+	void reset();                           // every event unfired
 	void setPositionSeconds(float seconds); // events up to there count as passed
 
 	bool isLoaded() const;
-	float getPosition() const;     // 0..1
+	float getPosition() const;              // 0..1
 	std::string getFormattedString() const; // "m : ss"
 
 	ofxXmlSettings xml;

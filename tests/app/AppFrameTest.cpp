@@ -23,253 +23,255 @@ constexpr int kHeight = 868;
 
 // Width and height from a PNG's header.
 std::pair<int, int> pngSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
-    return {be32(16), be32(20)};
+	std::ifstream in(path, std::ios::binary);
+	unsigned char header[24] = {};
+	in.read(reinterpret_cast<char*>(header), sizeof header);
+	auto be32 = [&](int at) {
+		return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+	};
+	return {be32(16), be32(20)};
 }
-
 
 class AppFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RecordingApp::resetStatics();
-        unsetenv("USER");
-        config = fs::temp_directory_path() / ("kelvory-config-" + std::to_string(::getpid()));
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        // The settings window would route devices: never on a sound server these tests did not start.
-        setenv("PULSE_SERVER", "unix:/nonexistent/kelvory-app-test", 1);
-    }
-    void TearDown() override {
-        ofSetSystemClockSource({});
-        RecordingApp::resetStatics();
-        fs::remove_all(config);
-    }
+	void SetUp() override {
+		RecordingApp::resetStatics();
+		unsetenv("USER");
+		config = fs::temp_directory_path() / ("kelvory-config-" + std::to_string(::getpid()));
+		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+		// The settings window would route devices: never on a sound server these tests did not start.
+		setenv("PULSE_SERVER", "unix:/nonexistent/kelvory-app-test", 1);
+	}
+	void TearDown() override {
+		ofSetSystemClockSource({});
+		RecordingApp::resetStatics();
+		fs::remove_all(config);
+	}
 
-    RecordingApp* start(double frameTime = 1.0 / 60.0) {
-        driver = std::make_unique<ofTestDriver>(frameTime, kWidth, kHeight);
-        app = new RecordingApp();
-        if (!driver->setup(app)) {
-            ADD_FAILURE() << "no window";
-            return nullptr;
-        }
-        return app;
-    }
+	RecordingApp* start(double frameTime = 1.0 / 60.0) {
+		driver = std::make_unique<ofTestDriver>(frameTime, kWidth, kHeight);
+		app = new RecordingApp();
+		if (!driver->setup(app)) {
+			ADD_FAILURE() << "no window";
+			return nullptr;
+		}
+		return app;
+	}
 
-    std::unique_ptr<ofTestDriver> driver;
-    RecordingApp* app = nullptr;
-    fs::path config;
+	std::unique_ptr<ofTestDriver> driver;
+	RecordingApp* app = nullptr;
+	fs::path config;
 };
 
 } // namespace
 
 TEST_F(AppFrameTest, FrameTimeIsClampedHarderDuringTheFirstSixtyFrames) {
-    struct Case {
-        double frameTime;
-        int frames;
-        float expected;
-    };
-    const Case cases[] = {
-        {0.001, 10, 1.0f / 120.0f},
-        {0.5, 10, 1.0f / 30.0f},
-        {0.5, 200, 0.1f},
-        {0.02, 70, 0.02f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.frameTime);
-        ASSERT_TRUE(start(c.frameTime));
-        driver->runFrames(c.frames);
-        EXPECT_FLOAT_EQ(ofApp::deltaTime, c.expected);
-        driver->exit();
-    }
+	struct Case {
+		double frameTime;
+		int frames;
+		float expected;
+	};
+	const Case cases[] = {
+	        {0.001, 10, 1.0f / 120.0f},
+	        {0.5, 10, 1.0f / 30.0f},
+	        {0.5, 200, 0.1f},
+	        {0.02, 70, 0.02f},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.frameTime);
+		ASSERT_TRUE(start(c.frameTime));
+		driver->runFrames(c.frames);
+		EXPECT_FLOAT_EQ(ofApp::deltaTime, c.expected);
+		driver->exit();
+	}
 }
 
 TEST_F(AppFrameTest, TheCursorShowsForTenSecondsAfterStartAndAfterMouseActivity) {
-    ASSERT_TRUE(start(0.5));
-    EXPECT_TRUE(ofApp::isMouseInteracting());  // setup stamps the activity time
-    driver->runFrames(1);
-    EXPECT_TRUE(app->bCursorShown);
+	ASSERT_TRUE(start(0.5));
+	EXPECT_TRUE(ofApp::isMouseInteracting()); // setup stamps the activity time
+	driver->runFrames(1);
+	EXPECT_TRUE(app->bCursorShown);
 
-    // The pointer may rest over the new window, which counts as activity too: hiding happens on
-    // the first frame 10 s after the last activity.
-    const float last = ofApp::lastTimeMouseWasGoodToMe;
-    while (app->bCursorShown && ofGetElapsedTimef() < last + 30) {
-        driver->runFrames(1);
-    }
-    EXPECT_FALSE(app->bCursorShown);
-    EXPECT_FALSE(ofApp::isMouseInteracting());
-    EXPECT_FLOAT_EQ(ofGetElapsedTimef(), last + 10.0f);
+	// The pointer may rest over the new window, which counts as activity too: hiding happens on
+	// the first frame 10 s after the last activity.
+	const float last = ofApp::lastTimeMouseWasGoodToMe;
+	while (app->bCursorShown && ofGetElapsedTimef() < last + 30) {
+		driver->runFrames(1);
+	}
+	EXPECT_FALSE(app->bCursorShown);
+	EXPECT_FALSE(ofApp::isMouseInteracting());
+	EXPECT_FLOAT_EQ(ofGetElapsedTimef(), last + 10.0f);
 
-    ofInjectMouseMoved(1, 1);
-    driver->runFrames(1);
-    EXPECT_TRUE(ofApp::isMouseInteracting());
-    EXPECT_TRUE(app->bCursorShown);
-    driver->exit();
+	ofInjectMouseMoved(1, 1);
+	driver->runFrames(1);
+	EXPECT_TRUE(ofApp::isMouseInteracting());
+	EXPECT_TRUE(app->bCursorShown);
+	driver->exit();
 }
 
 TEST_F(AppFrameTest, OnlyMouseEventsStrictlyInsideTheWindowCountAsActivity) {
-    ASSERT_TRUE(start());
-    const struct {
-        int x, y;
-        bool counts;
-    } cases[] = {{0, 10, false}, {kWidth, 10, false}, {10, 0, false}, {10, kHeight, false},
-                 {1, 1, true},   {kWidth - 1, kHeight - 1, true}, {-5, 10, false}};
-    for (const auto& c : cases) {
-        ofApp::lastTimeMouseWasGoodToMe = -70.0f;
-        app->mouseMoved(c.x, c.y);
-        EXPECT_EQ(ofApp::lastTimeMouseWasGoodToMe != -70.0f, c.counts) << c.x << "," << c.y;
-        ofApp::lastTimeMouseWasGoodToMe = -70.0f;
-        app->mousePressed(c.x, c.y, 0);
-        app->mouseReleased(c.x, c.y, 0);
-        app->mouseDragged(c.x, c.y, 0);
-        EXPECT_EQ(ofApp::lastTimeMouseWasGoodToMe != -70.0f, c.counts) << c.x << "," << c.y;
-    }
-    driver->exit();
+	ASSERT_TRUE(start());
+	const struct {
+		int x, y;
+		bool counts;
+	} cases[] = {{0, 10, false},       {kWidth, 10, false}, {10, 0, false},
+	             {10, kHeight, false}, {1, 1, true},        {kWidth - 1, kHeight - 1, true},
+	             {-5, 10, false}};
+	for (const auto& c : cases) {
+		ofApp::lastTimeMouseWasGoodToMe = -70.0f;
+		app->mouseMoved(c.x, c.y);
+		EXPECT_EQ(ofApp::lastTimeMouseWasGoodToMe != -70.0f, c.counts) << c.x << "," << c.y;
+		ofApp::lastTimeMouseWasGoodToMe = -70.0f;
+		app->mousePressed(c.x, c.y, 0);
+		app->mouseReleased(c.x, c.y, 0);
+		app->mouseDragged(c.x, c.y, 0);
+		EXPECT_EQ(ofApp::lastTimeMouseWasGoodToMe != -70.0f, c.counts) << c.x << "," << c.y;
+	}
+	driver->exit();
 }
 
 TEST_F(AppFrameTest, MousePositionIsClampedToTheWindowAndThePreviousOneIsKept) {
-    ASSERT_TRUE(start());
-    ofInjectMouseMoved(300, 200);
-    driver->runFrames(1);
-    EXPECT_EQ(ofApp::mouseScreenPos, ofVec2f(300, 200));
-    ofInjectMouseMoved(-40, kHeight + 50);
-    driver->runFrames(1);
-    EXPECT_EQ(ofApp::mouseScreenPrevPos, ofVec2f(300, 200));
-    EXPECT_EQ(ofApp::mouseScreenPos, ofVec2f(0, kHeight));
-    driver->exit();
+	ASSERT_TRUE(start());
+	ofInjectMouseMoved(300, 200);
+	driver->runFrames(1);
+	EXPECT_EQ(ofApp::mouseScreenPos, ofVec2f(300, 200));
+	ofInjectMouseMoved(-40, kHeight + 50);
+	driver->runFrames(1);
+	EXPECT_EQ(ofApp::mouseScreenPrevPos, ofVec2f(300, 200));
+	EXPECT_EQ(ofApp::mouseScreenPos, ofVec2f(0, kHeight));
+	driver->exit();
 }
 
 TEST_F(AppFrameTest, EveryFrameUpdatesAndDrawsAllScenesButDraws2DOnlyTheActiveOne) {
-    ASSERT_TRUE(start());
-    app->onInputTypeChange(1);
-    app->journal->clear();
-    driver->runFrames(1);
-    EXPECT_EQ(*app->journal, (Journal{"dog.update", "head.update", "dog.draw", "head.draw", "dog.draw2D"}));
-    driver->exit();
+	ASSERT_TRUE(start());
+	app->onInputTypeChange(1);
+	app->journal->clear();
+	driver->runFrames(1);
+	EXPECT_EQ(*app->journal, (Journal{"dog.update", "head.update", "dog.draw", "head.draw", "dog.draw2D"}));
+	driver->exit();
 }
 
 TEST_F(AppFrameTest, AQueuedChangeIsAppliedAfterTheScenesUpdated) {
-    ASSERT_TRUE(start());
-    app->onInputTypeChange(1);
-    ofApp::onInputTypeChangeQueued(1);
-    ofApp::onInputTypeChangeQueued(0);
-    app->journal->clear();
-    driver->runFrames(1);
-    const Journal& j = *app->journal;
-    ASSERT_GE(j.size(), 4u);
-    EXPECT_EQ(j[0], "dog.update");
-    EXPECT_EQ(j[1], "head.update");
-    EXPECT_EQ(j[4], "create0");
-    EXPECT_EQ(ofApp::inputTypeQueue, -1);
-    EXPECT_EQ(ofApp::inputType, 0);
-    EXPECT_EQ(app->scenes.size(), 1u);
-    driver->exit();
+	ASSERT_TRUE(start());
+	app->onInputTypeChange(1);
+	ofApp::onInputTypeChangeQueued(1);
+	ofApp::onInputTypeChangeQueued(0);
+	app->journal->clear();
+	driver->runFrames(1);
+	const Journal& j = *app->journal;
+	ASSERT_GE(j.size(), 4u);
+	EXPECT_EQ(j[0], "dog.update");
+	EXPECT_EQ(j[1], "head.update");
+	EXPECT_EQ(j[4], "create0");
+	EXPECT_EQ(ofApp::inputTypeQueue, -1);
+	EXPECT_EQ(ofApp::inputType, 0);
+	EXPECT_EQ(app->scenes.size(), 1u);
+	driver->exit();
 }
 
 TEST_F(AppFrameTest, WithoutStoredSettingsBothDetectorPanelsStartAtTheTopRight) {
-    ASSERT_TRUE(start());
-    for (BeatDetection* detector : {&app->liveBeatDetection, &app->mp3BeatDetection}) {
-        EXPECT_FLOAT_EQ(detector->panel.getPosX(), kWidth - 310.0f);
-        EXPECT_FLOAT_EQ(detector->panel.getPosY(), 10.0f);
-        EXPECT_TRUE(detector->panel.isVisible());
-        EXPECT_FALSE(detector->panel.isMinimized());
-    }
-    // The settings window chose the registered default source, the album track.
-    EXPECT_EQ(app->beatDetection, &app->mp3BeatDetection);
-    EXPECT_EQ(ofApp::inputType, 1);
-    driver->exit();
+	ASSERT_TRUE(start());
+	for (BeatDetection* detector : {&app->liveBeatDetection, &app->mp3BeatDetection}) {
+		EXPECT_FLOAT_EQ(detector->panel.getPosX(), kWidth - 310.0f);
+		EXPECT_FLOAT_EQ(detector->panel.getPosY(), 10.0f);
+		EXPECT_TRUE(detector->panel.isVisible());
+		EXPECT_FALSE(detector->panel.isMinimized());
+	}
+	// The settings window chose the registered default source, the album track.
+	EXPECT_EQ(app->beatDetection, &app->mp3BeatDetection);
+	EXPECT_EQ(ofApp::inputType, 1);
+	driver->exit();
 }
 
 TEST_F(AppFrameTest, ThePhysicsDebugViewDrawsTheWorldInsideTheCameraRig) {
-    setenv("USER", "Corlanve", 1);
-    ASSERT_TRUE(start());
-    auto box = std::make_shared<ofxBulletBox>();
-    box->create(app->world->world, ofVec3f(0, 20, 6), 1, 2, 2, 2);
-    box->add();
-    ofInjectKeyPressed(GLFW_KEY_X, 'x');
-    EXPECT_TRUE(app->bDrawPhysicsDebug);
-    driver->runFrames(3);
-    box.reset();  // leaves the world before the world goes
-    EXPECT_EQ(app->world->world->getNumCollisionObjects(), 0);
-    driver->exit();
+	setenv("USER", "Corlanve", 1);
+	ASSERT_TRUE(start());
+	auto box = std::make_shared<ofxBulletBox>();
+	box->create(app->world->world, ofVec3f(0, 20, 6), 1, 2, 2, 2);
+	box->add();
+	ofInjectKeyPressed(GLFW_KEY_X, 'x');
+	EXPECT_TRUE(app->bDrawPhysicsDebug);
+	driver->runFrames(3);
+	box.reset(); // leaves the world before the world goes
+	EXPECT_EQ(app->world->world->getNumCollisionObjects(), 0);
+	driver->exit();
 }
 
 TEST_F(AppFrameTest, DeveloperModeComesFromTheLoginName) {
-    for (const char* user : {"xxCorlanvexx", "corlanve", "alice"}) {
-        setenv("USER", user, 1);
-        ASSERT_TRUE(start());
-        EXPECT_EQ(app->bDevMode, std::string(user) == "xxCorlanvexx") << user;
-        driver->exit();
-    }
+	for (const char* user : {"xxCorlanvexx", "corlanve", "alice"}) {
+		setenv("USER", user, 1);
+		ASSERT_TRUE(start());
+		EXPECT_EQ(app->bDevMode, std::string(user) == "xxCorlanvexx") << user;
+		driver->exit();
+	}
 }
 
 class CaptureTest : public AppFrameTest {
 protected:
-    void SetUp() override {
-        AppFrameTest::SetUp();
-        root = fs::temp_directory_path() / ("kelvory-capture-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        dataDir = root / "a" / "b" / "c" / "d" / "e" / "Resources";
-        fs::create_directories(dataDir);
-        ofSetSystemClockSource([] { return kelvory_test::localTime(2026, 3, 7, 18, 29, 35); });
-    }
-    void TearDown() override {
-        fs::remove_all(root);
-        AppFrameTest::TearDown();
-    }
+	void SetUp() override {
+		AppFrameTest::SetUp();
+		root = fs::temp_directory_path() / ("kelvory-capture-" + std::to_string(::getpid()));
+		fs::remove_all(root);
+		dataDir = root / "a" / "b" / "c" / "d" / "e" / "Resources";
+		fs::create_directories(dataDir);
+		ofSetSystemClockSource([] { return kelvory_test::localTime(2026, 3, 7, 18, 29, 35); });
+	}
+	void TearDown() override {
+		fs::remove_all(root);
+		AppFrameTest::TearDown();
+	}
 
-    void startInDeveloperMode() {
-        setenv("USER", "Corlanve", 1);
-        ASSERT_TRUE(start());
-        ofSetDataPathRoot(dataDir.string() + "/");
-    }
+	void startInDeveloperMode() {
+		setenv("USER", "Corlanve", 1);
+		ASSERT_TRUE(start());
+		ofSetDataPathRoot(dataDir.string() + "/");
+	}
 
-    fs::path root;
-    fs::path dataDir;
+	fs::path root;
+	fs::path dataDir;
 };
 
 TEST_F(CaptureTest, TheFolderIsNamedByMonthAndDayUnderTheDataFolder) {
-    startInDeveloperMode();
-    EXPECT_EQ(ofApp::captureFolder(), dataDir.string() + "/../../../../../../AppRenders/3_7/");
-    driver->exit();
+	startInDeveloperMode();
+	EXPECT_EQ(ofApp::captureFolder(), dataDir.string() + "/../../../../../../AppRenders/3_7/");
+	driver->exit();
 }
 
 TEST_F(CaptureTest, DeveloperKeyWritesAHighAndALowPictureAndReusesTheFrameBuffer) {
-    fs::create_directories(root / "AppRenders");
-    startInDeveloperMode();
-    ofInjectKeyPressed(GLFW_KEY_S, 's');
-    EXPECT_TRUE(app->bSaveHighRes);
-    testing::internal::CaptureStdout();
-    driver->runFrames(1);
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(app->bSaveHighRes);
+	fs::create_directories(root / "AppRenders");
+	startInDeveloperMode();
+	ofInjectKeyPressed(GLFW_KEY_S, 's');
+	EXPECT_TRUE(app->bSaveHighRes);
+	testing::internal::CaptureStdout();
+	driver->runFrames(1);
+	const std::string log = testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(app->bSaveHighRes);
 
-    const fs::path folder = root / "AppRenders" / "3_7";
-    const std::string stamp = "2026-03-07-18-29-35-000";
-    for (const char* suffix : {"_high.png", "_low.png"}) {
-        const std::string logged = "capture saved to \"" + (folder / (stamp + suffix)).string() + "\"";
-        EXPECT_NE(log.find(logged), std::string::npos) << "the full path is logged: " << logged << "\n" << log;
-    }
-    ASSERT_TRUE(fs::exists(folder / (stamp + "_high.png")));
-    ASSERT_TRUE(fs::exists(folder / (stamp + "_low.png")));
-    EXPECT_EQ(pngSize((folder / (stamp + "_high.png")).string()), std::make_pair(4 * kWidth, 4 * kHeight));
-    EXPECT_EQ(pngSize((folder / (stamp + "_low.png")).string()), std::make_pair(kWidth, kHeight));
+	const fs::path folder = root / "AppRenders" / "3_7";
+	const std::string stamp = "2026-03-07-18-29-35-000";
+	for (const char* suffix : {"_high.png", "_low.png"}) {
+		const std::string logged = "capture saved to \"" + (folder / (stamp + suffix)).string() + "\"";
+		EXPECT_NE(log.find(logged), std::string::npos) << "the full path is logged: " << logged << "\n" << log;
+	}
+	ASSERT_TRUE(fs::exists(folder / (stamp + "_high.png")));
+	ASSERT_TRUE(fs::exists(folder / (stamp + "_low.png")));
+	EXPECT_EQ(pngSize((folder / (stamp + "_high.png")).string()), std::make_pair(4 * kWidth, 4 * kHeight));
+	EXPECT_EQ(pngSize((folder / (stamp + "_low.png")).string()), std::make_pair(kWidth, kHeight));
 
-    const GLuint fboBefore = app->highResFbo.getFbo();
-    app->bSaveHighRes = true;
-    driver->runFrames(1);
-    EXPECT_EQ(app->highResFbo.getFbo(), fboBefore);
-    driver->exit();
+	const GLuint fboBefore = app->highResFbo.getFbo();
+	app->bSaveHighRes = true;
+	driver->runFrames(1);
+	EXPECT_EQ(app->highResFbo.getFbo(), fboBefore);
+	driver->exit();
 }
 
 TEST_F(CaptureTest, AFolderThatCannotBeMadeIsReported) {
-    startInDeveloperMode();  // no AppRenders folder: the day folder cannot be made non-recursively
-    app->bSaveHighRes = true;
-    testing::internal::CaptureStderr();
-    driver->runFrames(1);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("could not create the capture folder"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(root / "AppRenders"));
-    driver->exit();
+	startInDeveloperMode(); // no AppRenders folder: the day folder cannot be made non-recursively
+	app->bSaveHighRes = true;
+	testing::internal::CaptureStderr();
+	driver->runFrames(1);
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(log.find("could not create the capture folder"), std::string::npos) << log;
+	EXPECT_FALSE(fs::exists(root / "AppRenders"));
+	driver->exit();
 }

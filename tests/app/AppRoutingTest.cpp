@@ -13,350 +13,350 @@ namespace {
 
 class AppRoutingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RecordingApp::resetStatics();
-        kd::Utils::settings.clear();
-    }
-    void TearDown() override {
-        RecordingApp::resetStatics();
-        kd::Utils::settings.clear();
-    }
+	void SetUp() override {
+		RecordingApp::resetStatics();
+		kd::Utils::settings.clear();
+	}
+	void TearDown() override {
+		RecordingApp::resetStatics();
+		kd::Utils::settings.clear();
+	}
 
-    Journal take() {
-        Journal out = *app.journal;
-        app.journal->clear();
-        return out;
-    }
+	Journal take() {
+		Journal out = *app.journal;
+		app.journal->clear();
+		return out;
+	}
 
-    RecordingApp app;
+	RecordingApp app;
 };
 
 } // namespace
 
 TEST(MotionCurves, MatchTheirFormulas) {
-    const double pi = 3.141592653589793;
-    struct Case {
-        int type;
-        float t;
-        double expected;
-    };
-    const Case cases[] = {
-        {0, 0.7f, std::sin(0.7)},
-        {1, 0.7f, std::cos(0.7)},
-        {2, 0.7f, std::cos(0.7) * std::sin(0.7)},
-        {3, 0.7f, std::sin(0.7) * std::sin(1.05)},
-        {4, 0.7f, std::sin(std::tan(1.2 * std::cos(0.7)))},
-        {5, 0.7f, std::sin(0.05 * std::tan(0.7))},
-        {6, 0.7f, std::cos(std::sin(2.1)) * std::sin(0.14)},
-        {7, 0.7f, std::sin(std::pow(8.0, std::sin(0.7)))},
-        {8, 0.7f, std::sin(2.0 * std::exp(std::cos(0.56)))},
-        {9, 0.7f, std::sin(0.7 - 0.01 * pi * std::tan(0.7))},
-        {10, 0.5f, 1.0},
-        {11, 0.7f, std::cos(0.125 * pi * std::sin(0.7) * std::tan(pi * 0.7))},
-        {12, 0.7f, std::sin(std::tan(0.7) * std::pow(std::sin(0.7), 10))},
-        {13, 0.7f, std::cos(2.1 + std::sin(2.1))},
-        {14, 0.0f, 0.6},
-        {14, 0.7f, 0.6 * std::pow(0.6 * std::fabs(std::sin(1.4)), std::sin(1.4))},
-        {15, 0.7f, std::sin(0.7)},
-        {-1, 0.7f, std::sin(0.7)},
-        {1000, 2.0f, std::sin(2.0)},
-    };
-    for (const Case& c : cases) {
-        EXPECT_NEAR(BaseScene::getMotionAmnt(c.type, c.t), c.expected, 1e-6) << "type " << c.type;
-    }
+	const double pi = 3.141592653589793;
+	struct Case {
+		int type;
+		float t;
+		double expected;
+	};
+	const Case cases[] = {
+	        {0, 0.7f, std::sin(0.7)},
+	        {1, 0.7f, std::cos(0.7)},
+	        {2, 0.7f, std::cos(0.7) * std::sin(0.7)},
+	        {3, 0.7f, std::sin(0.7) * std::sin(1.05)},
+	        {4, 0.7f, std::sin(std::tan(1.2 * std::cos(0.7)))},
+	        {5, 0.7f, std::sin(0.05 * std::tan(0.7))},
+	        {6, 0.7f, std::cos(std::sin(2.1)) * std::sin(0.14)},
+	        {7, 0.7f, std::sin(std::pow(8.0, std::sin(0.7)))},
+	        {8, 0.7f, std::sin(2.0 * std::exp(std::cos(0.56)))},
+	        {9, 0.7f, std::sin(0.7 - 0.01 * pi * std::tan(0.7))},
+	        {10, 0.5f, 1.0},
+	        {11, 0.7f, std::cos(0.125 * pi * std::sin(0.7) * std::tan(pi * 0.7))},
+	        {12, 0.7f, std::sin(std::tan(0.7) * std::pow(std::sin(0.7), 10))},
+	        {13, 0.7f, std::cos(2.1 + std::sin(2.1))},
+	        {14, 0.0f, 0.6},
+	        {14, 0.7f, 0.6 * std::pow(0.6 * std::fabs(std::sin(1.4)), std::sin(1.4))},
+	        {15, 0.7f, std::sin(0.7)},
+	        {-1, 0.7f, std::sin(0.7)},
+	        {1000, 2.0f, std::sin(2.0)},
+	};
+	for (const Case& c : cases) {
+		EXPECT_NEAR(BaseScene::getMotionAmnt(c.type, c.t), c.expected, 1e-6) << "type " << c.type;
+	}
 }
 
 TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {
-    app.onInputTypeChange(1);
-    EXPECT_EQ(ofApp::inputType, 1);
-    EXPECT_EQ(ofApp::sceneType, 0);
-    EXPECT_EQ(take(), (Journal{"create1", "dog.setup", "dog.setupParams", "dog.setBeatDetection", "head.setup",
-                               "head.setupParams", "head.setBeatDetection", "dog.setupGui", "head.setupGui",
-                               "dog.activate"}));
-    ASSERT_EQ(app.scenes.size(), 2u);
+	app.onInputTypeChange(1);
+	EXPECT_EQ(ofApp::inputType, 1);
+	EXPECT_EQ(ofApp::sceneType, 0);
+	EXPECT_EQ(take(),
+	          (Journal{"create1", "dog.setup", "dog.setupParams", "dog.setBeatDetection", "head.setup",
+	                   "head.setupParams", "head.setBeatDetection", "dog.setupGui", "head.setupGui", "dog.activate"}));
+	ASSERT_EQ(app.scenes.size(), 2u);
 
-    app.onInputTypeChange(0);
-    EXPECT_EQ(ofApp::inputType, 0);
-    EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed", "create0", "dog.setup", "dog.setupParams",
-                               "dog.setBeatDetection", "dog.setupGui", "dog.activate"}));
-    EXPECT_EQ(app.scenes.size(), 1u);
+	app.onInputTypeChange(0);
+	EXPECT_EQ(ofApp::inputType, 0);
+	EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed", "create0", "dog.setup", "dog.setupParams",
+	                           "dog.setBeatDetection", "dog.setupGui", "dog.activate"}));
+	EXPECT_EQ(app.scenes.size(), 1u);
 
-    // The same source again still gives fresh scenes.
-    app.onInputTypeChange(0);
-    EXPECT_EQ(take().front(), "dog.destroyed");
+	// The same source again still gives fresh scenes.
+	app.onInputTypeChange(0);
+	EXPECT_EQ(take().front(), "dog.destroyed");
 }
 
 TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
-    app.onInputTypeChange(0);
-    take();
-    testing::internal::CaptureStdout();
-    app.onInputTypeChange(-1);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "****** Audio Type Changed *******\nnew input type is less then 0 returning\n");
-    EXPECT_EQ(ofApp::inputType, 0);
-    EXPECT_TRUE(take().empty());
-    EXPECT_EQ(app.scenes.size(), 1u);
+	app.onInputTypeChange(0);
+	take();
+	testing::internal::CaptureStdout();
+	app.onInputTypeChange(-1);
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(out, "****** Audio Type Changed *******\nnew input type is less then 0 returning\n");
+	EXPECT_EQ(ofApp::inputType, 0);
+	EXPECT_TRUE(take().empty());
+	EXPECT_EQ(app.scenes.size(), 1u);
 }
 
 TEST_F(AppRoutingTest, AnotherSourceValueBuildsNoSceneAndKeepsTheSceneIndex) {
-    ofApp::sceneType = 1;
-    app.onInputTypeChange(7);
-    EXPECT_EQ(ofApp::inputType, 7);
-    EXPECT_TRUE(app.scenes.empty());
-    EXPECT_EQ(ofApp::sceneType, 1);
+	ofApp::sceneType = 1;
+	app.onInputTypeChange(7);
+	EXPECT_EQ(ofApp::inputType, 7);
+	EXPECT_TRUE(app.scenes.empty());
+	EXPECT_EQ(ofApp::sceneType, 1);
 }
 
 TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
-    app.onInputTypeChange(1);
-    take();
-    for (int code = 0; code <= 4; ++code) app.beatEvent(code, nullptr);
-    EXPECT_EQ(take(), (Journal{"dog.beat0", "dog.beat1", "dog.beat2", "dog.beat3", "dog.beat4"}));
+	app.onInputTypeChange(1);
+	take();
+	for (int code = 0; code <= 4; ++code) app.beatEvent(code, nullptr);
+	EXPECT_EQ(take(), (Journal{"dog.beat0", "dog.beat1", "dog.beat2", "dog.beat3", "dog.beat4"}));
 
-    ofApp::sceneType = 1;
-    app.beatEvent(2, nullptr);
-    EXPECT_EQ(take(), (Journal{"head.beat2"}));
+	ofApp::sceneType = 1;
+	app.beatEvent(2, nullptr);
+	EXPECT_EQ(take(), (Journal{"head.beat2"}));
 
-    for (int outside : {2, -1}) {
-        ofApp::sceneType = outside;
-        app.beatEvent(0, nullptr);
-        app.keyPressed('a');
-        EXPECT_EQ(app.activeScene(), nullptr);
-    }
-    EXPECT_TRUE(take().empty());
+	for (int outside : {2, -1}) {
+		ofApp::sceneType = outside;
+		app.beatEvent(0, nullptr);
+		app.keyPressed('a');
+		EXPECT_EQ(app.activeScene(), nullptr);
+	}
+	EXPECT_TRUE(take().empty());
 }
 
 TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
-    app.onInputTypeChange(1);
-    take();
-    SongEvent lyric, named, shot, toHead, toHeadAgain;
-    lyric.type = 0;
-    named.type = 3;
-    shot.type = 1;
-    shot.value = 2;
-    toHead.type = 2;
-    toHead.value = 1;
-    toHeadAgain = toHead;
+	app.onInputTypeChange(1);
+	take();
+	SongEvent lyric, named, shot, toHead, toHeadAgain;
+	lyric.type = 0;
+	named.type = 3;
+	shot.type = 1;
+	shot.value = 2;
+	toHead.type = 2;
+	toHead.value = 1;
+	toHeadAgain = toHead;
 
-    testing::internal::CaptureStdout();
-    app.songEvent(lyric);
-    app.songEvent(named);
-    app.songEvent(shot);
-    EXPECT_EQ(take(), (Journal{"dog.song", "dog.song"}));
+	testing::internal::CaptureStdout();
+	app.songEvent(lyric);
+	app.songEvent(named);
+	app.songEvent(shot);
+	EXPECT_EQ(take(), (Journal{"dog.song", "dog.song"}));
 
-    app.songEvent(toHead);
-    EXPECT_EQ(ofApp::sceneType, 1);
-    EXPECT_EQ(take(), (Journal{"dog.deactivate", "head.activate"}));
+	app.songEvent(toHead);
+	EXPECT_EQ(ofApp::sceneType, 1);
+	EXPECT_EQ(take(), (Journal{"dog.deactivate", "head.activate"}));
 
-    app.songEvent(toHeadAgain);
-    app.songEvent(lyric);
-    EXPECT_EQ(take(), (Journal{"head.song"}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("ofApp::songEvent\n"), 0u);
+	app.songEvent(toHeadAgain);
+	app.songEvent(lyric);
+	EXPECT_EQ(take(), (Journal{"head.song"}));
+	EXPECT_EQ(testing::internal::GetCapturedStdout().find("ofApp::songEvent\n"), 0u);
 }
 
 TEST_F(AppRoutingTest, ASwitchToAMissingSceneDeactivatesAndThenReachesNothing) {
-    app.onInputTypeChange(0);
-    take();
-    SongEvent toHead;
-    toHead.type = 2;
-    toHead.value = 1;
-    app.songEvent(toHead);
-    EXPECT_EQ(ofApp::sceneType, 1);
-    EXPECT_EQ(take(), (Journal{"dog.deactivate"}));
+	app.onInputTypeChange(0);
+	take();
+	SongEvent toHead;
+	toHead.type = 2;
+	toHead.value = 1;
+	app.songEvent(toHead);
+	EXPECT_EQ(ofApp::sceneType, 1);
+	EXPECT_EQ(take(), (Journal{"dog.deactivate"}));
 
-    SongEvent lyric;
-    lyric.type = 0;
-    app.songEvent(lyric);
-    app.beatEvent(0, nullptr);
-    EXPECT_TRUE(take().empty());
+	SongEvent lyric;
+	lyric.type = 0;
+	app.songEvent(lyric);
+	app.beatEvent(0, nullptr);
+	EXPECT_TRUE(take().empty());
 
-    SongEvent back;
-    back.type = 2;
-    back.value = 0;
-    app.songEvent(back);
-    EXPECT_EQ(take(), (Journal{"dog.activate"}));
+	SongEvent back;
+	back.type = 2;
+	back.value = 0;
+	app.songEvent(back);
+	EXPECT_EQ(take(), (Journal{"dog.activate"}));
 }
 
 TEST_F(AppRoutingTest, DeveloperKeysWorkOnlyInDeveloperModeAndThenReachTheScene) {
-    app.onInputTypeChange(0);
-    take();
+	app.onInputTypeChange(0);
+	take();
 
-    app.bDevMode = false;
-    for (int key : {'x', 'v', 's', 'd', 'g', 'q'}) app.keyPressed(key);
-    EXPECT_FALSE(app.bDrawPhysicsDebug);
-    EXPECT_FALSE(app.bDrawInfo);
-    EXPECT_FALSE(app.bSaveHighRes);
-    EXPECT_TRUE(take().empty());
+	app.bDevMode = false;
+	for (int key : {'x', 'v', 's', 'd', 'g', 'q'}) app.keyPressed(key);
+	EXPECT_FALSE(app.bDrawPhysicsDebug);
+	EXPECT_FALSE(app.bDrawInfo);
+	EXPECT_FALSE(app.bSaveHighRes);
+	EXPECT_TRUE(take().empty());
 
-    app.bDevMode = true;
-    for (int key : {'x', 'v', 's', 'q'}) app.keyPressed(key);
-    EXPECT_TRUE(app.bDrawPhysicsDebug);
-    EXPECT_TRUE(app.bDrawInfo);
-    EXPECT_TRUE(app.bSaveHighRes);
-    EXPECT_EQ(take(), (Journal{"dog.keyx", "dog.keyv", "dog.keys", "dog.keyq"}));
+	app.bDevMode = true;
+	for (int key : {'x', 'v', 's', 'q'}) app.keyPressed(key);
+	EXPECT_TRUE(app.bDrawPhysicsDebug);
+	EXPECT_TRUE(app.bDrawInfo);
+	EXPECT_TRUE(app.bSaveHighRes);
+	EXPECT_EQ(take(), (Journal{"dog.keyx", "dog.keyv", "dog.keys", "dog.keyq"}));
 
-    app.keyPressed('x');
-    app.keyPressed('v');
-    EXPECT_FALSE(app.bDrawPhysicsDebug);
-    EXPECT_FALSE(app.bDrawInfo);
+	app.keyPressed('x');
+	app.keyPressed('v');
+	EXPECT_FALSE(app.bDrawPhysicsDebug);
+	EXPECT_FALSE(app.bDrawInfo);
 }
 
 TEST_F(AppRoutingTest, QueuedChangesKeepTheLastValue) {
-    ofApp::onInputTypeChangeQueued(0);
-    ofApp::onInputTypeChangeQueued(1);
-    EXPECT_EQ(ofApp::inputTypeQueue, 1);
-    app.replaySongButtonClicked();
-    EXPECT_EQ(ofApp::inputTypeQueue, 1);
-    EXPECT_TRUE(take().empty());
+	ofApp::onInputTypeChangeQueued(0);
+	ofApp::onInputTypeChangeQueued(1);
+	EXPECT_EQ(ofApp::inputTypeQueue, 1);
+	app.replaySongButtonClicked();
+	EXPECT_EQ(ofApp::inputTypeQueue, 1);
+	EXPECT_TRUE(take().empty());
 }
 
 TEST_F(AppRoutingTest, ExitDestroysTheScenes) {
-    app.onInputTypeChange(1);
-    take();
-    testing::internal::CaptureStderr();
-    app.exit();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Kelvory :: exit() ********************************* "),
-              std::string::npos);
-    EXPECT_TRUE(app.scenes.empty());
-    EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed"}));
+	app.onInputTypeChange(1);
+	take();
+	testing::internal::CaptureStderr();
+	app.exit();
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("Kelvory :: exit() ********************************* "),
+	          std::string::npos);
+	EXPECT_TRUE(app.scenes.empty());
+	EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed"}));
 }
 
 TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings) {
-    app.onInputTypeChange(0);
-    ASSERT_TRUE(app.gui);
-    EXPECT_EQ(app.gui->getTitle(), "Dogs Settings");
-    EXPECT_FLOAT_EQ(app.gui->getPosX(), 10.0f);
-    EXPECT_FLOAT_EQ(app.gui->getPosY(), 10.0f);
-    EXPECT_TRUE(app.gui->isVisible());
-    EXPECT_FALSE(app.gui->isMinimized());
+	app.onInputTypeChange(0);
+	ASSERT_TRUE(app.gui);
+	EXPECT_EQ(app.gui->getTitle(), "Dogs Settings");
+	EXPECT_FLOAT_EQ(app.gui->getPosX(), 10.0f);
+	EXPECT_FLOAT_EQ(app.gui->getPosY(), 10.0f);
+	EXPECT_TRUE(app.gui->isVisible());
+	EXPECT_FALSE(app.gui->isMinimized());
 
-    kd::Utils::settings["AppPanelX"] = "250.5";
-    kd::Utils::settings["bAppPanelHidden"] = "1";
-    kd::Utils::settings["bAppPanelMin"] = "1";
-    const std::weak_ptr<ofxControlPanel> before = app.gui;
-    app.onInputTypeChange(1);
-    EXPECT_TRUE(before.expired());
-    EXPECT_FLOAT_EQ(app.gui->getPosX(), 250.5f);
-    EXPECT_TRUE(app.gui->isHidden());
-    EXPECT_TRUE(app.gui->isMinimized());
+	kd::Utils::settings["AppPanelX"] = "250.5";
+	kd::Utils::settings["bAppPanelHidden"] = "1";
+	kd::Utils::settings["bAppPanelMin"] = "1";
+	const std::weak_ptr<ofxControlPanel> before = app.gui;
+	app.onInputTypeChange(1);
+	EXPECT_TRUE(before.expired());
+	EXPECT_FLOAT_EQ(app.gui->getPosX(), 250.5f);
+	EXPECT_TRUE(app.gui->isHidden());
+	EXPECT_TRUE(app.gui->isMinimized());
 }
 
 TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState) {
-    app.onInputTypeChange(0);
-    app.keyPressed('d');
-    EXPECT_TRUE(app.gui->isVisible());
-    app.bDevMode = true;
-    app.keyPressed('d');
-    EXPECT_TRUE(app.gui->isHidden());
-    app.gui->setPosition(33, 44);
+	app.onInputTypeChange(0);
+	app.keyPressed('d');
+	EXPECT_TRUE(app.gui->isVisible());
+	app.bDevMode = true;
+	app.keyPressed('d');
+	EXPECT_TRUE(app.gui->isHidden());
+	app.gui->setPosition(33, 44);
 
-    testing::internal::CaptureStderr();
-    app.exit();
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(kd::Utils::settings["bAppPanelHidden"], "1");
-    EXPECT_EQ(kd::Utils::settings["bAppPanelMin"], "0");
-    EXPECT_EQ(kd::Utils::settings["AppPanelX"], "33.00000000000000000000");
-    EXPECT_EQ(kd::Utils::settings["AppPanelY"], "44.00000000000000000000");
+	testing::internal::CaptureStderr();
+	app.exit();
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(kd::Utils::settings["bAppPanelHidden"], "1");
+	EXPECT_EQ(kd::Utils::settings["bAppPanelMin"], "0");
+	EXPECT_EQ(kd::Utils::settings["AppPanelX"], "33.00000000000000000000");
+	EXPECT_EQ(kd::Utils::settings["AppPanelY"], "44.00000000000000000000");
 }
 
 TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtras) {
-    CameraManager& rig = CameraManager::__instance;
-    app.onInputTypeChange(1);
-    EXPECT_EQ(rig.camShot, 1);
-    EXPECT_EQ(rig.target, ofVec3f(2, 20, 0));
-    // Looking at the target "immediately" replaces the look-at point given just before.
-    EXPECT_EQ(rig.lookAt, ofVec3f(2, 20, 0));
-    EXPECT_FALSE(rig.bLookAtTarget);
-    take();
+	CameraManager& rig = CameraManager::__instance;
+	app.onInputTypeChange(1);
+	EXPECT_EQ(rig.camShot, 1);
+	EXPECT_EQ(rig.target, ofVec3f(2, 20, 0));
+	// Looking at the target "immediately" replaces the look-at point given just before.
+	EXPECT_EQ(rig.lookAt, ofVec3f(2, 20, 0));
+	EXPECT_FALSE(rig.bLookAtTarget);
+	take();
 
-    testing::internal::CaptureStdout();
-    SongEvent fixed;
-    fixed.type = 1;
-    fixed.value = 2;
-    fixed.amount = 0.5f;
-    app.songEvent(fixed);
-    EXPECT_EQ(rig.camShot, 2);
-    EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.1f);
+	testing::internal::CaptureStdout();
+	SongEvent fixed;
+	fixed.type = 1;
+	fixed.value = 2;
+	fixed.amount = 0.5f;
+	app.songEvent(fixed);
+	EXPECT_EQ(rig.camShot, 2);
+	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.1f);
 
-    SongEvent offset;
-    offset.type = 1;
-    offset.value = 4;
-    offset.amount = 0.05f;
-    offset.pos.set(0, 5, -20);
-    offset.lookAt.set(0, 1, 3);
-    app.songEvent(offset);
-    EXPECT_EQ(rig.camShot, 4);
-    EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
-    EXPECT_EQ(rig.camOffset, ofVec3f(0, 5, -20));
-    EXPECT_EQ(rig.lookAtTarget, ofVec3f(2, 21, 3));
-    EXPECT_NE(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
+	SongEvent offset;
+	offset.type = 1;
+	offset.value = 4;
+	offset.amount = 0.05f;
+	offset.pos.set(0, 5, -20);
+	offset.lookAt.set(0, 1, 3);
+	app.songEvent(offset);
+	EXPECT_EQ(rig.camShot, 4);
+	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
+	EXPECT_EQ(rig.camOffset, ofVec3f(0, 5, -20));
+	EXPECT_EQ(rig.lookAtTarget, ofVec3f(2, 21, 3));
+	EXPECT_NE(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
 
-    SongEvent jump = offset;
-    jump.value = 5;
-    jump.amount = -1;
-    app.songEvent(jump);
-    EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
-    EXPECT_EQ(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
-    EXPECT_EQ(rig.lookAt, ofVec3f(2, 21, 3));
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(take().empty());
+	SongEvent jump = offset;
+	jump.value = 5;
+	jump.amount = -1;
+	app.songEvent(jump);
+	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
+	EXPECT_EQ(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
+	EXPECT_EQ(rig.lookAt, ofVec3f(2, 21, 3));
+	testing::internal::GetCapturedStdout();
+	EXPECT_TRUE(take().empty());
 }
 
 TEST_F(AppRoutingTest, TheOneKeyCyclesTheFixedShotsInAnyMode) {
-    CameraManager& rig = CameraManager::__instance;
-    rig.setCamShot(2);
-    for (bool dev : {false, true}) {
-        app.bDevMode = dev;
-        app.keyPressed('1');
-    }
-    EXPECT_EQ(rig.camShot, 0);
-    rig.setCamShot(1);
+	CameraManager& rig = CameraManager::__instance;
+	rig.setCamShot(2);
+	for (bool dev : {false, true}) {
+		app.bDevMode = dev;
+		app.keyPressed('1');
+	}
+	EXPECT_EQ(rig.camShot, 0);
+	rig.setCamShot(1);
 }
 
 TEST_F(AppRoutingTest, LeavingTheDogSceneBreaksTheTerrainApart) {
-    app.onInputTypeChange(1);
-    TerrainManager::__instance.bBreakApart = false;
-    SongEvent toHead;
-    toHead.type = 2;
-    toHead.value = 1;
-    testing::internal::CaptureStdout();
-    app.songEvent(toHead);
-    EXPECT_TRUE(TerrainManager::__instance.bBreakApart);
+	app.onInputTypeChange(1);
+	TerrainManager::__instance.bBreakApart = false;
+	SongEvent toHead;
+	toHead.type = 2;
+	toHead.value = 1;
+	testing::internal::CaptureStdout();
+	app.songEvent(toHead);
+	EXPECT_TRUE(TerrainManager::__instance.bBreakApart);
 
-    TerrainManager::__instance.bBreakApart = false;
-    SongEvent back;
-    back.type = 2;
-    back.value = 0;
-    app.songEvent(back);
-    EXPECT_FALSE(TerrainManager::__instance.bBreakApart);
-    testing::internal::GetCapturedStdout();
+	TerrainManager::__instance.bBreakApart = false;
+	SongEvent back;
+	back.type = 2;
+	back.value = 0;
+	app.songEvent(back);
+	EXPECT_FALSE(TerrainManager::__instance.bBreakApart);
+	testing::internal::GetCapturedStdout();
 }
 
 TEST_F(AppRoutingTest, TheSourceChoosesTheCurrentDetectorAndTheScenesGetIt) {
-    app.onInputTypeChange(1);
-    EXPECT_EQ(app.beatDetection, &app.mp3BeatDetection);
-    for (auto& scene : app.scenes) EXPECT_EQ(scene->beatDetection, &app.mp3BeatDetection);
-    app.onInputTypeChange(0);
-    EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
-    EXPECT_EQ(app.scenes.front()->beatDetection, &app.liveBeatDetection);
-    app.onInputTypeChange(5);
-    EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
+	app.onInputTypeChange(1);
+	EXPECT_EQ(app.beatDetection, &app.mp3BeatDetection);
+	for (auto& scene : app.scenes) EXPECT_EQ(scene->beatDetection, &app.mp3BeatDetection);
+	app.onInputTypeChange(0);
+	EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
+	EXPECT_EQ(app.scenes.front()->beatDetection, &app.liveBeatDetection);
+	app.onInputTypeChange(5);
+	EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
 }
 
 TEST_F(AppRoutingTest, OnlyTheCurrentDetectorsPanelIsToggledAndStoredAtExit) {
-    app.bDevMode = true;
-    app.keyPressed('g');  // no current detector yet: nothing to toggle
-    app.onInputTypeChange(1);
-    app.keyPressed('g');
-    EXPECT_TRUE(app.mp3BeatDetection.panel.isHidden());
-    EXPECT_FALSE(app.liveBeatDetection.panel.isHidden());
-    app.mp3BeatDetection.panel.setMinimized(true);
-    app.mp3BeatDetection.panel.setPosition(500, 60);
+	app.bDevMode = true;
+	app.keyPressed('g'); // no current detector yet: nothing to toggle
+	app.onInputTypeChange(1);
+	app.keyPressed('g');
+	EXPECT_TRUE(app.mp3BeatDetection.panel.isHidden());
+	EXPECT_FALSE(app.liveBeatDetection.panel.isHidden());
+	app.mp3BeatDetection.panel.setMinimized(true);
+	app.mp3BeatDetection.panel.setPosition(500, 60);
 
-    testing::internal::CaptureStderr();
-    app.exit();
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(kd::Utils::settings["bFFTPanelHidden"], "1");
-    EXPECT_EQ(kd::Utils::settings["bFFTPanelMin"], "1");
-    EXPECT_EQ(kd::Utils::settings["FFTPanelX"], "500.00000000000000000000");
-    EXPECT_EQ(kd::Utils::settings["FFTPanelY"], "60.00000000000000000000");
+	testing::internal::CaptureStderr();
+	app.exit();
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(kd::Utils::settings["bFFTPanelHidden"], "1");
+	EXPECT_EQ(kd::Utils::settings["bFFTPanelMin"], "1");
+	EXPECT_EQ(kd::Utils::settings["FFTPanelX"], "500.00000000000000000000");
+	EXPECT_EQ(kd::Utils::settings["FFTPanelY"], "60.00000000000000000000");
 }

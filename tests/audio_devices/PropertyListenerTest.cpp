@@ -16,104 +16,111 @@ constexpr AudioObjectID kDevice = 7;
 const AudioObjectPropertyAddress kMasterOut{kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, 0};
 
 std::shared_ptr<ScriptedAudioBackend> stereoOutput() {
-  auto hw = std::make_shared<ScriptedAudioBackend>();
-  ScriptedAudioDevice d;
-  d.id = kDevice;
-  d.name = "Out";
-  d.outputChannels = 2;
-  d.masterVolume = 1.0f;
-  d.channelVolumes = {1.0f, 1.0f};
-  d.mute = 0u;
-  hw->addDevice(d);
-  return hw;
+	auto hw = std::make_shared<ScriptedAudioBackend>();
+	ScriptedAudioDevice d;
+	d.id = kDevice;
+	d.name = "Out";
+	d.outputChannels = 2;
+	d.masterVolume = 1.0f;
+	d.channelVolumes = {1.0f, 1.0f};
+	d.mute = 0u;
+	hw->addDevice(d);
+	return hw;
 }
 
 void setFloat(AudioObjectBackend& hw, AudioObjectPropertyAddress a, float v) {
-  ASSERT_EQ(hw.setPropertyData(kDevice, a, sizeof v, &v), kAudioHardwareNoError);
+	ASSERT_EQ(hw.setPropertyData(kDevice, a, sizeof v, &v), kAudioHardwareNoError);
 }
 
 TEST(PropertyListeners, HearOnlyMatchingAddressesWildcardsIncluded) {
-  auto hw = stereoOutput();
-  struct Case {
-    AudioObjectID object;
-    AudioObjectPropertyAddress wanted;
-    int expectedCalls;  // of the three changes below: master, channel 2, mute
-  };
-  const Case cases[] = {
-      {kDevice, kMasterOut, 1},
-      {kDevice, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, kAudioObjectPropertyElementWildcard}, 2},
-      {kDevice, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeWildcard, 2}, 1},
-      {kDevice, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeInput, 0}, 0},
-      {kDevice + 1, kMasterOut, 0},
-      {kDevice, {kAudioDevicePropertyMute, kAudioObjectPropertyScopeOutput, 0}, 1},
-  };
-  for (const auto& c : cases) {
-    int calls = 0;
-    AudioObjectListenerToken token = 0;
-    ASSERT_EQ(hw->addPropertyListener(c.object, c.wanted, [&](AudioObjectID, const auto&) { ++calls; }, &token),
-              kAudioHardwareNoError);
-    setFloat(*hw, kMasterOut, 0.5f);
-    setFloat(*hw, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, 2}, 0.5f);
-    const std::uint32_t mute = 1;
-    ASSERT_EQ(hw->setPropertyData(kDevice, {kAudioDevicePropertyMute, kAudioObjectPropertyScopeOutput, 0}, 4, &mute),
-              kAudioHardwareNoError);
-    EXPECT_EQ(calls, c.expectedCalls) << "case " << (&c - cases);
-    EXPECT_EQ(hw->removePropertyListener(token), kAudioHardwareNoError);
-    EXPECT_NE(hw->removePropertyListener(token), kAudioHardwareNoError) << "already gone";
-  }
+	auto hw = stereoOutput();
+	struct Case {
+		AudioObjectID object;
+		AudioObjectPropertyAddress wanted;
+		int expectedCalls; // of the three changes below: master, channel 2, mute
+	};
+	const Case cases[] = {
+	        {kDevice, kMasterOut, 1},
+	        {kDevice,
+	         {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, kAudioObjectPropertyElementWildcard},
+	         2},
+	        {kDevice, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeWildcard, 2}, 1},
+	        {kDevice, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeInput, 0}, 0},
+	        {kDevice + 1, kMasterOut, 0},
+	        {kDevice, {kAudioDevicePropertyMute, kAudioObjectPropertyScopeOutput, 0}, 1},
+	};
+	for (const auto& c : cases) {
+		int calls = 0;
+		AudioObjectListenerToken token = 0;
+		ASSERT_EQ(hw->addPropertyListener(
+		                  c.object, c.wanted, [&](AudioObjectID, const auto&) { ++calls; }, &token),
+		          kAudioHardwareNoError);
+		setFloat(*hw, kMasterOut, 0.5f);
+		setFloat(*hw, {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, 2}, 0.5f);
+		const std::uint32_t mute = 1;
+		ASSERT_EQ(
+		        hw->setPropertyData(kDevice, {kAudioDevicePropertyMute, kAudioObjectPropertyScopeOutput, 0}, 4, &mute),
+		        kAudioHardwareNoError);
+		EXPECT_EQ(calls, c.expectedCalls) << "case " << (&c - cases);
+		EXPECT_EQ(hw->removePropertyListener(token), kAudioHardwareNoError);
+		EXPECT_NE(hw->removePropertyListener(token), kAudioHardwareNoError) << "already gone";
+	}
 }
 
 TEST(PropertyListeners, AListenerMayRemoveItselfAndAnother) {
-  auto hw = stereoOutput();
-  AudioObjectListenerToken first = 0, second = 0;
-  int firstCalls = 0, secondCalls = 0;
-  ASSERT_EQ(hw->addPropertyListener(kDevice, kMasterOut,
-                                    [&](AudioObjectID, const auto&) {
-                                      ++firstCalls;
-                                      hw->removePropertyListener(first);
-                                      hw->removePropertyListener(second);
-                                    },
-                                    &first),
-            kAudioHardwareNoError);
-  ASSERT_EQ(hw->addPropertyListener(kDevice, kMasterOut, [&](AudioObjectID, const auto&) { ++secondCalls; }, &second),
-            kAudioHardwareNoError);
-  setFloat(*hw, kMasterOut, 0.2f);
-  setFloat(*hw, kMasterOut, 0.3f);
-  EXPECT_EQ(firstCalls, 1);
-  EXPECT_EQ(secondCalls, 0) << "removed before its turn";
+	auto hw = stereoOutput();
+	AudioObjectListenerToken first = 0, second = 0;
+	int firstCalls = 0, secondCalls = 0;
+	ASSERT_EQ(hw->addPropertyListener(
+	                  kDevice, kMasterOut,
+	                  [&](AudioObjectID, const auto&) {
+		                  ++firstCalls;
+		                  hw->removePropertyListener(first);
+		                  hw->removePropertyListener(second);
+	                  },
+	                  &first),
+	          kAudioHardwareNoError);
+	ASSERT_EQ(hw->addPropertyListener(
+	                  kDevice, kMasterOut, [&](AudioObjectID, const auto&) { ++secondCalls; }, &second),
+	          kAudioHardwareNoError);
+	setFloat(*hw, kMasterOut, 0.2f);
+	setFloat(*hw, kMasterOut, 0.3f);
+	EXPECT_EQ(firstCalls, 1);
+	EXPECT_EQ(secondCalls, 0) << "removed before its turn";
 }
 
 TEST(PropertyListeners, RemovalWaitsForARunningListener) {
-  auto hw = stereoOutput();
-  std::promise<void> entered, release;
-  std::shared_future<void> released = release.get_future().share();
-  auto owner = std::make_unique<std::atomic<int>>(0);  // what the listener uses; freed after removal
-  AudioObjectListenerToken token = 0;
-  ASSERT_EQ(hw->addPropertyListener(kDevice, kMasterOut,
-                                    [&, counter = owner.get()](AudioObjectID, const auto&) {
-                                      entered.set_value();
-                                      released.wait();
-                                      ++*counter;
-                                    },
-                                    &token),
-            kAudioHardwareNoError);
+	auto hw = stereoOutput();
+	std::promise<void> entered, release;
+	std::shared_future<void> released = release.get_future().share();
+	auto owner = std::make_unique<std::atomic<int>>(0); // what the listener uses; freed after removal
+	AudioObjectListenerToken token = 0;
+	ASSERT_EQ(hw->addPropertyListener(
+	                  kDevice, kMasterOut,
+	                  [&, counter = owner.get()](AudioObjectID, const auto&) {
+		                  entered.set_value();
+		                  released.wait();
+		                  ++*counter;
+	                  },
+	                  &token),
+	          kAudioHardwareNoError);
 
-  std::thread changer([&] { setFloat(*hw, kMasterOut, 0.4f); });
-  entered.get_future().wait();
-  std::atomic<bool> removed{false};
-  std::thread remover([&] {
-    hw->removePropertyListener(token);
-    removed = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(removed) << "returned while the listener still ran";
-  release.set_value();
-  remover.join();
-  changer.join();
-  EXPECT_TRUE(removed);
-  EXPECT_EQ(owner->load(), 1);
-  owner.reset();  // safe now: the listener has finished and will not run again
-  setFloat(*hw, kMasterOut, 0.6f);
+	std::thread changer([&] { setFloat(*hw, kMasterOut, 0.4f); });
+	entered.get_future().wait();
+	std::atomic<bool> removed{false};
+	std::thread remover([&] {
+		hw->removePropertyListener(token);
+		removed = true;
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_FALSE(removed) << "returned while the listener still ran";
+	release.set_value();
+	remover.join();
+	changer.join();
+	EXPECT_TRUE(removed);
+	EXPECT_EQ(owner->load(), 1);
+	owner.reset(); // safe now: the listener has finished and will not run again
+	setFloat(*hw, kMasterOut, 0.6f);
 }
 
-}  // namespace
+} // namespace

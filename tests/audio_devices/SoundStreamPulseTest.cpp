@@ -55,7 +55,7 @@ struct Tone : ofBaseSoundOutput {
 		}
 		++blocks;
 	}
-	float phase = 0.0f;  // audio thread only
+	float phase = 0.0f; // audio thread only
 	std::atomic<int> blocks{0}, dirtyBlocks{0};
 };
 
@@ -90,15 +90,17 @@ TEST_F(PulseStreams, DeviceNamesMatchTheDeviceLayersAndLookupPrefersTheExactName
 	testing::internal::CaptureStdout();
 	stream.listDevices();
 	const std::string listed = testing::internal::GetCapturedStdout();
-	const int defaultIn = int(std::find_if(devices.begin(), devices.end(), [](const ofSoundDevice& d) { return d.isDefaultInput; }) -
-	                          devices.begin());
+	const int defaultIn =
+	        int(std::find_if(devices.begin(), devices.end(), [](const ofSoundDevice& d) { return d.isDefaultInput; }) -
+	            devices.begin());
 	ASSERT_LT(defaultIn, int(devices.size()));
-	EXPECT_THAT(listed, testing::HasSubstr("[notice ] ofRtAudioSoundStream: device " + std::to_string(defaultIn) + " " +
-	                                       devices[defaultIn].name +
-	                                       "\n[notice ] ofRtAudioSoundStream: ----* default ----*\n"
-	                                       "[notice ] ofRtAudioSoundStream: maximum output channels 0\n"
-	                                       "[notice ] ofRtAudioSoundStream: maximum input channels 2\n"
-	                                       "[notice ] ofRtAudioSoundStream: -----------------------------------------\n"));
+	EXPECT_THAT(listed,
+	            testing::HasSubstr("[notice ] ofRtAudioSoundStream: device " + std::to_string(defaultIn) + " " +
+	                               devices[defaultIn].name +
+	                               "\n[notice ] ofRtAudioSoundStream: ----* default ----*\n"
+	                               "[notice ] ofRtAudioSoundStream: maximum output channels 0\n"
+	                               "[notice ] ofRtAudioSoundStream: maximum input channels 2\n"
+	                               "[notice ] ofRtAudioSoundStream: -----------------------------------------\n"));
 
 	const int speakers = stream.findDeviceID("Speakers");
 	ASSERT_GE(speakers, 0);
@@ -130,7 +132,7 @@ TEST_F(PulseStreams, LoopbackMonitorInputHearsWhatIsPlayedIntoTheLoopbackSinkOnl
 
 	std::thread player([&] { server->play("soundflower", sine(1.5, 0.5f), 2, 44100); });
 	EXPECT_TRUE(meter.waitFor([](float peak) { return peak > 0.3f && peak < 0.6f; }, 5.0))
-	    << "peak " << meter.lastPeak.load();
+	        << "peak " << meter.lastPeak.load();
 	player.join();
 
 	in.close();
@@ -170,4 +172,4 @@ TEST_F(PulseStreams, AStreamOnAMissingDeviceDoesNotOpen) {
 	in.close();
 }
 
-}  // namespace
+} // namespace

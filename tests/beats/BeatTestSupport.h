@@ -11,24 +11,26 @@
 namespace beattest {
 
 struct Heard {
-    int listener;
-    int code;
-    const BinRect* band;
-    bool operator==(const Heard& o) const { return listener == o.listener && code == o.code && band == o.band; }
+	int listener;
+	int code;
+	const BinRect* band;
+	bool operator==(const Heard& o) const { return listener == o.listener && code == o.code && band == o.band; }
 };
 
 struct Recorder : BeatListener {
-    Recorder(std::vector<Heard>& log, int id) : log(log), id(id) {}
-    void beatEvent(int code, BinRect const* band) override { log.push_back({id, code, band}); }
-    std::vector<Heard>& log;
-    int id;
+	Recorder(std::vector<Heard>& log, int id) : log(log), id(id) {}
+	void beatEvent(int code, BinRect const* band) override { log.push_back({id, code, band}); }
+	std::vector<Heard>& log;
+	int id;
 };
 
 // While alive, ofGetElapsedTimef() reads `seconds`.
 struct ManualElapsedTime {
-    ManualElapsedTime() { ofSetElapsedTimeSource([this] { return uint64_t(seconds * 1e6 + 0.5); }); }
-    ~ManualElapsedTime() { ofSetElapsedTimeSource({}); }
-    double seconds = 0.5;
+	ManualElapsedTime() {
+		ofSetElapsedTimeSource([this] { return uint64_t(seconds * 1e6 + 0.5); });
+	}
+	~ManualElapsedTime() { ofSetElapsedTimeSource({}); }
+	double seconds = 0.5;
 };
 
-}  // namespace beattest
+} // namespace beattest

@@ -77,7 +77,7 @@ TEST_F(Lightning, ABeamFlashesUpInThreeFramesHoldsAndFadesOut) {
 		++more;
 	}
 	EXPECT_TRUE(manager.strikes.empty());
-	EXPECT_EQ(more, 1);  // the sixth fading update
+	EXPECT_EQ(more, 1); // the sixth fading update
 }
 
 TEST_F(Lightning, BeamsFlickerInStepWhateverTheirAgeAndWidth) {

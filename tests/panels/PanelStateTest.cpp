@@ -17,7 +17,7 @@ struct ListenerCounts {
 	static ListenerCounts now() {
 		auto& e = ofEvents();
 		return {e.mouseMoved.size(), e.mousePressed.size(), e.mouseDragged.size(), e.mouseReleased.size(),
-			e.keyPressed.size()};
+		        e.keyPressed.size()};
 	}
 	bool operator==(const ListenerCounts& o) const {
 		return moved == o.moved && pressed == o.pressed && dragged == o.dragged && released == o.released &&
@@ -37,7 +37,7 @@ struct Witness {
 	std::vector<bool> sawVisible;
 };
 
-}  // namespace
+} // namespace
 
 TEST(PanelEvents, ListensFromSetupUntilDestroyed) {
 	const ListenerCounts before = ListenerCounts::now();

@@ -82,4 +82,4 @@ protected:
 	std::shared_ptr<RecordingChannel> channel;
 };
 
-}  // namespace panels_test
+} // namespace panels_test

@@ -37,7 +37,7 @@ std::string pressSave(ofxControlPanel& panel) {
 
 class PanelFileTest : public DataFolderTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(PanelFileTest, EachValueIsWrittenAtItsEscapedPathAndReadBack) {
 	enum Kind { Float, Int, Bool };
@@ -49,18 +49,18 @@ TEST_F(PanelFileTest, EachValueIsWrittenAtItsEscapedPathAndReadBack) {
 		const char* expected;
 	};
 	const Case cases[] = {
-		{"", "lowBinStart", Float, 0.1234567, "<lowBinStart>\n    <val_0>0.123457</val_0>\n</lowBinStart>\n"},
-		{"", "big", Float, 1000000, "<big>\n    <val_0>1e+06</val_0>\n</big>\n"},
-		{"", "whole", Float, 12, "<whole>\n    <val_0>12</val_0>\n</whole>\n"},
-		{"", "tiny", Float, -0.000012345678, "<tiny>\n    <val_0>-1.23457e-05</val_0>\n</tiny>\n"},
-		{"", "Low (dB)/s", Float, 0.5, "<Low__dB__s>\n    <val_0>0.5</val_0>\n</Low__dB__s>\n"},
-		{"My Group", "Low (dB)/s", Float, 0.5,
-			"<My_Group>\n    <Low__dB__s>\n        <val_0>0.5</val_0>\n    </Low__dB__s>\n</My_Group>\n"},
-		{"a{b}", "x<y>[z],w\\v", Int, -42,
-			"<a_b_>\n    <x_y__z__w_v>\n        <val_0>-42</val_0>\n    </x_y__z__w_v>\n</a_b_>\n"},
-		{"", "tm_boundingWidth", Int, 120, "<tm_boundingWidth>\n    <val_0>120</val_0>\n</tm_boundingWidth>\n"},
-		{"", "on", Bool, 1, "<on>\n    <val_0>1</val_0>\n</on>\n"},
-		{"", "off", Bool, 0, "<off>\n    <val_0>0</val_0>\n</off>\n"},
+	        {"", "lowBinStart", Float, 0.1234567, "<lowBinStart>\n    <val_0>0.123457</val_0>\n</lowBinStart>\n"},
+	        {"", "big", Float, 1000000, "<big>\n    <val_0>1e+06</val_0>\n</big>\n"},
+	        {"", "whole", Float, 12, "<whole>\n    <val_0>12</val_0>\n</whole>\n"},
+	        {"", "tiny", Float, -0.000012345678, "<tiny>\n    <val_0>-1.23457e-05</val_0>\n</tiny>\n"},
+	        {"", "Low (dB)/s", Float, 0.5, "<Low__dB__s>\n    <val_0>0.5</val_0>\n</Low__dB__s>\n"},
+	        {"My Group", "Low (dB)/s", Float, 0.5,
+	         "<My_Group>\n    <Low__dB__s>\n        <val_0>0.5</val_0>\n    </Low__dB__s>\n</My_Group>\n"},
+	        {"a{b}", "x<y>[z],w\\v", Int, -42,
+	         "<a_b_>\n    <x_y__z__w_v>\n        <val_0>-42</val_0>\n    </x_y__z__w_v>\n</a_b_>\n"},
+	        {"", "tm_boundingWidth", Int, 120, "<tm_boundingWidth>\n    <val_0>120</val_0>\n</tm_boundingWidth>\n"},
+	        {"", "on", Bool, 1, "<on>\n    <val_0>1</val_0>\n</on>\n"},
+	        {"", "off", Bool, 0, "<off>\n    <val_0>0</val_0>\n</off>\n"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(c.group) + " / " + c.name);
@@ -97,9 +97,15 @@ TEST_F(PanelFileTest, EachValueIsWrittenAtItsEscapedPathAndReadBack) {
 		b = c.value == 0;
 		panel.loadSettings(file);
 		switch (c.kind) {
-		case Float: EXPECT_FLOAT_EQ(f.get(), std::stof(ofToString(static_cast<float>(c.value)))); break;
-		case Int: EXPECT_EQ(i.get(), static_cast<int>(c.value)); break;
-		case Bool: EXPECT_EQ(b.get(), c.value != 0); break;
+			case Float:
+				EXPECT_FLOAT_EQ(f.get(), std::stof(ofToString(static_cast<float>(c.value))));
+				break;
+			case Int:
+				EXPECT_EQ(i.get(), static_cast<int>(c.value));
+				break;
+			case Bool:
+				EXPECT_EQ(b.get(), c.value != 0);
+				break;
 		}
 	}
 	EXPECT_TRUE(channel->errors().empty());
@@ -122,13 +128,13 @@ TEST_F(PanelFileTest, GroupMembersShareTheirGroupElementInTheOrderAdded) {
 	panel.addGroup(terrain);
 	pressSave(panel);
 	EXPECT_EQ(readFile(ofxCpSettingsFile::kDefaultFile),
-		"<ampThresh>\n    <val_0>0.0277807</val_0>\n</ampThresh>\n"
-		"<Dog>\n"
-		"    <Flock_Radius>\n        <val_0>3</val_0>\n    </Flock_Radius>\n"
-		"    <Max_Dogs>\n        <val_0>7</val_0>\n    </Max_Dogs>\n"
-		"    <Show_Debug>\n        <val_0>1</val_0>\n    </Show_Debug>\n"
-		"</Dog>\n"
-		"<Terrain>\n    <tm_boundingWidth>\n        <val_0>120</val_0>\n    </tm_boundingWidth>\n</Terrain>\n");
+	          "<ampThresh>\n    <val_0>0.0277807</val_0>\n</ampThresh>\n"
+	          "<Dog>\n"
+	          "    <Flock_Radius>\n        <val_0>3</val_0>\n    </Flock_Radius>\n"
+	          "    <Max_Dogs>\n        <val_0>7</val_0>\n    </Max_Dogs>\n"
+	          "    <Show_Debug>\n        <val_0>1</val_0>\n    </Show_Debug>\n"
+	          "</Dog>\n"
+	          "<Terrain>\n    <tm_boundingWidth>\n        <val_0>120</val_0>\n    </tm_boundingWidth>\n</Terrain>\n");
 }
 
 TEST_F(PanelFileTest, LoadingChangesOnlyTheValuesTheFileHolds) {
@@ -136,10 +142,9 @@ TEST_F(PanelFileTest, LoadingChangesOnlyTheValuesTheFileHolds) {
 	ofParameter<float> low("Flock Low Thresh", 0.2f, 0, 1);
 	ofParameter<float> high("Flock High Thresh", 0.6f, 0, 1);
 	ofParameterGroup dog("Dog", radius, low, high);
-	writeFile("settings.xml",
-		"<Dog>\n    <Flock_Radius>\n        <val_0>5.5</val_0>\n    </Flock_Radius>\n"
-		"    <Flock_High_Thresh><val_0></val_0></Flock_High_Thresh>\n</Dog>\n"
-		"<Flock_Low_Thresh><val_0>0.9</val_0></Flock_Low_Thresh>\n");
+	writeFile("settings.xml", "<Dog>\n    <Flock_Radius>\n        <val_0>5.5</val_0>\n    </Flock_Radius>\n"
+	                          "    <Flock_High_Thresh><val_0></val_0></Flock_High_Thresh>\n</Dog>\n"
+	                          "<Flock_Low_Thresh><val_0>0.9</val_0></Flock_Low_Thresh>\n");
 
 	ofxControlPanel panel;
 	setupPanel(panel);
@@ -158,21 +163,19 @@ TEST_F(PanelFileTest, ValuesAreTakenAsReadNeverClampedToTheRange) {
 		const char* text;
 		double expected;
 	};
-	const Case cases[] = {
-		{Float, "5000", 5000},        // the slider ends at 100
-		{Float, "-3.25", -3.25},      // and starts at 0
-		{Float, "1e+06", 1e6},
-		{Float, "abc", 0},            // whatever the number conversion gives
-		{Int, "5000", 5000},
-		{Int, "7.9", 7},              // truncated
-		{Int, "-7.9", -7},
-		{Int, "1e3", 1000},
-		{Int, "1e12", INT_MAX},       // beyond int: the nearest end, not undefined behaviour
-		{Int, "-1e12", INT_MIN},
-		{Bool, "2", 1},
-		{Bool, "0", 0},
-		{Bool, "0.5", 1},
-	};
+	const Case
+	        cases
+	                [] =
+	                        {
+	                                {Float, "5000", 5000},                      // the slider ends at 100
+	                                {Float, "-3.25", -3.25},                    // and starts at 0
+	                                {Float, "1e+06", 1e6},   {Float, "abc", 0}, // whatever the number conversion gives
+	                                {Int, "5000", 5000},     {Int, "7.9", 7},   // truncated
+	                                {Int, "-7.9", -7},       {Int, "1e3", 1000},
+	                                {Int, "1e12", INT_MAX}, // beyond int: the nearest end, not undefined behaviour
+	                                {Int, "-1e12", INT_MIN}, {Bool, "2", 1},
+	                                {Bool, "0", 0},          {Bool, "0.5", 1},
+	                        };
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.text);
 		writeFile("values.xml", std::string("<v>\n    <val_0>") + c.text + "</val_0>\n</v>\n");
@@ -182,27 +185,39 @@ TEST_F(PanelFileTest, ValuesAreTakenAsReadNeverClampedToTheRange) {
 		ofxControlPanel panel;
 		setupPanel(panel);
 		switch (c.kind) {
-		case Float: panel.addSlider(f); break;
-		case Int: panel.addSlider(i); break;
-		case Bool: panel.addToggle(b); break;
+			case Float:
+				panel.addSlider(f);
+				break;
+			case Int:
+				panel.addSlider(i);
+				break;
+			case Bool:
+				panel.addToggle(b);
+				break;
 		}
 		panel.loadSettings("values.xml");
 		switch (c.kind) {
-		case Float: EXPECT_FLOAT_EQ(f.get(), static_cast<float>(c.expected)); break;
-		case Int: EXPECT_EQ(i.get(), static_cast<int>(c.expected)); break;
-		case Bool: EXPECT_EQ(b.get(), c.expected != 0); break;
+			case Float:
+				EXPECT_FLOAT_EQ(f.get(), static_cast<float>(c.expected));
+				break;
+			case Int:
+				EXPECT_EQ(i.get(), static_cast<int>(c.expected));
+				break;
+			case Bool:
+				EXPECT_EQ(b.get(), c.expected != 0);
+				break;
 		}
 	}
 }
 
 TEST_F(PanelFileTest, SavingKeepsEverythingElseTheLoadedFileHeld) {
 	const std::string original =
-		"<?xml version=\"1.0\" ?>\n"
-		"<!-- tuned by hand -->\n"
-		"<first note=\"kept\">text</first>\n"
-		"<lowBinStart>\n    <val_0>0.5</val_0>\n    <comment>keep me</comment>\n</lowBinStart>\n"
-		"<Dog>\n    <Other>\n        <val_0>9</val_0>\n    </Other>\n</Dog>\n"
-		"<last />\n";
+	        "<?xml version=\"1.0\" ?>\n"
+	        "<!-- tuned by hand -->\n"
+	        "<first note=\"kept\">text</first>\n"
+	        "<lowBinStart>\n    <val_0>0.5</val_0>\n    <comment>keep me</comment>\n</lowBinStart>\n"
+	        "<Dog>\n    <Other>\n        <val_0>9</val_0>\n    </Other>\n</Dog>\n"
+	        "<last />\n";
 	writeFile("fftSettings.xml", original);
 	ofParameter<float> start("lowBinStart", 0, 0, 0.02f);
 	ofParameter<float> radius("Flock Radius", 3, 1, 10);
@@ -220,13 +235,13 @@ TEST_F(PanelFileTest, SavingKeepsEverythingElseTheLoadedFileHeld) {
 	radius = 4;
 	pressSave(panel);
 	EXPECT_EQ(readFile("fftSettings.xml"),
-		"<?xml version=\"1.0\" ?>\n"
-		"<!-- tuned by hand -->\n"
-		"<first note=\"kept\">text</first>\n"
-		"<lowBinStart>\n    <val_0>0.25</val_0>\n    <comment>keep me</comment>\n</lowBinStart>\n"
-		"<Dog>\n    <Other>\n        <val_0>9</val_0>\n    </Other>\n"
-		"    <Flock_Radius>\n        <val_0>4</val_0>\n    </Flock_Radius>\n</Dog>\n"
-		"<last />\n");
+	          "<?xml version=\"1.0\" ?>\n"
+	          "<!-- tuned by hand -->\n"
+	          "<first note=\"kept\">text</first>\n"
+	          "<lowBinStart>\n    <val_0>0.25</val_0>\n    <comment>keep me</comment>\n</lowBinStart>\n"
+	          "<Dog>\n    <Other>\n        <val_0>9</val_0>\n    </Other>\n"
+	          "    <Flock_Radius>\n        <val_0>4</val_0>\n    </Flock_Radius>\n</Dog>\n"
+	          "<last />\n");
 	EXPECT_EQ(filesInFolder(), std::vector<std::string>{"fftSettings.xml"}) << "nothing left beside it";
 }
 
@@ -251,7 +266,7 @@ TEST_F(PanelFileTest, ASecondControlWithATakenFileNameIsShownButNeitherLoadedNor
 		const auto errors = channel->errors();
 		ASSERT_EQ(errors.size(), 1u);
 		EXPECT_EQ(errors[0].message,
-			std::string("ofxControlPanel::add*: duplicate xmlName '") + c.xmlName + "', not adding\n");
+		          std::string("ofxControlPanel::add*: duplicate xmlName '") + c.xmlName + "', not adding\n");
 
 		// Shown: the panel is as tall as one with two distinct sliders.
 		ofParameter<float> p1("p1", 0, 0, 1), p2("p2", 0, 0, 1);
@@ -261,8 +276,8 @@ TEST_F(PanelFileTest, ASecondControlWithATakenFileNameIsShownButNeitherLoadedNor
 		EXPECT_EQ(panel.getHeight(), reference.getHeight());
 
 		const std::string element = std::string("<") + (c.xmlName + 4) + ">";
-		writeFile("settings.xml", "<Dog>" + element + "<val_0>9</val_0>" + element.substr(0, 1) + "/" +
-		                              element.substr(1) + "</Dog>");
+		writeFile("settings.xml",
+		          "<Dog>" + element + "<val_0>9</val_0>" + element.substr(0, 1) + "/" + element.substr(1) + "</Dog>");
 		panel.loadSettings("settings.xml");
 		EXPECT_FLOAT_EQ(one, 9);
 		EXPECT_FLOAT_EQ(two, 2) << "the duplicate is not loaded";
@@ -270,7 +285,7 @@ TEST_F(PanelFileTest, ASecondControlWithATakenFileNameIsShownButNeitherLoadedNor
 		two = 6;
 		pressSave(panel);
 		EXPECT_EQ(readFile("settings.xml"),
-			"<Dog>\n    " + element + "\n        <val_0>5</val_0>\n    </" + element.substr(1) + "\n</Dog>\n");
+		          "<Dog>\n    " + element + "\n        <val_0>5</val_0>\n    </" + element.substr(1) + "\n</Dog>\n");
 	}
 }
 
@@ -281,13 +296,13 @@ TEST_F(PanelFileTest, AnUnreadableFileKeepsTheValuesIsReportedAndIsNeverRewritte
 		std::string content;
 	};
 	const Case cases[] = {
-		{"missing", false, ""},
-		{"empty", true, ""},
-		{"blank", true, "  \n\n"},
-		{"truncated after a value", true, "<lowBinStart>\n    <val_0>0.9</val_0>\n"},
-		{"truncated in a tag", true, "<lowBinStart>\n    <val_0>0.9</va"},
-		{"mismatched tags", true, "<lowBinStart><val_0>0.9</wrong></lowBinStart>"},
-		{"not XML", true, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+	        {"missing", false, ""},
+	        {"empty", true, ""},
+	        {"blank", true, "  \n\n"},
+	        {"truncated after a value", true, "<lowBinStart>\n    <val_0>0.9</val_0>\n"},
+	        {"truncated in a tag", true, "<lowBinStart>\n    <val_0>0.9</va"},
+	        {"mismatched tags", true, "<lowBinStart><val_0>0.9</wrong></lowBinStart>"},
+	        {"not XML", true, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);

@@ -10,10 +10,10 @@ TEST(BulletColor, ComponentsAreScaledTo255AndTruncated) {
 		int r, g, b, a;
 	};
 	const Case cases[] = {
-		{btVector3(1, 0, 0), 1, 255, 0, 0, 255},
-		{btVector3(0.999f, 0.5f, 0.0039f), 1, 254, 127, 0, 255},
-		{btVector3(0, 0, 1), 0.5f, 0, 0, 255, 127},
-		{btVector3(0.2f, 0.4f, 0.6f), 0, 51, 102, 153, 0},
+	        {btVector3(1, 0, 0), 1, 255, 0, 0, 255},
+	        {btVector3(0.999f, 0.5f, 0.0039f), 1, 254, 127, 0, 255},
+	        {btVector3(0, 0, 1), 0.5f, 0, 0, 255, 127},
+	        {btVector3(0.2f, 0.4f, 0.6f), 0, 51, 102, 153, 0},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << c.color.x() << "," << c.color.y() << "," << c.color.z() << " a" << c.alpha);

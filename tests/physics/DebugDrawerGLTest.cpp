@@ -66,14 +66,12 @@ bool anyPixelIsNot(int x, int y, int w, int h, const ofColor& c) {
 	return false;
 }
 
-bool isBackground(const ofColor& c) {
-	return c.r == 200 && c.g == 200 && c.b == 200;
-}
+bool isBackground(const ofColor& c) { return c.r == 200 && c.g == 200 && c.b == 200; }
 
-#define REQUIRE_WINDOW(ok) \
+#define REQUIRE_WINDOW(ok)                                                                                             \
 	if (!(ok)) GTEST_SKIP() << "no window could be made"
 
-}  // namespace
+} // namespace
 
 TEST(DebugDrawerGL, ColoursReachTheToolkit) {
 	const ofColor blue(0, 0, 255, 255), nearRed(254, 0, 0, 127), green(0, 255, 0, 255);
@@ -122,8 +120,8 @@ TEST(DebugDrawerGL, ShapesLandWhereBulletPutsThem) {
 		checks.push_back({"contact line against the normal", anyPixelIs(398, 210, 5, 1, white)});
 		checks.push_back({"nothing along the normal", !anyPixelIs(395, 185, 10, 10, white)});
 
-		drawer.drawTriangle(btVector3(500, 100, 0), btVector3(560, 100, 0), btVector3(500, 160, 0),
-			btVector3(0, 0, 1), 1);
+		drawer.drawTriangle(btVector3(500, 100, 0), btVector3(560, 100, 0), btVector3(500, 160, 0), btVector3(0, 0, 1),
+		                    1);
 		checks.push_back({"triangle inside", pixelAt(515, 115) == ofColor(0, 0, 255)});
 		checks.push_back({"triangle outside", isBackground(pixelAt(555, 155))});
 	}));

@@ -14,7 +14,7 @@ ofVec3f worldPointOf(ofxBulletBaseShape& shape, const btVector3& local) {
 	return ofxBulletToOf(shape.getRigidBody()->getWorldTransform() * local);
 }
 
-}  // namespace
+} // namespace
 
 class JointTest : public PhysicsTest {
 protected:
@@ -78,7 +78,7 @@ TEST_F(JointTest, BodyFollowsAMovedPivot) {
 
 TEST_F(JointTest, PinnedBodyNeverSleeps) {
 	sphere.getRigidBody()->setLinearVelocity(btVector3(0, 0, 0));
-	stepFrames(300);  // five seconds at rest, well past Bullet's two-second sleep time
+	stepFrames(300); // five seconds at rest, well past Bullet's two-second sleep time
 	EXPECT_EQ(sphere.getRigidBody()->getActivationState(), DISABLE_DEACTIVATION);
 	EXPECT_TRUE(sphere.getRigidBody()->isActive());
 }

@@ -75,7 +75,7 @@ std::string quietly(const std::function<void()>& f) {
 	return testing::internal::GetCapturedStdout();
 }
 
-}  // namespace
+} // namespace
 
 TEST(PhysicsLifecycle, EveryTeardownOrderLeavesNothingBehind) {
 	struct Case {
@@ -84,34 +84,38 @@ TEST(PhysicsLifecycle, EveryTeardownOrderLeavesNothingBehind) {
 		std::function<void(Props&, ofxBulletWorldRigid&)> teardown;
 	};
 	const Case cases[] = {
-		{"joints, then bodies", [](Props& p, ofxBulletWorldRigid&) {
-			 p.joints.clear();
-			 p.dropBodies();
-		 }},
-		{"bodies before their joints", [](Props& p, ofxBulletWorldRigid& w) {
-			 p.dropBodies();
-			 EXPECT_EQ(w.world->getNumConstraints(), 0) << "a body leaving takes its joints out";
-			 p.joints.front()->updatePivotPos(ofVec3f(1, 1, 1), 6);
-			 w.update(1.0f / 60, 6);
-			 p.joints.clear();
-		 }},
-		{"remove() then destruction", [](Props& p, ofxBulletWorldRigid& w) {
-			 for (auto& s : p.spheres) s->remove();
-			 p.box->remove();
-			 p.capsule->remove();
-			 p.ground->remove();
-			 w.update(1.0f / 60, 6);
-			 p.joints.clear();
-			 p.dropBodies();
-		 }},
-		{"last sphere first, the chain stepping meanwhile", [](Props& p, ofxBulletWorldRigid& w) {
-			 while (!p.spheres.empty()) {
-				 p.spheres.pop_back();
-				 w.update(1.0f / 60, 6);
-			 }
-			 p.dropBodies();
-			 p.joints.clear();
-		 }},
+	        {"joints, then bodies",
+	         [](Props& p, ofxBulletWorldRigid&) {
+		         p.joints.clear();
+		         p.dropBodies();
+	         }},
+	        {"bodies before their joints",
+	         [](Props& p, ofxBulletWorldRigid& w) {
+		         p.dropBodies();
+		         EXPECT_EQ(w.world->getNumConstraints(), 0) << "a body leaving takes its joints out";
+		         p.joints.front()->updatePivotPos(ofVec3f(1, 1, 1), 6);
+		         w.update(1.0f / 60, 6);
+		         p.joints.clear();
+	         }},
+	        {"remove() then destruction",
+	         [](Props& p, ofxBulletWorldRigid& w) {
+		         for (auto& s : p.spheres) s->remove();
+		         p.box->remove();
+		         p.capsule->remove();
+		         p.ground->remove();
+		         w.update(1.0f / 60, 6);
+		         p.joints.clear();
+		         p.dropBodies();
+	         }},
+	        {"last sphere first, the chain stepping meanwhile",
+	         [](Props& p, ofxBulletWorldRigid& w) {
+		         while (!p.spheres.empty()) {
+			         p.spheres.pop_back();
+			         w.update(1.0f / 60, 6);
+		         }
+		         p.dropBodies();
+		         p.joints.clear();
+	         }},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);

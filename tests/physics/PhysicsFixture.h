@@ -11,7 +11,7 @@
 class PhysicsTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		testing::internal::CaptureStdout();  // keep the world's teardown lines out of the report
+		testing::internal::CaptureStdout(); // keep the world's teardown lines out of the report
 		physics = std::make_unique<ofxBulletWorldRigid>();
 		physics->setup();
 		testing::internal::GetCapturedStdout();

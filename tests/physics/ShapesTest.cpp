@@ -24,7 +24,7 @@ ofMesh makeSquare() {
 	return mesh;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(PhysicsTest, NewBodiesGetTheMaterialDefaults) {
 	ofxBulletSphere sphere;
@@ -37,9 +37,10 @@ TEST_F(PhysicsTest, NewBodiesGetTheMaterialDefaults) {
 	ofxBulletTriMeshShape mesh;
 	mesh.create(dyn(), square, ofVec3f(0, 0, 0), 0, ofVec3f(), ofVec3f());
 
-	const std::pair<const char*, btRigidBody*> bodies[] = {
-		{"sphere", sphere.getRigidBody()}, {"box", box.getRigidBody()},
-		{"capsule", capsule.getRigidBody()}, {"mesh", mesh.getRigidBody()}};
+	const std::pair<const char*, btRigidBody*> bodies[] = {{"sphere", sphere.getRigidBody()},
+	                                                       {"box", box.getRigidBody()},
+	                                                       {"capsule", capsule.getRigidBody()},
+	                                                       {"mesh", mesh.getRigidBody()}};
 	for (const auto& [name, body] : bodies) {
 		SCOPED_TRACE(name);
 		ASSERT_NE(body, nullptr);
@@ -89,16 +90,26 @@ TEST_F(PhysicsTest, TriangleMeshRefusesWhatItCannotUse) {
 		const char* warning;
 	};
 	const Case cases[] = {
-		{"line mode", [](ofMesh& m) { m.setMode(OF_PRIMITIVE_LINES); },
-			" ofxBulletTriMeshShape :: create : mesh must be using triangles, not creating!!"},
-		{"strip mode", [](ofMesh& m) { m.setMode(OF_PRIMITIVE_TRIANGLE_STRIP); },
-			" ofxBulletTriMeshShape :: create : mesh must be using triangles, not creating!!"},
-		{"two indices", [](ofMesh& m) { m.clearIndices(); m.addIndex(0); m.addIndex(1); },
-			" ofxBulletTriMeshShape :: create : mesh must have indices, not creating!"},
-		{"no indices", [](ofMesh& m) { m.clearIndices(); },
-			" ofxBulletTriMeshShape :: create : mesh must have indices, not creating!"},
-		{"index past the vertices", [](ofMesh& m) { m.addIndex(0); m.addIndex(1); m.addIndex(4); },
-			"out of range, not creating!"},
+	        {"line mode", [](ofMesh& m) { m.setMode(OF_PRIMITIVE_LINES); },
+	         " ofxBulletTriMeshShape :: create : mesh must be using triangles, not creating!!"},
+	        {"strip mode", [](ofMesh& m) { m.setMode(OF_PRIMITIVE_TRIANGLE_STRIP); },
+	         " ofxBulletTriMeshShape :: create : mesh must be using triangles, not creating!!"},
+	        {"two indices",
+	         [](ofMesh& m) {
+		         m.clearIndices();
+		         m.addIndex(0);
+		         m.addIndex(1);
+	         },
+	         " ofxBulletTriMeshShape :: create : mesh must have indices, not creating!"},
+	        {"no indices", [](ofMesh& m) { m.clearIndices(); },
+	         " ofxBulletTriMeshShape :: create : mesh must have indices, not creating!"},
+	        {"index past the vertices",
+	         [](ofMesh& m) {
+		         m.addIndex(0);
+		         m.addIndex(1);
+		         m.addIndex(4);
+	         },
+	         "out of range, not creating!"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -117,7 +128,7 @@ TEST_F(PhysicsTest, TriangleMeshRefusesWhatItCannotUse) {
 
 TEST_F(PhysicsTest, TriangleMeshKeepsItsOwnCopyOfTheTriangles) {
 	ofMesh square = makeSquare();
-	square.addIndex(0);  // a seventh index: still two triangles
+	square.addIndex(0); // a seventh index: still two triangles
 	auto shape = std::make_unique<ofxBulletTriMeshShape>();
 	shape->create(dyn(), square, ofVec3f(0, 1, 0), 0, ofVec3f(), ofVec3f());
 	shape->add();
@@ -143,8 +154,8 @@ TEST_F(PhysicsTest, TriangleMeshBoundsAreUsedOnlyWhenBothAreNonZero) {
 		ofVec3f expectedMin, expectedMax;
 	};
 	const Case cases[] = {
-		{ofVec3f(0, 0, 0), ofVec3f(10, 10, 10), ofVec3f(-5, 0, -5), ofVec3f(5, 0, 5)},
-		{ofVec3f(-20, -20, -20), ofVec3f(20, 20, 20), ofVec3f(-20, -20, -20), ofVec3f(20, 20, 20)},
+	        {ofVec3f(0, 0, 0), ofVec3f(10, 10, 10), ofVec3f(-5, 0, -5), ofVec3f(5, 0, 5)},
+	        {ofVec3f(-20, -20, -20), ofVec3f(20, 20, 20), ofVec3f(-20, -20, -20), ofVec3f(20, 20, 20)},
 	};
 	for (const Case& c : cases) {
 		ofMesh square = makeSquare();
@@ -195,12 +206,12 @@ TEST_F(PhysicsTest, RotationAxisAndAngleOfTheBodyPose) {
 		float angle;
 	};
 	const Case cases[] = {
-		{btQuaternion::getIdentity(), ofVec3f(1, 0, 0), 0},
-		{btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI), ofVec3f(0, 1, 0), SIMD_HALF_PI},
-		{btQuaternion(btVector3(1, 1, 0).normalized(), 2.0f), ofVec3f(1, 1, 0).getNormalized(), 2.0f},
-		{btQuaternion(btVector3(0, 0, 1), -SIMD_HALF_PI), ofVec3f(0, 0, -1), SIMD_HALF_PI},
-		// So small a turn that its axis cannot be told: reported as (1, 0, 0).
-		{btQuaternion(btVector3(0, 0, 1), 1e-4f), ofVec3f(1, 0, 0), 1e-4f},
+	        {btQuaternion::getIdentity(), ofVec3f(1, 0, 0), 0},
+	        {btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI), ofVec3f(0, 1, 0), SIMD_HALF_PI},
+	        {btQuaternion(btVector3(1, 1, 0).normalized(), 2.0f), ofVec3f(1, 1, 0).getNormalized(), 2.0f},
+	        {btQuaternion(btVector3(0, 0, 1), -SIMD_HALF_PI), ofVec3f(0, 0, -1), SIMD_HALF_PI},
+	        // So small a turn that its axis cannot be told: reported as (1, 0, 0).
+	        {btQuaternion(btVector3(0, 0, 1), 1e-4f), ofVec3f(1, 0, 0), 1e-4f},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << "angle " << c.angle << " axis " << c.axis);
@@ -249,13 +260,14 @@ TEST_F(PhysicsTest, MisuseBeforeCreateOnlyLogs) {
 	ofxBulletBox box;
 	ofxBulletCapsule capsule;
 	const Case cases[] = {
-		{"activation", [&] { sphere.setActivationState(DISABLE_DEACTIVATION); },
-			"ofxBulletBaseShape :: must call create() first"},
-		{"sphere draw", [&] { sphere.draw(); }, "ofxBulletSphere :: draw : must call create() first and add() after"},
-		{"box draw", [&] { box.draw(); }, "ofxBulletBox :: draw : must call create() first and add() after"},
-		{"capsule draw", [&] { capsule.draw(); },
-			"ofxBulletCapsule :: draw : must call create() first and add() after"},
-		{"add", [&] { box.add(); }, "must call create() first"},
+	        {"activation", [&] { sphere.setActivationState(DISABLE_DEACTIVATION); },
+	         "ofxBulletBaseShape :: must call create() first"},
+	        {"sphere draw", [&] { sphere.draw(); },
+	         "ofxBulletSphere :: draw : must call create() first and add() after"},
+	        {"box draw", [&] { box.draw(); }, "ofxBulletBox :: draw : must call create() first and add() after"},
+	        {"capsule draw", [&] { capsule.draw(); },
+	         "ofxBulletCapsule :: draw : must call create() first and add() after"},
+	        {"add", [&] { box.add(); }, "must call create() first"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -18,7 +18,7 @@ std::unique_ptr<ofxBulletSphere> makeFreeSphere(btDiscreteDynamicsWorld* world, 
 	return sphere;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(PhysicsTest, FreshWorldPullsTowardPositiveY) {
 	auto sphere = makeFreeSphere(dyn(), ofVec3f(0, 0, 0));
@@ -37,10 +37,10 @@ TEST(PhysicsStep, RunsFixedSixtiethStepsUpToTheLimit) {
 		int expectedSteps;
 	};
 	const Case cases[] = {
-		{1.0f, 6, 6},  // a long frame is cut to six steps
-		{1.0f / 60, 6, 1},
-		{3.0f / 60 + 1e-4f, 6, 3},
-		{1.0f, 1, 1},
+	        {1.0f, 6, 6}, // a long frame is cut to six steps
+	        {1.0f / 60, 6, 1},
+	        {3.0f / 60 + 1e-4f, 6, 3},
+	        {1.0f, 1, 1},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << "update(" << c.timeStep << ", " << c.maxSubSteps << ")");
@@ -108,10 +108,10 @@ TEST_F(RayTest, MissAndMaskedRaysReturnAnEmptyResult) {
 		short mask;
 	};
 	const Case cases[] = {
-		{"miss", ofVec3f(5, 0, 0), ofVec3f(5, 0, 20), -1},
-		{"mask 0", ofVec3f(0, 0, 0), ofVec3f(0, 0, 20), 0},
-		// Static bodies sit in Bullet's static group (2); a mask of the default group alone skips them.
-		{"other group", ofVec3f(0, 0, 0), ofVec3f(0, 0, 20), 1},
+	        {"miss", ofVec3f(5, 0, 0), ofVec3f(5, 0, 20), -1},
+	        {"mask 0", ofVec3f(0, 0, 0), ofVec3f(0, 0, 20), 0},
+	        // Static bodies sit in Bullet's static group (2); a mask of the default group alone skips them.
+	        {"other group", ofVec3f(0, 0, 0), ofVec3f(0, 0, 20), 1},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -12,4 +12,4 @@ const bool kept = [] {
 	}
 	return true;
 }();
-}  // namespace
+} // namespace

@@ -30,12 +30,16 @@ TEST(BackgroundPulse, ABurstIsClampedBeforeTheDecay) {
 }
 
 TEST(BackgroundPulse, BrightnessAndCircleColourSaturateAtOne) {
-	struct Case { float pulse; int grey; ofColor circle; };
+	struct Case {
+		float pulse;
+		int grey;
+		ofColor circle;
+	};
 	const Case cases[] = {
-		{0, 14, {240, 20, 60}},
-		{0.5f, 39, {240, 126, 53}},
-		{1, 65, {240, 233, 46}},
-		{1.4f, 65, {240, 233, 46}},
+	        {0, 14, {240, 20, 60}},
+	        {0.5f, 39, {240, 126, 53}},
+	        {1, 65, {240, 233, 46}},
+	        {1.4f, 65, {240, 233, 46}},
 	};
 	for (const Case& c : cases) {
 		BackgroundManager bg;
@@ -48,4 +52,4 @@ TEST(BackgroundPulse, BrightnessAndCircleColourSaturateAtOne) {
 	}
 }
 
-}  // namespace
+} // namespace

@@ -51,10 +51,14 @@ TEST_F(CameraTest, DefaultsResetTheShotTargetsAndPositionButNotTheMouseTurn) {
 }
 
 TEST_F(CameraTest, ShotsSettleAboveTheGroundWithAFloor) {
-	struct Case { int shot; float ground; ofVec3f expected; };
+	struct Case {
+		int shot;
+		float ground;
+		ofVec3f expected;
+	};
 	const Case cases[] = {
-		{1, 50, {5, 52, 6}},  {0, 50, {5, 78, 9.99f}}, {2, 50, {-1, 52, 10}}, {3, 50, {5, 51, 20}},
-		{1, -100, {5, -86, 6}}, {0, -100, {5, -60, 9.99f}},
+	        {1, 50, {5, 52, 6}},  {0, 50, {5, 78, 9.99f}}, {2, 50, {-1, 52, 10}},
+	        {3, 50, {5, 51, 20}}, {1, -100, {5, -86, 6}},  {0, -100, {5, -60, 9.99f}},
 	};
 	for (const Case& c : cases) {
 		height = [&c](float) { return c.ground; };
@@ -68,7 +72,10 @@ TEST_F(CameraTest, ShotsSettleAboveTheGroundWithAFloor) {
 
 TEST_F(CameraTest, TheHighestOfFiveSamplesBehindTheTargetWins) {
 	rig.setTarget(ofVec3f(0, 0, 20), ofVec3f(0, 1, 0), true);
-	struct Case { float hillZ; float expectedY; };
+	struct Case {
+		float hillZ;
+		float expectedY;
+	};
 	// Samples at z, z-2 ... z-8; a hill elsewhere does not count.
 	for (Case c : {Case{14, 32}, Case{12, 32}, Case{11, 2}, Case{22, 2}}) {
 		height = [c](float z) { return std::fabs(z - c.hillZ) < 0.5f ? 30.0f : 0.0f; };
@@ -82,8 +89,11 @@ TEST_F(CameraTest, TheHighestOfFiveSamplesBehindTheTargetWins) {
 }
 
 TEST_F(CameraTest, EasesAFractionOfTheWayScaledByFrameTime) {
-	rig.setTarget(ofVec3f(0, 0, 104), ofVec3f(0, 1, 0), true);  // shot 1 aims at (0, 2, 100)
-	struct Case { float dt; float fraction; };
+	rig.setTarget(ofVec3f(0, 0, 104), ofVec3f(0, 1, 0), true); // shot 1 aims at (0, 2, 100)
+	struct Case {
+		float dt;
+		float fraction;
+	};
 	for (Case c : {Case{1 / 60.0f, 0.1f}, Case{1 / 30.0f, 0.2f}}) {
 		rig.cam.setPosition(0, 2, 0);
 		rig.update(c.dt);
@@ -138,7 +148,7 @@ TEST_F(CameraTest, LookAtHeightLagsWhileXAndZFollowAtOnce) {
 	rig.update(1 / 60.0f);
 	EXPECT_FLOAT_EQ(rig.lookAt.x, 3);
 	EXPECT_FLOAT_EQ(rig.lookAt.z, 40);
-	EXPECT_NEAR(rig.lookAt.y, 0.6f, 1e-5);  // 0.95 x 0 + 0.05 x 12
+	EXPECT_NEAR(rig.lookAt.y, 0.6f, 1e-5); // 0.95 x 0 + 0.05 x 12
 	EXPECT_EQ(rig.lookAtTarget, ofVec3f(3, 12, 40));
 	// The easing is per frame: a longer frame moves it no further.
 	rig.update(1 / 10.0f);
@@ -147,18 +157,21 @@ TEST_F(CameraTest, LookAtHeightLagsWhileXAndZFollowAtOnce) {
 
 TEST_F(CameraTest, MouseTurnTargetHasADeadCentreAndSaturatesAtTheEdges) {
 	const float w = 1400, h = 868;
-	struct Case { ofVec2f mouse; ofVec2f turn; };
-	const float yaw = 0.9f * 0.9f * 0.9f * 8;    // 5.832
-	const float pitch = 0.9f * 0.9f * 0.9f * 5;  // 3.645
+	struct Case {
+		ofVec2f mouse;
+		ofVec2f turn;
+	};
+	const float yaw = 0.9f * 0.9f * 0.9f * 8;   // 5.832
+	const float pitch = 0.9f * 0.9f * 0.9f * 5; // 3.645
 	const Case cases[] = {
-		{{700, 434}, {0, 0}},
-		{{0.375f * w + 1, 0.625f * h - 1}, {0, 0}},
-		{{0.625f * w - 1, 0.375f * h + 1}, {0, 0}},
-		{{0, 434}, {yaw, 0}},
-		{{w, 434}, {-yaw, 0}},
-		{{700, 0}, {0, pitch}},
-		{{700, h}, {0, -pitch}},
-		{{w, h}, {-yaw, -pitch}},
+	        {{700, 434}, {0, 0}},
+	        {{0.375f * w + 1, 0.625f * h - 1}, {0, 0}},
+	        {{0.625f * w - 1, 0.375f * h + 1}, {0, 0}},
+	        {{0, 434}, {yaw, 0}},
+	        {{w, 434}, {-yaw, 0}},
+	        {{700, 0}, {0, pitch}},
+	        {{700, h}, {0, -pitch}},
+	        {{w, h}, {-yaw, -pitch}},
 	};
 	for (const Case& c : cases) {
 		ofVec2f turn = CameraManager::mouseTurnTarget(c.mouse, w, h);
@@ -203,4 +216,4 @@ TEST_F(CameraTest, TheTurnIsAppliedInTheCameraFrame) {
 	EXPECT_NEAR(dir.y, std::sin(pitch), 2e-3) << "positive pitch looks up";
 }
 
-}  // namespace
+} // namespace

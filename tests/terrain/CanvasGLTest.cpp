@@ -101,7 +101,7 @@ TEST_P(CanvasGL, ADotPaintedAtAWorldPointShowsThereOnTheGround) {
 	ASSERT_GT(screen.x, 20);
 	ASSERT_LT(screen.x, 380);
 	EXPECT_TRUE(isRed(pix.getColor(static_cast<int>(screen.x), static_cast<int>(screen.y))))
-		<< "at " << screen << ": " << pix.getColor(static_cast<int>(screen.x), static_cast<int>(screen.y));
+	        << "at " << screen << ": " << pix.getColor(static_cast<int>(screen.x), static_cast<int>(screen.y));
 	// The dot is small: a unit away the ground is unpainted.
 	ofVec3f beside = cam.worldToScreen(terrain->getPointOnPlane(p + ofVec3f(1.5f, 0, 0)));
 	EXPECT_FALSE(isRed(pix.getColor(static_cast<int>(beside.x), static_cast<int>(beside.y)))) << beside;
@@ -125,14 +125,18 @@ TEST_P(CanvasGL, TheMaskKeepsPaintAroundTheFlockAcrossTheCanvasEdge) {
 	ofPixels pix;
 	fbo->readToPixels(pix);
 
-	struct Probe { const char* what; float x, y; bool kept; };
+	struct Probe {
+		const char* what;
+		float x, y;
+		bool kept;
+	};
 	const Probe probes[] = {
-		{"under the flock", c.x, c.y, true},
-		{"wrapped left of the edge", W - 40, c.y, true},
-		{"a little ahead", c.x, c.y + 0.15f * H, true},
-		{"a quarter canvas aside", c.x + 0.25f * W, c.y, false},
-		{"far ahead", c.x, c.y + 0.35f * H, false},
-		{"the opposite corner", c.x + W / 2, c.y + H / 2, false},
+	        {"under the flock", c.x, c.y, true},
+	        {"wrapped left of the edge", W - 40, c.y, true},
+	        {"a little ahead", c.x, c.y + 0.15f * H, true},
+	        {"a quarter canvas aside", c.x + 0.25f * W, c.y, false},
+	        {"far ahead", c.x, c.y + 0.35f * H, false},
+	        {"the opposite corner", c.x + W / 2, c.y + H / 2, false},
 	};
 	for (const Probe& p : probes) {
 		int x = static_cast<int>(ofWrap(p.x, 0, W));
@@ -173,7 +177,8 @@ TEST_P(CanvasGL, TheMaskGivesThePictureOfNineCanvasSizedCopies) {
 	const ofVec3f flocks[] = {{21.3f, 0, 42.6f}, {0.2f, 0, 30}, {-3.1f, 0, 40}, {40.9f, 0, 60.2f}, {0.5f, 0, 3.3f}};
 	for (const ofVec3f& flock : flocks) {
 		ofPixels fast = paint([&] { terrain->drawMaskForPosition(flock); });
-		ofPixels plain = paint([&] { drawMaskPlainly(terrain->maskTexture, terrain->getFboTCoordFromWorldPos(flock), W, H); });
+		ofPixels plain =
+		        paint([&] { drawMaskPlainly(terrain->maskTexture, terrain->getFboTCoordFromWorldPos(flock), W, H); });
 		int differing = 0;
 		int kept = 0;
 		for (int y = 0; y < fast.getHeight(); y += 3) {
@@ -212,7 +217,7 @@ TEST_P(CanvasGL, TheGroundTextureMatchesTheCanvasAsTheFlockMoves) {
 		ofPixels ground;
 		terrain->getGroundTexture().readToPixels(ground);
 		ofPixels canvas;
-		fbo->readToPixels(canvas);  // resolves the whole canvas
+		fbo->readToPixels(canvas); // resolves the whole canvas
 		ASSERT_EQ(ground.getWidth(), canvas.getWidth());
 		int differing = 0;
 		for (int y = 0; y < canvas.getHeight(); y += 2) {
@@ -233,4 +238,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CanvasGL, ::testing::Values(0, 2048), [](const a
 	return info.param == 0 ? std::string("Large") : std::string("Fallback");
 });
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ protected:
 		if (!context.open(1400, 868)) GTEST_SKIP() << "no GL context";
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000;  // mouse idle
+		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		terrain.setupParams();
@@ -123,9 +123,13 @@ protected:
 };
 
 TEST_F(TerrainScreenshot, ShotsOfTheRunningTerrain) {
-	struct Shot { int shot; int frames; const char* name; };
-	const Shot shots[] = {{1, 300, "terrain_shot1"}, {0, 120, "terrain_shot0"}, {2, 120, "terrain_shot2"},
-		{3, 120, "terrain_shot3"}};
+	struct Shot {
+		int shot;
+		int frames;
+		const char* name;
+	};
+	const Shot shots[] = {
+	        {1, 300, "terrain_shot1"}, {0, 120, "terrain_shot0"}, {2, 120, "terrain_shot2"}, {3, 120, "terrain_shot3"}};
 	for (const Shot& s : shots) {
 		rig.setCamShot(s.shot);
 		for (int i = 0; i < s.frames; ++i) frame();
@@ -144,4 +148,4 @@ TEST_F(TerrainScreenshot, ShotsOfTheRunningTerrain) {
 	EXPECT_FALSE(terrain.tiles.empty());
 }
 
-}  // namespace
+} // namespace

@@ -56,7 +56,10 @@ TEST_F(TerrainTest, FirstCallFillsAheadOfTheFlockFarthestRowFirst) {
 
 TEST_F(TerrainTest, RowsAreAddedOnlyOnceTheFlockHasAdvancedATileDepth) {
 	terrain.addTiles(ofVec3f(0, 0, 20), 0);
-	struct Step { float z; size_t newRows; };
+	struct Step {
+		float z;
+		size_t newRows;
+	};
 	// 20.9 is short of a tile depth; 21 owes one row; 31 owes five at once.
 	for (Step s : {Step{20.9f, 0}, Step{21, 1}, Step{21.5f, 0}, Step{31, 5}}) {
 		size_t before = terrain.tiles.size();
@@ -70,9 +73,13 @@ TEST_F(TerrainTest, RowsAreAddedOnlyOnceTheFlockHasAdvancedATileDepth) {
 }
 
 TEST_F(TerrainTest, ColumnsStartOnAMultipleOfTheTileWidthNearTheFlock) {
-	struct Case { float tileWidth; float x; float firstX; };
+	struct Case {
+		float tileWidth;
+		float x;
+		float firstX;
+	};
 	const Case cases[] = {
-		{2, 0, -60}, {2, 3.7f, -56}, {2, -0.5f, -60}, {2, 121, 60}, {3, 0, -60}, {3, 1, -57}, {3, -1.5f, -60},
+	        {2, 0, -60}, {2, 3.7f, -56}, {2, -0.5f, -60}, {2, 121, 60}, {3, 0, -60}, {3, 1, -57}, {3, -1.5f, -60},
 	};
 	for (const Case& c : cases) {
 		terrain.setup(world, c.tileWidth, 2);
@@ -114,26 +121,26 @@ float largestStepAcross(const TerrainManager& terrain, float z, float fromX, flo
 
 TEST_F(TerrainTest, NewRowsJoinThePreviousFarRowWithoutAStep) {
 	terrain.addTiles(ofVec3f(0, 0, 20), 1);
-	float seamZ = terrain.frontZ + terrain.tileDepth;  // far edge of the first call
-	micros = 40'000'000;                               // the noise has moved on
+	float seamZ = terrain.frontZ + terrain.tileDepth; // far edge of the first call
+	micros = 40'000'000;                              // the noise has moved on
 	terrain.addTiles(ofVec3f(0, 0, 30), 1);
 	EXPECT_LT(largestStepAcross(terrain, seamZ, -60, 60), 0.02f);
 }
 
 TEST_F(TerrainTest, SidewaysDriftFallsBackToTheNoiseWhereNoColumnMatches) {
 	terrain.addTiles(ofVec3f(0, 0, 20), 1);
-	std::map<float, float> farC3;  // x -> c3 height of the previous far row
+	std::map<float, float> farC3; // x -> c3 height of the previous far row
 	for (const TerrainTile& t : terrain.edgeTiles) farC3[t.pos.x] = t.corners[3].y;
 	micros = 40'000'000;
-	terrain.addTiles(ofVec3f(10, 0, 22), 1);  // one row, shifted 10 units right
+	terrain.addTiles(ofVec3f(10, 0, 22), 1); // one row, shifted 10 units right
 	ASSERT_EQ(terrain.tiles.size(), 33u * 60u);
 	float t = ofGetElapsedTimef();
 	for (size_t i = 32 * 60; i < terrain.tiles.size(); ++i) {
 		const TerrainTile& tile = terrain.tiles[i];
 		auto match = farC3.find(tile.pos.x);
 		float expected = match != farC3.end()
-			? match->second
-			: TerrainManager::cornerHeight(tile.corners[0].x, tile.corners[0].z, t, 1);
+		                         ? match->second
+		                         : TerrainManager::cornerHeight(tile.corners[0].x, tile.corners[0].z, t, 1);
 		EXPECT_FLOAT_EQ(tile.corners[0].y, expected) << "tile at x " << tile.pos.x;
 	}
 }
@@ -172,7 +179,7 @@ TEST_F(TerrainTest, TilesAndChunksFarBehindAreDropped) {
 	EXPECT_EQ(terrain.tiles.size(), 32u * 60u);
 	EXPECT_EQ(terrain.drawMesh.getNumVertices(), terrain.tiles.size() * 6);
 
-	terrain.addTiles(ofVec3f(0, 0, 120), 0);  // 50 new rows, frontZ 164
+	terrain.addTiles(ofVec3f(0, 0, 120), 0); // 50 new rows, frontZ 164
 	terrain.update(1 / 60.0f);
 	// Kept: z at least frontZ - 2 x 45 = 74.
 	EXPECT_FLOAT_EQ(minTileZ(), 74);
@@ -307,16 +314,21 @@ protected:
 };
 
 TEST_F(GroundQueryTest, FindsThePointNormalAndTexCoordOfTheFaceUnderneath) {
-	struct Case { const char* where; float x, z; float y; ofVec3f normal; };
+	struct Case {
+		const char* where;
+		float x, z;
+		float y;
+		ofVec3f normal;
+	};
 	const float s = 1 / std::sqrt(3.0f);
 	const float r = 1 / std::sqrt(11.0f);
 	const Case cases[] = {
-		{"first face", 1.5f, 0.5f, 2, {-s, s, -s}},
-		{"second face", 0.5f, 1.5f, 4, {r, r, -3 * r}},
-		{"on the diagonal", 1, 1, 2, {-s, s, -s}},
-		{"corner c0", 0, 0, 0, {-s, s, -s}},
-		{"x edge belongs to the next tile", 2, 0.5f, 10, {0, 1, 0}},
-		{"z edge belongs to the next row", 0.5f, 2, 20, {0, 1, 0}},
+	        {"first face", 1.5f, 0.5f, 2, {-s, s, -s}},
+	        {"second face", 0.5f, 1.5f, 4, {r, r, -3 * r}},
+	        {"on the diagonal", 1, 1, 2, {-s, s, -s}},
+	        {"corner c0", 0, 0, 0, {-s, s, -s}},
+	        {"x edge belongs to the next tile", 2, 0.5f, 10, {0, 1, 0}},
+	        {"z edge belongs to the next row", 0.5f, 2, 20, {0, 1, 0}},
 	};
 	for (const Case& c : cases) {
 		ofVec3f point, normal;
@@ -374,4 +386,4 @@ TEST_F(TerrainTest, CanvasMappingIs48PixelsPerUnitAndWraps) {
 	EXPECT_EQ(terrain.getMeshTcoordInFboSpace(ofVec2f(1.25f, -0.25f)), ofVec2f(0.25f * W, 0.75f * H));
 }
 
-}  // namespace
+} // namespace

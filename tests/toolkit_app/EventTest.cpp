@@ -33,7 +33,7 @@ TEST(Event, ListenersRunInAscendingPriorityThenRegistrationOrder) {
 	std::vector<std::string> log;
 	Recorder a{&log, "a"}, b{&log, "b"}, c{&log, "c"}, d{&log, "d"}, e{&log, "e"};
 	ofEvent<int> event;
-	ofAddListener(event, &a, &Recorder::onInt);  // default: after the app
+	ofAddListener(event, &a, &Recorder::onInt); // default: after the app
 	ofAddListener(event, &b, &Recorder::onInt, OF_EVENT_ORDER_BEFORE_APP);
 	ofAddListener(event, &c, &Recorder::onInt, OF_EVENT_ORDER_APP);
 	ofAddListener(event, &d, &Recorder::onInt, OF_EVENT_ORDER_AFTER_APP);
@@ -231,7 +231,7 @@ TEST_F(CoreInput, PressedKeysAreExactValues) {
 	EXPECT_TRUE(ofGetKeyPressed());
 	EXPECT_TRUE(ofGetKeyPressed('a'));
 	EXPECT_FALSE(ofGetKeyPressed('A'));
-	ofNotifyKeyPressed('a');  // auto-repeat: pressed again, no release in between
+	ofNotifyKeyPressed('a'); // auto-repeat: pressed again, no release in between
 	ofNotifyKeyReleased('a');
 	EXPECT_FALSE(ofGetKeyPressed('a'));
 	EXPECT_EQ(keys, (std::vector<int>{'a', 'a', -'a'}));
@@ -249,7 +249,7 @@ TEST_F(CoreInput, EveryMouseEventShiftsCurrentIntoPrevious) {
 
 	ASSERT_EQ(mice.size(), 4u);
 	EXPECT_EQ(mice[0].type, ofMouseEventArgs::Moved);
-	EXPECT_FLOAT_EQ(mice[0].x, 10.7f);  // events carry float coordinates
+	EXPECT_FLOAT_EQ(mice[0].x, 10.7f); // events carry float coordinates
 	EXPECT_EQ(mice[2].type, ofMouseEventArgs::Dragged);
 	EXPECT_EQ(mice[2].button, OF_MOUSE_BUTTON_RIGHT);
 	EXPECT_EQ(previousAtEvent, (std::vector<std::pair<int, int>>{{0, 0}, {10, 20}, {10, 20}, {30, 40}}));
@@ -269,4 +269,4 @@ TEST_F(CoreInput, SeamsSetStateWithoutEvents) {
 	EXPECT_TRUE(mice.empty());
 }
 
-}  // namespace
+} // namespace

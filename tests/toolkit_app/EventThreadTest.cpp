@@ -32,4 +32,4 @@ TEST(EventThreads, NotifyingWhileListenersComeAndGo) {
 	EXPECT_EQ(event.size(), 1u);
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ private:
 		EXPECT_EQ(mouseX, x);
 		EXPECT_EQ(mouseY, y);
 		seen.mouse.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) +
-							 (button >= 0 ? " b" + std::to_string(button) : ""));
+		                     (button >= 0 ? " b" + std::to_string(button) : ""));
 	}
 	Seen& seen;
 };
@@ -64,27 +64,27 @@ TEST_F(Input, KeyValuesFollowTheMacBuild) {
 		std::vector<int> expected;
 	};
 	const std::vector<Case> cases = {
-		{"backspace", GLFW_KEY_BACKSPACE, 0, 0, {127}},
-		{"delete", GLFW_KEY_DELETE, 0, 0, {8}},
-		{"return", GLFW_KEY_ENTER, 0, 0, {OF_KEY_RETURN}},
-		{"keypad enter", GLFW_KEY_KP_ENTER, 0, 0, {OF_KEY_RETURN}},
-		{"tab", GLFW_KEY_TAB, 0, 0, {OF_KEY_TAB}},
-		{"escape", GLFW_KEY_ESCAPE, 0, 0, {OF_KEY_ESC}},
-		{"f1", GLFW_KEY_F1, 0, 0, {OF_KEY_F1}},
-		{"f12", GLFW_KEY_F12, 0, 0, {OF_KEY_F12}},
-		{"up", GLFW_KEY_UP, 0, 0, {OF_KEY_UP}},
-		{"page down", GLFW_KEY_PAGE_DOWN, 0, 0, {OF_KEY_PAGE_DOWN}},
-		{"letter", GLFW_KEY_A, 'a', 0, {'a'}},
-		{"shifted letter", GLFW_KEY_A, 'A', GLFW_MOD_SHIFT, {'A'}},
-		{"shifted digit", GLFW_KEY_1, '!', GLFW_MOD_SHIFT, {'!'}},
-		{"ctrl letter without character", GLFW_KEY_S, 0, GLFW_MOD_CONTROL, {'s'}},
-		{"space", GLFW_KEY_SPACE, ' ', 0, {' '}},
-		{"non-ascii character", GLFW_KEY_SEMICOLON, 0xF6, 0, {0xF6}},
-		{"left shift", GLFW_KEY_LEFT_SHIFT, 0, 0, {OF_KEY_SHIFT, OF_KEY_LEFT_SHIFT}},
-		{"right control", GLFW_KEY_RIGHT_CONTROL, 0, 0, {OF_KEY_CONTROL, OF_KEY_RIGHT_CONTROL}},
-		{"left alt", GLFW_KEY_LEFT_ALT, 0, 0, {OF_KEY_ALT, OF_KEY_LEFT_ALT}},
-		{"right super", GLFW_KEY_RIGHT_SUPER, 0, 0, {OF_KEY_SUPER, OF_KEY_RIGHT_SUPER}},
-		{"key without a value", GLFW_KEY_CAPS_LOCK, 0, 0, {0}},
+	        {"backspace", GLFW_KEY_BACKSPACE, 0, 0, {127}},
+	        {"delete", GLFW_KEY_DELETE, 0, 0, {8}},
+	        {"return", GLFW_KEY_ENTER, 0, 0, {OF_KEY_RETURN}},
+	        {"keypad enter", GLFW_KEY_KP_ENTER, 0, 0, {OF_KEY_RETURN}},
+	        {"tab", GLFW_KEY_TAB, 0, 0, {OF_KEY_TAB}},
+	        {"escape", GLFW_KEY_ESCAPE, 0, 0, {OF_KEY_ESC}},
+	        {"f1", GLFW_KEY_F1, 0, 0, {OF_KEY_F1}},
+	        {"f12", GLFW_KEY_F12, 0, 0, {OF_KEY_F12}},
+	        {"up", GLFW_KEY_UP, 0, 0, {OF_KEY_UP}},
+	        {"page down", GLFW_KEY_PAGE_DOWN, 0, 0, {OF_KEY_PAGE_DOWN}},
+	        {"letter", GLFW_KEY_A, 'a', 0, {'a'}},
+	        {"shifted letter", GLFW_KEY_A, 'A', GLFW_MOD_SHIFT, {'A'}},
+	        {"shifted digit", GLFW_KEY_1, '!', GLFW_MOD_SHIFT, {'!'}},
+	        {"ctrl letter without character", GLFW_KEY_S, 0, GLFW_MOD_CONTROL, {'s'}},
+	        {"space", GLFW_KEY_SPACE, ' ', 0, {' '}},
+	        {"non-ascii character", GLFW_KEY_SEMICOLON, 0xF6, 0, {0xF6}},
+	        {"left shift", GLFW_KEY_LEFT_SHIFT, 0, 0, {OF_KEY_SHIFT, OF_KEY_LEFT_SHIFT}},
+	        {"right control", GLFW_KEY_RIGHT_CONTROL, 0, 0, {OF_KEY_CONTROL, OF_KEY_RIGHT_CONTROL}},
+	        {"left alt", GLFW_KEY_LEFT_ALT, 0, 0, {OF_KEY_ALT, OF_KEY_LEFT_ALT}},
+	        {"right super", GLFW_KEY_RIGHT_SUPER, 0, 0, {OF_KEY_SUPER, OF_KEY_RIGHT_SUPER}},
+	        {"key without a value", GLFW_KEY_CAPS_LOCK, 0, 0, {0}},
 	};
 	for (const auto& c : cases) {
 		seen.pressed.clear();
@@ -101,7 +101,7 @@ TEST_F(Input, ReleaseReportsTheValueThePressDelivered) {
 	EXPECT_TRUE(ofGetKeyPressed('A'));
 	EXPECT_FALSE(ofGetKeyPressed('a'));
 	ofInjectKeyReleased(GLFW_KEY_LEFT_SHIFT);
-	ofInjectKeyReleased(GLFW_KEY_A);  // shift is already up
+	ofInjectKeyReleased(GLFW_KEY_A); // shift is already up
 	EXPECT_EQ(seen.released, (std::vector<int>{OF_KEY_SHIFT, OF_KEY_LEFT_SHIFT, 'A'}));
 	EXPECT_FALSE(ofGetKeyPressed());
 }
@@ -122,7 +122,7 @@ TEST_F(Input, CharacterPairsWithTheKeyEventBeforeIt) {
 	ofInjectChar('Q');
 	ofInjectKey(GLFW_KEY_W, GLFW_PRESS, GLFW_MOD_CONTROL);
 	ofInjectMouseMoved(1, 1);
-	ofInjectChar('x');  // no key waiting: ignored
+	ofInjectChar('x'); // no key waiting: ignored
 	EXPECT_EQ(seen.pressed, (std::vector<int>{'Q', 'w'}));
 }
 
@@ -159,20 +159,20 @@ TEST_F(Input, MouseButtonsAreRenumberedAndClicksUseTheLastMotionPosition) {
 	EXPECT_EQ(ofGetPreviousMouseX(), 31);
 	EXPECT_EQ(ofGetMouseY(), 60);
 	EXPECT_EQ(seen.mouse, (std::vector<std::string>{
-							  "moved 10,20",
-							  "pressed 10,20 b2",
-							  "dragged 30,40 b2",
-							  "released 30,40 b2",
-							  "moved 31,41",
-							  "pressed 31,41 b1",
-							  "released 31,41 b1",
-							  "pressed 31,41 b2",
-							  "released 31,41 b2",
-							  "pressed 31,41 b1",
-							  "released 31,41 b1",
-							  "pressed 31,41 b0",
-							  "dragged 50,60 b0",
-						  }));
+	                              "moved 10,20",
+	                              "pressed 10,20 b2",
+	                              "dragged 30,40 b2",
+	                              "released 30,40 b2",
+	                              "moved 31,41",
+	                              "pressed 31,41 b1",
+	                              "released 31,41 b1",
+	                              "pressed 31,41 b2",
+	                              "released 31,41 b2",
+	                              "pressed 31,41 b1",
+	                              "released 31,41 b1",
+	                              "pressed 31,41 b0",
+	                              "dragged 50,60 b0",
+	                      }));
 }
 
-}  // namespace
+} // namespace

@@ -11,14 +11,14 @@ namespace {
 
 TEST(Parameter, EscapedNameReplacesReservedCharacters) {
 	const std::vector<std::pair<std::string, std::string>> cases = {
-		{"plain_name", "plain_name"},
-		{"low bin thresh", "low_bin_thresh"},
-		{"a<b>c", "a_b_c"},
-		{"{x}[y]", "_x__y_"},
-		{"f(a,b)", "f_a_b_"},
-		{"path/to\\x", "path_to_x"},
-		{"dots.and-dashes:colons", "dots.and-dashes:colons"},
-		{"", ""},
+	        {"plain_name", "plain_name"},
+	        {"low bin thresh", "low_bin_thresh"},
+	        {"a<b>c", "a_b_c"},
+	        {"{x}[y]", "_x__y_"},
+	        {"f(a,b)", "f_a_b_"},
+	        {"path/to\\x", "path_to_x"},
+	        {"dots.and-dashes:colons", "dots.and-dashes:colons"},
+	        {"", ""},
 	};
 	for (const auto& c : cases) {
 		ofParameter<float> p(c.first, 0.0f);
@@ -95,7 +95,7 @@ TEST(Parameter, EverySetFiresIncludingUnchangedValues) {
 	p.set("x", 7.0f, 0.0f, 1.0f);
 	EXPECT_EQ(counter.seen, (std::vector<float>{1.0f, 1.0f, 2.0f, 3.0f, 4.0f, 7.0f}));
 
-	p.setMin(-1.0f);  // metadata only
+	p.setMin(-1.0f); // metadata only
 	p.disableEvents();
 	p.set(8.0f);
 	p.enableEvents();
@@ -121,7 +121,7 @@ TEST(Parameter, SetFromInsideAListenerStoresWithoutFiringAgain) {
 	p.set(5.0f);
 	EXPECT_EQ(counter.seen, (std::vector<float>{5.0f}));
 	EXPECT_FLOAT_EQ(p.get(), 0.25f);
-	p.set(6.0f);  // the guard is released again
+	p.set(6.0f); // the guard is released again
 	EXPECT_EQ(counter.seen, (std::vector<float>{5.0f, 6.0f}));
 }
 
@@ -195,8 +195,8 @@ TEST_F(Group, LookupsByEscapedNameAndCollisions) {
 	ofParameter<float> spaced("low thresh", 0.1f);
 	ofParameter<float> underscored("low_thresh", 0.2f);
 	dog.add(spaced, underscored);
-	EXPECT_EQ(dog.size(), 4);  // both kept
-	EXPECT_FLOAT_EQ(dog.getFloat("low thresh").get(), 0.2f);  // the map points at the later one
+	EXPECT_EQ(dog.size(), 4);                                // both kept
+	EXPECT_FLOAT_EQ(dog.getFloat("low thresh").get(), 0.2f); // the map points at the later one
 	EXPECT_EQ(dog.getPosition("low thresh"), 3);
 }
 
@@ -244,4 +244,4 @@ TEST_F(Group, DumpListsNameValueLinesWithNestedGroupsIndented) {
 	EXPECT_EQ(out.str(), "speed:1\ncount:3\ninner:\n    flag:1\n");
 }
 
-}  // namespace
+} // namespace

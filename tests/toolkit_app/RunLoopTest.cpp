@@ -73,7 +73,7 @@ TEST(RunLoop, SetupUpdateDrawOrderWithTheFrameCounterAdvancingAfterDraw) {
 	EXPECT_EQ(driver.runFrames(3), 3);
 	EXPECT_EQ(driver.exit(), 0);
 	EXPECT_EQ(seen.log, (std::vector<std::string>{"setup:0", "update:0", "draw:0", "update:1", "draw:1", "update:2",
-							"draw:2", "exit:3"}));
+	                                              "draw:2", "exit:3"}));
 }
 
 TEST(RunLoop, DriverAdvancesTheClockByExactlyOneFrameTimePerFrame) {
@@ -206,8 +206,8 @@ TEST(RunLoop, RealLoopReturnsTheStatusOfOfExit) {
 		if (ofGetFrameNum() == 2) ofExit(3);
 	};
 	EXPECT_EQ(ofRunApp(app), 3);
-	ASSERT_EQ(seen.log, (std::vector<std::string>{"setup:0", "update:0", "draw:0", "update:1", "draw:1", "update:2",
-							"exit:2"}));
+	ASSERT_EQ(seen.log,
+	          (std::vector<std::string>{"setup:0", "update:0", "draw:0", "update:1", "draw:1", "update:2", "exit:2"}));
 	EXPECT_EQ(seen.lastFrameTimes.front(), 0.0);
 	EXPECT_GT(seen.lastFrameTimes.back(), 0.0);
 	EXPECT_TRUE(seen.contextAtExit);
@@ -217,9 +217,9 @@ TEST(RunLoop, RealLoopReturnsTheStatusOfOfExit) {
 
 TEST(RunLoop, RealLoopEndsOnEscapeAndOnSigint) {
 	const std::vector<std::function<void()>> enders = {
-		[] { ofInjectKeyPressed(GLFW_KEY_ESCAPE); },
-		[] { std::raise(SIGINT); },
-		[] { std::raise(SIGTERM); },
+	        [] { ofInjectKeyPressed(GLFW_KEY_ESCAPE); },
+	        [] { std::raise(SIGINT); },
+	        [] { std::raise(SIGTERM); },
 	};
 	for (std::size_t i = 0; i < enders.size(); ++i) {
 		Observed seen;
@@ -287,4 +287,4 @@ TEST(RunLoop, WindowShapePositionAndFullscreen) {
 	driver.exit();
 }
 
-}  // namespace
+} // namespace

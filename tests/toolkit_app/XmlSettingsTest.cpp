@@ -66,12 +66,11 @@ TEST_F(XmlSettings, WritesTheSettingsFileFormat) {
 	xml.setValue("settings:width", 1024);
 	xml.setValue("settings:scale", 0.5);
 	xml.setValue("name", "a<b");
-	EXPECT_EQ(saved(xml),
-		"<settings>\n"
-		"    <width>1024</width>\n"
-		"    <scale>0.500000000</scale>\n"
-		"</settings>\n"
-		"<name>a&lt;b</name>\n");
+	EXPECT_EQ(saved(xml), "<settings>\n"
+	                      "    <width>1024</width>\n"
+	                      "    <scale>0.500000000</scale>\n"
+	                      "</settings>\n"
+	                      "<name>a&lt;b</name>\n");
 }
 
 TEST_F(XmlSettings, ValuesAreWrittenAsTheirTextForms) {
@@ -81,25 +80,26 @@ TEST_F(XmlSettings, ValuesAreWrittenAsTheirTextForms) {
 		const char* text;
 	};
 	const std::vector<Case> cases = {
-		{"int", [](ofxXmlSettings& x) { x.setValue("v", -42); }, "<v>-42</v>\n"},
-		{"bool promotes to int", [](ofxXmlSettings& x) { x.setValue("v", true); }, "<v>1</v>\n"},
-		{"double", [](ofxXmlSettings& x) { x.setValue("v", 1.0 / 3.0); }, "<v>0.333333333</v>\n"},
-		{"float", [](ofxXmlSettings& x) { x.setValue("v", 0.1f); }, "<v>0.100000001</v>\n"},
-		{"negative zero", [](ofxXmlSettings& x) { x.setValue("v", -0.0); }, "<v>-0.000000000</v>\n"},
-		{"large", [](ofxXmlSettings& x) { x.setValue("v", 1e10); }, "<v>10000000000.000000000</v>\n"},
-		{"escaped", [](ofxXmlSettings& x) { x.setValue("v", "& < > \" '"); },
-			"<v>&amp; &lt; &gt; &quot; &apos;</v>\n"},
-		{"control byte", [](ofxXmlSettings& x) { x.setValue("v", "a\nb"); }, "<v>a&#x0A;b</v>\n"},
-		{"empty string", [](ofxXmlSettings& x) { x.setValue("v", ""); }, "<v></v>\n"},
-		{"added tag", [](ofxXmlSettings& x) { x.addTag("v"); }, "<v></v>\n"},
-		{"attributes", [](ofxXmlSettings& x) {
-			 x.addTag("v");
-			 x.setAttribute("v", "d", 0.5, 0);
-			 x.addAttribute("v", "e", 0.5, 0);
-			 x.setAttribute("v", "i", 7, 0);
-			 x.setAttribute("v", "q", std::string("say \"hi\""), 0);
-		 },
-			"<v d=\"0.500000\" e=\"0.500000000\" i=\"7\" q='say &quot;hi&quot;'></v>\n"},
+	        {"int", [](ofxXmlSettings& x) { x.setValue("v", -42); }, "<v>-42</v>\n"},
+	        {"bool promotes to int", [](ofxXmlSettings& x) { x.setValue("v", true); }, "<v>1</v>\n"},
+	        {"double", [](ofxXmlSettings& x) { x.setValue("v", 1.0 / 3.0); }, "<v>0.333333333</v>\n"},
+	        {"float", [](ofxXmlSettings& x) { x.setValue("v", 0.1f); }, "<v>0.100000001</v>\n"},
+	        {"negative zero", [](ofxXmlSettings& x) { x.setValue("v", -0.0); }, "<v>-0.000000000</v>\n"},
+	        {"large", [](ofxXmlSettings& x) { x.setValue("v", 1e10); }, "<v>10000000000.000000000</v>\n"},
+	        {"escaped", [](ofxXmlSettings& x) { x.setValue("v", "& < > \" '"); },
+	         "<v>&amp; &lt; &gt; &quot; &apos;</v>\n"},
+	        {"control byte", [](ofxXmlSettings& x) { x.setValue("v", "a\nb"); }, "<v>a&#x0A;b</v>\n"},
+	        {"empty string", [](ofxXmlSettings& x) { x.setValue("v", ""); }, "<v></v>\n"},
+	        {"added tag", [](ofxXmlSettings& x) { x.addTag("v"); }, "<v></v>\n"},
+	        {"attributes",
+	         [](ofxXmlSettings& x) {
+		         x.addTag("v");
+		         x.setAttribute("v", "d", 0.5, 0);
+		         x.addAttribute("v", "e", 0.5, 0);
+		         x.setAttribute("v", "i", 7, 0);
+		         x.setAttribute("v", "q", std::string("say \"hi\""), 0);
+	         },
+	         "<v d=\"0.500000\" e=\"0.500000000\" i=\"7\" q='say &quot;hi&quot;'></v>\n"},
 	};
 	for (const auto& c : cases) {
 		ofxXmlSettings xml;
@@ -109,17 +109,16 @@ TEST_F(XmlSettings, ValuesAreWrittenAsTheirTextForms) {
 }
 
 TEST_F(XmlSettings, ReadsValuesBackByType) {
-	write("in.xml",
-		"<?xml version=\"1.0\" ?>\n"
-		"<i>12</i><f>1.5</f><s>  two   words </s><bad>abc</bad>\n"
-		"<empty></empty><selfclosed /><nested><x>1</x></nested>\n");
+	write("in.xml", "<?xml version=\"1.0\" ?>\n"
+	                "<i>12</i><f>1.5</f><s>  two   words </s><bad>abc</bad>\n"
+	                "<empty></empty><selfclosed /><nested><x>1</x></nested>\n");
 	ofxXmlSettings xml;
 	ASSERT_TRUE(xml.loadFile(path("in.xml")));
 	EXPECT_EQ(xml.getValue("i", 0), 12);
-	EXPECT_EQ(xml.getValue("f", 0), 1);  // int parse of "1.5"
+	EXPECT_EQ(xml.getValue("f", 0), 1); // int parse of "1.5"
 	EXPECT_DOUBLE_EQ(xml.getValue("f", 0.0), 1.5);
-	EXPECT_DOUBLE_EQ(xml.getValue("f", 0.0f), 1.5);  // a float default picks the double overload
-	EXPECT_EQ(xml.getValue("s", "default"), "two words");  // white space condensed
+	EXPECT_DOUBLE_EQ(xml.getValue("f", 0.0f), 1.5);       // a float default picks the double overload
+	EXPECT_EQ(xml.getValue("s", "default"), "two words"); // white space condensed
 	EXPECT_EQ(xml.getValue("bad", 5), 0);
 	for (const char* tag : {"empty", "selfclosed", "nested", "missing"}) {
 		EXPECT_EQ(xml.getValue(tag, 9), 9) << tag;
@@ -138,13 +137,12 @@ TEST_F(XmlSettings, ReadsValuesBackByType) {
 }
 
 TEST_F(XmlSettings, WhichSelectsOnTheFirstSegmentOnly) {
-	write("pts.xml",
-		"<pt><x>1</x><x>2</x></pt>\n"
-		"<pt><x>3</x></pt>\n");
+	write("pts.xml", "<pt><x>1</x><x>2</x></pt>\n"
+	                 "<pt><x>3</x></pt>\n");
 	ofxXmlSettings xml;
 	ASSERT_TRUE(xml.loadFile(path("pts.xml")));
 	EXPECT_EQ(xml.getNumTags("pt"), 2);
-	EXPECT_EQ(xml.getNumTags("pt:x"), 2);  // counts pt
+	EXPECT_EQ(xml.getNumTags("pt:x"), 2); // counts pt
 	EXPECT_EQ(xml.getValue("pt:x", 0, 0), 1);
 	EXPECT_EQ(xml.getValue("pt:x", 0, 1), 3);
 	EXPECT_FALSE(xml.tagExists("pt", 2));
@@ -169,7 +167,7 @@ TEST_F(XmlSettings, EmptyPathSegmentsAreIgnored) {
 		EXPECT_EQ(xml.getValue(tag, 0), 3) << tag;
 	}
 	ofxXmlSettings xml;
-	EXPECT_EQ(xml.setValue(":", 1), -1);  // no segment, nothing written
+	EXPECT_EQ(xml.setValue(":", 1), -1); // no segment, nothing written
 	EXPECT_FALSE(xml.tagExists(""));
 	EXPECT_EQ(xml.getValue("", 7), 7);
 }
@@ -182,25 +180,23 @@ TEST_F(XmlSettings, SetValueReplacesEverythingInsideTheElement) {
 	EXPECT_EQ(saved(xml), "<panel name=\"p\">5</panel>\n");
 	// A missing inner segment is created under the last one that exists.
 	xml.setValue("panel:extra", 2);
-	EXPECT_EQ(saved(xml),
-		"<panel name=\"p\">5\n"
-		"    <extra>2</extra>\n"
-		"</panel>\n");
+	EXPECT_EQ(saved(xml), "<panel name=\"p\">5\n"
+	                      "    <extra>2</extra>\n"
+	                      "</panel>\n");
 }
 
 TEST_F(XmlSettings, KeepsForeignContentDuplicatesAndSeveralTopLevelElements) {
-	const std::string text =
-		"<!-- tuning -->\n"
-		"<dog>\n"
-		"    <speed>1.5</speed>\n"
-		"    <speed>2.5</speed>\n"
-		"    <unknown a=\"1\">\n"
-		"        <deep />\n"
-		"    </unknown>\n"
-		"</dog>\n"
-		"<terrain>\n"
-		"    <width>120</width>\n"
-		"</terrain>\n";
+	const std::string text = "<!-- tuning -->\n"
+	                         "<dog>\n"
+	                         "    <speed>1.5</speed>\n"
+	                         "    <speed>2.5</speed>\n"
+	                         "    <unknown a=\"1\">\n"
+	                         "        <deep />\n"
+	                         "    </unknown>\n"
+	                         "</dog>\n"
+	                         "<terrain>\n"
+	                         "    <width>120</width>\n"
+	                         "</terrain>\n";
 	write("in.xml", text);
 	ofxXmlSettings xml;
 	ASSERT_TRUE(xml.loadFile(path("in.xml")));
@@ -226,7 +222,7 @@ TEST_F(XmlSettings, PushAndPopMoveTheCurrentElement) {
 	EXPECT_EQ(xml.getPushLevel(), 2);
 	EXPECT_EQ(xml.popTag(), 1);
 	EXPECT_EQ(xml.getValue("b", 0), 1);
-	xml.clear();  // empties the pushed element only
+	xml.clear(); // empties the pushed element only
 	EXPECT_EQ(xml.popTag(), 0);
 	EXPECT_EQ(xml.popTag(), 0);
 	EXPECT_EQ(xml.getNumTags("a"), 2);
@@ -244,7 +240,7 @@ TEST_F(XmlSettings, AttributesFollowThePathRules) {
 	EXPECT_EQ(xml.getAttribute("item", "id", -1, 1), 7);
 	EXPECT_EQ(xml.getAttribute("item", "id", -1, 0), -1);
 	xml.setAttribute("item", "name", std::string("abc"), 1);
-	EXPECT_EQ(xml.getAttribute("item", "name", -1, 1), -1);  // not a number
+	EXPECT_EQ(xml.getAttribute("item", "name", -1, 1), -1); // not a number
 	EXPECT_EQ(xml.getAttribute("item", "name", std::string("d"), 1), "abc");
 	EXPECT_DOUBLE_EQ(xml.getAttribute("item", "id", 0.0, 1), 7.0);
 	EXPECT_TRUE(xml.attributeExists("item", "name", 1));
@@ -262,7 +258,7 @@ TEST_F(XmlSettings, MissingEmptyAndMalformedFiles) {
 	ofxXmlSettings xml;
 	xml.setValue("kept", 1);
 	EXPECT_FALSE(xml.loadFile(path("missing.xml")));
-	EXPECT_EQ(xml.getValue("kept", 0), 1);  // a missing file keeps the document
+	EXPECT_EQ(xml.getValue("kept", 0), 1); // a missing file keeps the document
 	EXPECT_EQ(xml.getPushLevel(), 0);
 	// ... and remembers the name, so the usual load-or-default-then-save works.
 	ASSERT_TRUE(xml.saveFile());
@@ -276,7 +272,7 @@ TEST_F(XmlSettings, MissingEmptyAndMalformedFiles) {
 	write("bad.xml", "<a><b>1</b>");
 	EXPECT_FALSE(xml.loadFile(path("bad.xml")));
 	EXPECT_FALSE(xml.tagExists("kept"));
-	xml.setValue("fresh", 2);  // still usable
+	xml.setValue("fresh", 2); // still usable
 	EXPECT_EQ(xml.getValue("fresh", 0), 2);
 
 	ofxXmlSettings unnamed;
@@ -325,27 +321,26 @@ TEST_F(XmlSettings, SerializesParameterGroups) {
 
 	ofxXmlSettings xml;
 	xml.serialize(dog);
-	EXPECT_EQ(saved(xml),
-		"<Dog>\n"
-		"    <max_speed>0.333333</max_speed>\n"
-		"    <count>12</count>\n"
-		"    <on>1</on>\n"
-		"    <label>a b</label>\n"
-		"    <inner>\n"
-		"        <depth>2</depth>\n"
-		"    </inner>\n"
-		"</Dog>\n");
+	EXPECT_EQ(saved(xml), "<Dog>\n"
+	                      "    <max_speed>0.333333</max_speed>\n"
+	                      "    <count>12</count>\n"
+	                      "    <on>1</on>\n"
+	                      "    <label>a b</label>\n"
+	                      "    <inner>\n"
+	                      "        <depth>2</depth>\n"
+	                      "    </inner>\n"
+	                      "</Dog>\n");
 
 	write("in.xml", "<Dog><max_speed>7.5</max_speed><on>0</on><label>x y</label><inner><depth>4</depth></inner></Dog>");
 	ofxXmlSettings in;
 	ASSERT_TRUE(in.loadFile(path("in.xml")));
 	in.deserialize(dog);
-	EXPECT_FLOAT_EQ(speed.get(), 7.5f);  // no clamping to the max
-	EXPECT_EQ(count.get(), 12);          // missing tag: left alone
+	EXPECT_FLOAT_EQ(speed.get(), 7.5f); // no clamping to the max
+	EXPECT_EQ(count.get(), 12);         // missing tag: left alone
 	EXPECT_FALSE(on.get());
 	EXPECT_EQ(label.get(), "x y");
 	EXPECT_FLOAT_EQ(depth.get(), 4.0f);
 	EXPECT_EQ(in.getPushLevel(), 0);
 }
 
-}  // namespace
+} // namespace

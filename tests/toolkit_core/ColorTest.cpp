@@ -3,7 +3,8 @@
 namespace {
 ::testing::AssertionResult Rgba(const ofColor& c, int r, int g, int b, int a) {
 	if (c.r == r && c.g == g && c.b == b && c.a == a) return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "got (" << c << ") expected (" << r << ", " << g << ", " << b << ", " << a << ")";
+	return ::testing::AssertionFailure() << "got (" << c << ") expected (" << r << ", " << g << ", " << b << ", " << a
+	                                     << ")";
 }
 } // namespace
 
@@ -48,10 +49,10 @@ TEST(Color, HsbOfKnownColors) {
 		ofColor color;
 		float h, s, b;
 	} cases[] = {
-		{ofColor(255, 0, 0), 0, 255, 255},     {ofColor(0, 255, 0), 85, 255, 255},
-		{ofColor(0, 0, 255), 170, 255, 255},   {ofColor(255, 0, 255), 212.5f, 255, 255},
-		{ofColor(100, 100, 100), 0, 0, 100},   {ofColor(0, 0, 0), 0, 0, 0},
-		{ofColor(200, 100, 100), 0, 127.5f, 200},
+	        {ofColor(255, 0, 0), 0, 255, 255},        {ofColor(0, 255, 0), 85, 255, 255},
+	        {ofColor(0, 0, 255), 170, 255, 255},      {ofColor(255, 0, 255), 212.5f, 255, 255},
+	        {ofColor(100, 100, 100), 0, 0, 100},      {ofColor(0, 0, 0), 0, 0, 0},
+	        {ofColor(200, 100, 100), 0, 127.5f, 200},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << c.color);
@@ -71,11 +72,12 @@ TEST(Color, SetHsbSectorsAndTruncation) {
 		float h, s, b;
 		int r, g, bl;
 	} cases[] = {
-		{0, 255, 255, 255, 0, 0},     {42.5f, 255, 255, 255, 255, 0}, {85, 255, 255, 0, 255, 0},
-		{170, 255, 255, 0, 0, 255},   {255, 255, 255, 255, 0, 0},     // hue == limit wraps to red
-		{0, 0, 77, 77, 77, 77},       {120, 255, 0, 0, 0, 0},
-		{0, 500, 300, 255, 0, 0},     // saturation and brightness are clamped
-		{21.25f, 255, 255, 255, 127, 0}, // 127.5 truncated
+	        {0, 255, 255, 255, 0, 0},        {42.5f, 255, 255, 255, 255, 0},
+	        {85, 255, 255, 0, 255, 0},       {170, 255, 255, 0, 0, 255},
+	        {255, 255, 255, 255, 0, 0}, // hue == limit wraps to red
+	        {0, 0, 77, 77, 77, 77},          {120, 255, 0, 0, 0, 0},
+	        {0, 500, 300, 255, 0, 0},        // saturation and brightness are clamped
+	        {21.25f, 255, 255, 255, 127, 0}, // 127.5 truncated
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << "hsb " << c.h << " " << c.s << " " << c.b);

@@ -13,7 +13,9 @@ inline ::testing::AssertionResult VecNear(const ofVec3f& actual, const ofVec3f& 
 inline ::testing::AssertionResult MatNear(const ofMatrix4x4& actual, const ofMatrix4x4& expected, float tol = 1e-4f) {
 	for (int i = 0; i < 16; ++i) {
 		if (!(std::fabs(actual.getPtr()[i] - expected.getPtr()[i]) <= tol))
-			return ::testing::AssertionFailure() << "element " << i << " differs\ngot\n" << actual << "\nexpected\n" << expected;
+			return ::testing::AssertionFailure() << "element " << i << " differs\ngot\n"
+			                                     << actual << "\nexpected\n"
+			                                     << expected;
 	}
 	return ::testing::AssertionSuccess();
 }

@@ -46,16 +46,16 @@ TEST(DataPath, RelativeRootResolvesAgainstTheExecutableDirectory) {
 	struct Case {
 		std::string root, path, expected;
 	} cases[] = {
-		{"rel/", "a.txt", exeDir + "rel/a.txt"},
-		{"rel", "a.txt", exeDir + "rel/a.txt"},
-		{"../Resources/", "fonts/b.ttf", parent + "Resources/fonts/b.ttf"},
-		{"/abs/root/", "c.xml", "/abs/root/c.xml"},
-		{"/abs/root/", "", "/abs/root/"},
-		// Absolute input is never prefixed, even when asked for an absolute path.
-		{"rel/", "/etc/hosts", "/etc/hosts"},
-		// Input that already starts with the root text is not prefixed again.
-		{"../Resources/", "../Resources/d.png", parent + "Resources/d.png"},
-		{"/abs/root/", "/abs/root/e.png", "/abs/root/e.png"},
+	        {"rel/", "a.txt", exeDir + "rel/a.txt"},
+	        {"rel", "a.txt", exeDir + "rel/a.txt"},
+	        {"../Resources/", "fonts/b.ttf", parent + "Resources/fonts/b.ttf"},
+	        {"/abs/root/", "c.xml", "/abs/root/c.xml"},
+	        {"/abs/root/", "", "/abs/root/"},
+	        // Absolute input is never prefixed, even when asked for an absolute path.
+	        {"rel/", "/etc/hosts", "/etc/hosts"},
+	        // Input that already starts with the root text is not prefixed again.
+	        {"../Resources/", "../Resources/d.png", parent + "Resources/d.png"},
+	        {"/abs/root/", "/abs/root/e.png", "/abs/root/e.png"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE("root " + c.root + " path " + c.path);
@@ -95,11 +95,11 @@ TEST_F(DataFolder, CreateDirectoryIsNonRecursiveByDefault) {
 		EXPECT_FALSE(ofDirectory::createDirectory("missing/child"));
 		auto [out, err] = capture.take();
 		EXPECT_EQ(out, "");
-		EXPECT_EQ(err.rfind("[ error ] ofDirectory: createDirectory(): couldn't create directory \"" + under("missing/child") +
-		                        "\"",
+		EXPECT_EQ(err.rfind("[ error ] ofDirectory: createDirectory(): couldn't create directory \"" +
+		                            under("missing/child") + "\"",
 		                    0),
 		          0u)
-			<< err;
+		        << err;
 	}
 	EXPECT_FALSE(fs::exists(under("missing")));
 
@@ -109,7 +109,8 @@ TEST_F(DataFolder, CreateDirectoryIsNonRecursiveByDefault) {
 	ConsoleCapture capture;
 	EXPECT_TRUE(ofDirectory::createDirectory("missing/child"));
 	auto [out, err] = capture.take();
-	EXPECT_EQ(out, "[warning] ofDirectory: createDirectory(): directory already exists: \"" + under("missing/child") + "\"\n");
+	EXPECT_EQ(out, "[warning] ofDirectory: createDirectory(): directory already exists: \"" + under("missing/child") +
+	                       "\"\n");
 }
 
 TEST_F(DataFolder, ExistenceEmptinessAndRemoval) {
@@ -139,7 +140,8 @@ TEST_F(DataFolder, ExistenceEmptinessAndRemoval) {
 
 TEST_F(DataFolder, ListDirSortsFiltersAndSkipsHidden) {
 	fs::create_directories(under("imgs"));
-	for (const char* name : {"b.png", "a.PNG", "c.jpg", ".hidden.png", "notes.txt"}) std::ofstream(under(std::string("imgs/") + name));
+	for (const char* name : {"b.png", "a.PNG", "c.jpg", ".hidden.png", "notes.txt"})
+		std::ofstream(under(std::string("imgs/") + name));
 	ofDirectory dir("imgs");
 	EXPECT_EQ(dir.listDir(), 4);
 	EXPECT_EQ(dir.getName(0), "a.PNG");

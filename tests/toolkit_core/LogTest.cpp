@@ -23,20 +23,30 @@ TEST_F(Logging, ConsoleFormatAndStreamSplit) {
 		const char* line;
 		bool toStderr;
 	} cases[] = {
-		{OF_LOG_VERBOSE, "", "[verbose] msg\n", false},
-		{OF_LOG_NOTICE, "", "[notice ] msg\n", false},
-		{OF_LOG_WARNING, "ofMath", "[warning] ofMath: msg\n", false},
-		{OF_LOG_ERROR, "ofImage", "[ error ] ofImage: msg\n", true},
-		{OF_LOG_FATAL_ERROR, "", "[ fatal ] msg\n", true},
+	        {OF_LOG_VERBOSE, "", "[verbose] msg\n", false},
+	        {OF_LOG_NOTICE, "", "[notice ] msg\n", false},
+	        {OF_LOG_WARNING, "ofMath", "[warning] ofMath: msg\n", false},
+	        {OF_LOG_ERROR, "ofImage", "[ error ] ofImage: msg\n", true},
+	        {OF_LOG_FATAL_ERROR, "", "[ fatal ] msg\n", true},
 	};
 	for (const Case& c : cases) {
 		ConsoleCapture capture;
 		switch (c.level) {
-		case OF_LOG_VERBOSE: ofLogVerbose(c.module) << "msg"; break;
-		case OF_LOG_NOTICE: ofLogNotice(c.module) << "msg"; break;
-		case OF_LOG_WARNING: ofLogWarning(c.module) << "msg"; break;
-		case OF_LOG_ERROR: ofLogError(c.module) << "msg"; break;
-		default: ofLogFatalError(c.module) << "msg"; break;
+			case OF_LOG_VERBOSE:
+				ofLogVerbose(c.module) << "msg";
+				break;
+			case OF_LOG_NOTICE:
+				ofLogNotice(c.module) << "msg";
+				break;
+			case OF_LOG_WARNING:
+				ofLogWarning(c.module) << "msg";
+				break;
+			case OF_LOG_ERROR:
+				ofLogError(c.module) << "msg";
+				break;
+			default:
+				ofLogFatalError(c.module) << "msg";
+				break;
 		}
 		auto [out, err] = capture.take();
 		EXPECT_EQ(c.toStderr ? err : out, c.line);
@@ -54,13 +64,12 @@ TEST_F(Logging, AllCallFormsProduceTheSameLines) {
 	ofLogNotice("mod", "%.2f", 1.5);
 	ofLogError("mod", std::string("to stderr"));
 	auto [out, err] = capture.take();
-	EXPECT_EQ(out,
-	          "[notice ] plain 42\n"
-	          "[warning] stream\n"
-	          "[warning] whole string\n"
-	          "[notice ] 3 items of x\n"
-	          "[warning] mod: direct\n"
-	          "[notice ] mod: 1.50\n");
+	EXPECT_EQ(out, "[notice ] plain 42\n"
+	               "[warning] stream\n"
+	               "[warning] whole string\n"
+	               "[notice ] 3 items of x\n"
+	               "[warning] mod: direct\n"
+	               "[notice ] mod: 1.50\n");
 	EXPECT_EQ(err, "[ error ] mod: to stderr\n");
 }
 
@@ -121,7 +130,7 @@ TEST_F(Logging, FileChannelWritesAHeaderThenTheSameLines) {
 		ofSetSystemClockSource(nullptr);
 	}
 	EXPECT_EQ(text.str(), "\n\n--------------------------------------- " + expectedStamp +
-	                          "\n[warning] mod: into the file\n[ error ] also here\n");
+	                              "\n[warning] mod: into the file\n[ error ] also here\n");
 	std::remove(path.c_str());
 }
 

@@ -68,12 +68,12 @@ TEST(Matrix, TranslateRotateScalePostMultiplyAndGlFormsPreMultiply) {
 		void (*apply)(ofMatrix4x4&);
 		ofVec3f originGoesTo;
 	} cases[] = {
-		// Post: applied after the existing 90-degree turn, in world space.
-		{"translate", [](ofMatrix4x4& m) { m.translate(1, 0, 0); }, {1, 0, 0}},
-		{"postMultTranslate", [](ofMatrix4x4& m) { m.postMultTranslate(ofVec3f(1, 0, 0)); }, {1, 0, 0}},
-		// Pre: applied first, in the local frame, so it gets turned too.
-		{"glTranslate", [](ofMatrix4x4& m) { m.glTranslate(1, 0, 0); }, {0, 1, 0}},
-		{"preMultTranslate", [](ofMatrix4x4& m) { m.preMultTranslate(ofVec3f(1, 0, 0)); }, {0, 1, 0}},
+	        // Post: applied after the existing 90-degree turn, in world space.
+	        {"translate", [](ofMatrix4x4& m) { m.translate(1, 0, 0); }, {1, 0, 0}},
+	        {"postMultTranslate", [](ofMatrix4x4& m) { m.postMultTranslate(ofVec3f(1, 0, 0)); }, {1, 0, 0}},
+	        // Pre: applied first, in the local frame, so it gets turned too.
+	        {"glTranslate", [](ofMatrix4x4& m) { m.glTranslate(1, 0, 0); }, {0, 1, 0}},
+	        {"preMultTranslate", [](ofMatrix4x4& m) { m.preMultTranslate(ofVec3f(1, 0, 0)); }, {0, 1, 0}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -100,11 +100,11 @@ TEST(Matrix, InverseOfAffineAndProjectiveMatrices) {
 	ofMatrix4x4 perspective;
 	perspective.makePerspectiveMatrix(60, 1.5, 1, 100);
 	const ofMatrix4x4 cases[] = {
-		ofMatrix4x4(),
-		trs(ofVec3f(2, 3, 4), ofQuaternion(30, ofVec3f(1, 2, 3)), ofVec3f(5, 6, 7)),
-		trs(ofVec3f(-1, 0.5f, 2), ofQuaternion(-120, Y), ofVec3f(0, -3, 1)),
-		perspective,
-		ofMatrix4x4(2, 0, 0, 0.1f, 0, 3, 0, 0.2f, 0, 0, 4, 0.3f, 1, 2, 3, 1),
+	        ofMatrix4x4(),
+	        trs(ofVec3f(2, 3, 4), ofQuaternion(30, ofVec3f(1, 2, 3)), ofVec3f(5, 6, 7)),
+	        trs(ofVec3f(-1, 0.5f, 2), ofQuaternion(-120, Y), ofVec3f(0, -3, 1)),
+	        perspective,
+	        ofMatrix4x4(2, 0, 0, 0.1f, 0, 3, 0, 0.2f, 0, 0, 4, 0.3f, 1, 2, 3, 1),
 	};
 	for (const ofMatrix4x4& m : cases) {
 		SCOPED_TRACE(::testing::Message() << "\n" << m);
@@ -133,10 +133,10 @@ TEST(Matrix, DecomposeRecoversTranslationRotationAndScale) {
 		ofQuaternion rotation;
 		ofVec3f translation;
 	} cases[] = {
-		{{1, 1, 1}, ofQuaternion(), {0, 0, 0}},
-		{{2, 3, 4}, ofQuaternion(30, ofVec3f(1, 2, 3)), {5, 6, 7}},
-		{{0.5f, 0.5f, 0.5f}, ofQuaternion(170, ofVec3f(0, 1, 0)), {-1, 0, 2}},
-		{{1, 10, 1}, ofQuaternion(-60, ofVec3f(1, 0, 0)), {0, 0, -50}},
+	        {{1, 1, 1}, ofQuaternion(), {0, 0, 0}},
+	        {{2, 3, 4}, ofQuaternion(30, ofVec3f(1, 2, 3)), {5, 6, 7}},
+	        {{0.5f, 0.5f, 0.5f}, ofQuaternion(170, ofVec3f(0, 1, 0)), {-1, 0, 2}},
+	        {{1, 10, 1}, ofQuaternion(-60, ofVec3f(1, 0, 0)), {0, 0, -50}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << "scale=" << c.scale << " rotation=" << c.rotation);
@@ -189,11 +189,11 @@ TEST(Matrix, LookAtViewMatrixPutsTheEyeAtTheOriginLookingDownMinusZ) {
 		ofVec3f eye, center, up;
 		ofVec3f point, inView;
 	} cases[] = {
-		{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, -10}},
-		{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, {1, 2, 10}, {1, 2, 0}},
-		{{10, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, -10}},
-		{{0, 5, 0}, {0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {1, 0, -5}},
-		{{3, 4, 5}, {3, 4, 5 - 2}, {0, 1, 0}, {3, 4, 5}, {0, 0, 0}},
+	        {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, -10}},
+	        {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, {1, 2, 10}, {1, 2, 0}},
+	        {{10, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, -10}},
+	        {{0, 5, 0}, {0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {1, 0, -5}},
+	        {{3, 4, 5}, {3, 4, 5 - 2}, {0, 1, 0}, {3, 4, 5}, {0, 0, 0}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << "eye=" << c.eye << " center=" << c.center);

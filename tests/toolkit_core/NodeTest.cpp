@@ -52,7 +52,8 @@ TEST(Node, ParentTransformIsAppliedAfterTheChild) {
 	child.setPosition(10, 0, 0);
 	EXPECT_TRUE(VecNear(child.getGlobalPosition(), ofVec3f(100, 10, 0)));
 	EXPECT_TRUE(QuatSameRotation(child.getGlobalOrientation(), ofQuaternion(90, Z)));
-	EXPECT_TRUE(MatNear(child.getGlobalTransformMatrix(), child.getLocalTransformMatrix() * parent.getGlobalTransformMatrix()));
+	EXPECT_TRUE(MatNear(child.getGlobalTransformMatrix(),
+	                    child.getLocalTransformMatrix() * parent.getGlobalTransformMatrix()));
 	// Axes stay in parent space.
 	EXPECT_TRUE(VecNear(child.getXAxis(), X));
 
@@ -73,9 +74,9 @@ TEST(Node, TiltPanRollTurnAboutTheNodesOwnAxes) {
 		void (ofNode::*turn)(float);
 		ofVec3f look, up;
 	} cases[] = {
-		{"tilt", &ofNode::tilt, Y, Z},   // looks up
-		{"pan", &ofNode::pan, -X, Y},    // turns left
-		{"roll", &ofNode::roll, -Z, -X}, // up leans left
+	        {"tilt", &ofNode::tilt, Y, Z},   // looks up
+	        {"pan", &ofNode::pan, -X, Y},    // turns left
+	        {"roll", &ofNode::roll, -Z, -X}, // up leans left
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -109,10 +110,10 @@ TEST(Node, LookAtPointsMinusZAtTheTarget) {
 		ofVec3f from, target, up;
 		ofVec3f look, side;
 	} cases[] = {
-		{{0, 0, 10}, {0, 0, 0}, Y, -Z, X},
-		{{10, 0, 0}, {0, 0, 0}, Y, -X, -Z},
-		{{0, 0, -10}, {0, 0, 0}, Y, Z, -X},
-		{{5, 5, 5}, {5, 5, 0}, X, -Z, -Y},
+	        {{0, 0, 10}, {0, 0, 0}, Y, -Z, X},
+	        {{10, 0, 0}, {0, 0, 0}, Y, -X, -Z},
+	        {{0, 0, -10}, {0, 0, 0}, Y, Z, -X},
+	        {{5, 5, 5}, {5, 5, 0}, X, -Z, -Y},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << "from " << c.from << " at " << c.target);
@@ -184,16 +185,16 @@ TEST(Node, HooksFireOnlyWhereExpected) {
 		void (*act)(CountingNode&);
 		int positions, orientations, scales;
 	} cases[] = {
-		{"setPosition", [](CountingNode& n) { n.setPosition(1, 2, 3); }, 1, 0, 0},
-		{"move", [](CountingNode& n) { n.move(1, 0, 0); }, 1, 0, 0},
-		{"setOrientation", [](CountingNode& n) { n.setOrientation(ofQuaternion(10, X)); }, 0, 1, 0},
-		{"setScale", [](CountingNode& n) { n.setScale(2); }, 0, 0, 1},
-		{"rotate", [](CountingNode& n) { n.rotate(10, Y); }, 0, 0, 0},
-		{"tilt", [](CountingNode& n) { n.tilt(10); }, 0, 0, 0},
-		{"rotateAround", [](CountingNode& n) { n.rotateAround(10, Y, ofVec3f(1, 0, 0)); }, 2, 0, 0},
-		{"setTransformMatrix", [](CountingNode& n) { n.setTransformMatrix(ofMatrix4x4()); }, 1, 1, 1},
-		{"resetTransform", [](CountingNode& n) { n.resetTransform(); }, 1, 1, 0},
-		{"lookAt", [](CountingNode& n) { n.lookAt(ofVec3f(0, 0, -5)); }, 0, 1, 0},
+	        {"setPosition", [](CountingNode& n) { n.setPosition(1, 2, 3); }, 1, 0, 0},
+	        {"move", [](CountingNode& n) { n.move(1, 0, 0); }, 1, 0, 0},
+	        {"setOrientation", [](CountingNode& n) { n.setOrientation(ofQuaternion(10, X)); }, 0, 1, 0},
+	        {"setScale", [](CountingNode& n) { n.setScale(2); }, 0, 0, 1},
+	        {"rotate", [](CountingNode& n) { n.rotate(10, Y); }, 0, 0, 0},
+	        {"tilt", [](CountingNode& n) { n.tilt(10); }, 0, 0, 0},
+	        {"rotateAround", [](CountingNode& n) { n.rotateAround(10, Y, ofVec3f(1, 0, 0)); }, 2, 0, 0},
+	        {"setTransformMatrix", [](CountingNode& n) { n.setTransformMatrix(ofMatrix4x4()); }, 1, 1, 1},
+	        {"resetTransform", [](CountingNode& n) { n.resetTransform(); }, 1, 1, 0},
+	        {"lookAt", [](CountingNode& n) { n.lookAt(ofVec3f(0, 0, -5)); }, 0, 1, 0},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -6,7 +6,10 @@ const ofVec3f X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
 
 TEST(Quaternion, ProductAppliesLeftOperandFirst) {
 	const ofQuaternion qs[] = {
-		ofQuaternion(90, Z), ofQuaternion(90, X), ofQuaternion(-35, ofVec3f(1, 2, 3)), ofQuaternion(170, ofVec3f(0, 1, 1)),
+	        ofQuaternion(90, Z),
+	        ofQuaternion(90, X),
+	        ofQuaternion(-35, ofVec3f(1, 2, 3)),
+	        ofQuaternion(170, ofVec3f(0, 1, 1)),
 	};
 	const ofVec3f vs[] = {ofVec3f(1, 0, 0), ofVec3f(0.3f, -2, 5)};
 	for (const ofQuaternion& a : qs)
@@ -41,14 +44,14 @@ TEST(Quaternion, MakeRotateBetweenVectorsTakesFromToTo) {
 	struct Case {
 		ofVec3f from, to;
 	} cases[] = {
-		{{1, 0, 0}, {0, 1, 0}},
-		{{3, 0, 0}, {0, 0, 0.5f}},
-		{{1, 2, 3}, {-2, 0.5f, 1}},
-		{{1, 1, 0}, {1, 1, 0}},
-		// Opposite directions, one for each choice of perpendicular axis.
-		{{1, 0, 0}, {-1, 0, 0}},
-		{{0, 2, 0}, {0, -1, 0}},
-		{{0.7f, 0.7f, 0.141f}, {-0.7f, -0.7f, -0.141f}},
+	        {{1, 0, 0}, {0, 1, 0}},
+	        {{3, 0, 0}, {0, 0, 0.5f}},
+	        {{1, 2, 3}, {-2, 0.5f, 1}},
+	        {{1, 1, 0}, {1, 1, 0}},
+	        // Opposite directions, one for each choice of perpendicular axis.
+	        {{1, 0, 0}, {-1, 0, 0}},
+	        {{0, 2, 0}, {0, -1, 0}},
+	        {{0.7f, 0.7f, 0.141f}, {-0.7f, -0.7f, -0.141f}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << "from=" << c.from << " to=" << c.to);

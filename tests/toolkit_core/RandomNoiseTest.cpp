@@ -94,18 +94,18 @@ TEST(Noise, KnownValues) {
 		std::vector<float> p;
 		float expected;
 	} cases[] = {
-		{{0.3f, 0.7f}, -0.1414882f},
-		{{1.25f, 2.5f}, 0.7197644f},
-		{{12.9f, 3.1f}, 0.6625570f},
-		{{0.3f, 0.7f, 0.2f}, 0.0600828f},
-		{{1.1f, 2.2f, 3.3f}, 0.8611753f},
-		{{5.5f, 0.25f, 9.75f}, -0.1004445f},
-		{{0.3f, 0.7f, 0.2f, 0.9f}, -0.0974441f},
-		{{1.1f, 2.2f, 3.3f, 4.4f}, 0.5869376f},
+	        {{0.3f, 0.7f}, -0.1414882f},
+	        {{1.25f, 2.5f}, 0.7197644f},
+	        {{12.9f, 3.1f}, 0.6625570f},
+	        {{0.3f, 0.7f, 0.2f}, 0.0600828f},
+	        {{1.1f, 2.2f, 3.3f}, 0.8611753f},
+	        {{5.5f, 0.25f, 9.75f}, -0.1004445f},
+	        {{0.3f, 0.7f, 0.2f, 0.9f}, -0.0974441f},
+	        {{1.1f, 2.2f, 3.3f, 4.4f}, 0.5869376f},
 	};
 	for (const Case& c : cases) {
 		const std::vector<float>& p = c.p;
-		float n = p.size() == 2 ? ofSignedNoise(p[0], p[1])
+		float n = p.size() == 2   ? ofSignedNoise(p[0], p[1])
 		          : p.size() == 3 ? ofSignedNoise(p[0], p[1], p[2])
 		                          : ofSignedNoise(p[0], p[1], p[2], p[3]);
 		EXPECT_NEAR(n, c.expected, 2e-5f) << "dimension " << p.size() << " at " << p[0] << ", " << p[1];

@@ -5,8 +5,8 @@ TEST(Rectangle, InsideIsStrict) {
 	struct Case {
 		float x, y;
 		bool inside;
-	} cases[] = {{25, 40, true}, {10, 40, false}, {40, 40, false}, {25, 20, false}, {25, 60, false},
-	             {10.01f, 20.01f, true}, {39.99f, 59.99f, true}, {0, 0, false}};
+	} cases[] = {{25, 40, true},  {10, 40, false},        {40, 40, false},        {25, 20, false},
+	             {25, 60, false}, {10.01f, 20.01f, true}, {39.99f, 59.99f, true}, {0, 0, false}};
 	for (const Case& c : cases) {
 		EXPECT_EQ(r.inside(c.x, c.y), c.inside) << c.x << ", " << c.y;
 		EXPECT_EQ(r.inside(ofPoint(c.x, c.y)), c.inside) << c.x << ", " << c.y;

@@ -6,15 +6,11 @@ TEST(ScalarMath, MapHandlesReversedRangesAndClamps) {
 		bool clamp;
 		float expected;
 	} cases[] = {
-		{5, 0, 10, 0, 100, false, 50},
-		{15, 0, 10, 0, 100, false, 150},
-		{15, 0, 10, 0, 100, true, 100},
-		{-5, 0, 10, 0, 100, true, 0},
-		{2, 10, 0, 0, 100, false, 80},      // reversed input
-		{2, 0, 10, 100, 0, false, 80},      // reversed output
-		{15, 0, 10, 100, 0, true, 0},       // clamped to the reversed interval
-		{-5, 0, 10, 100, 0, true, 100},
-		{12, 10, 0, 100, 0, true, 100},     // both reversed
+	        {5, 0, 10, 0, 100, false, 50},  {15, 0, 10, 0, 100, false, 150}, {15, 0, 10, 0, 100, true, 100},
+	        {-5, 0, 10, 0, 100, true, 0},   {2, 10, 0, 0, 100, false, 80},  // reversed input
+	        {2, 0, 10, 100, 0, false, 80},                                  // reversed output
+	        {15, 0, 10, 100, 0, true, 0},                                   // clamped to the reversed interval
+	        {-5, 0, 10, 100, 0, true, 100}, {12, 10, 0, 100, 0, true, 100}, // both reversed
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << c.v << " [" << c.inMin << "," << c.inMax << "] -> [" << c.outMin << ","
@@ -47,9 +43,9 @@ TEST(ScalarMath, WrapIsHalfOpen) {
 	struct Case {
 		float v, from, to, expected;
 	} cases[] = {
-		{5, 0, 10, 5},   {10, 0, 10, 0},   {-1, 0, 10, 9}, {25, 0, 10, 5},
-		{5, 10, 0, 5},   {3, 4, 4, 4},     // swapped bounds; empty cycle returns `to`
-		{-0.5f, -1, 1, -0.5f},
+	        {5, 0, 10, 5},         {10, 0, 10, 0}, {-1, 0, 10, 9},
+	        {25, 0, 10, 5},        {5, 10, 0, 5},  {3, 4, 4, 4}, // swapped bounds; empty cycle returns `to`
+	        {-0.5f, -1, 1, -0.5f},
 	};
 	for (const Case& c : cases) {
 		EXPECT_NEAR(ofWrap(c.v, c.from, c.to), c.expected, 1e-5f) << c.v << " in [" << c.from << "," << c.to << ")";
@@ -72,7 +68,8 @@ TEST(ScalarMath, WrapDegreesAndAngleDifferences) {
 }
 
 TEST(ScalarMath, NextPow2) {
-	const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {1000, 1024}, {1024, 1024}};
+	const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1},       {2, 2},      {3, 4},
+	                                     {4, 4},  {5, 8}, {1000, 1024}, {1024, 1024}};
 	for (auto [in, out] : cases) EXPECT_EQ(ofNextPow2(in), out) << in;
 }
 

@@ -36,8 +36,16 @@ TEST(Strings, NumbersParseTheLongestValidPrefix) {
 	struct IntCase {
 		const char* text;
 		int expected;
-	} ints[] = {{"12abc", 12}, {"3.7", 3}, {"abc", 0}, {"", 0}, {"0x1F", 0}, {"  42", 42}, {"-7", -7}, {"+8", 8},
-	            {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+	} ints[] = {{"12abc", 12},
+	            {"3.7", 3},
+	            {"abc", 0},
+	            {"", 0},
+	            {"0x1F", 0},
+	            {"  42", 42},
+	            {"-7", -7},
+	            {"+8", 8},
+	            {"99999999999", INT_MAX},
+	            {"-99999999999", INT_MIN}};
 	for (const IntCase& c : ints) EXPECT_EQ(ofToInt(c.text), c.expected) << '"' << c.text << '"';
 
 	struct FloatCase {
@@ -51,8 +59,8 @@ TEST(Strings, NumbersParseTheLongestValidPrefix) {
 }
 
 TEST(Strings, ToBool) {
-	const std::pair<const char*, bool> cases[] = {{"true", true},  {"TRUE", true}, {"False", false}, {"1", true},
-	                                              {"0", false},    {"yes", false}, {"", false}};
+	const std::pair<const char*, bool> cases[] = {{"true", true}, {"TRUE", true}, {"False", false}, {"1", true},
+	                                              {"0", false},   {"yes", false}, {"", false}};
 	for (auto [text, expected] : cases) EXPECT_EQ(ofToBool(text), expected) << '"' << text << '"';
 }
 
@@ -63,19 +71,19 @@ TEST(Strings, SplitTakesAWholeSubstringDelimiter) {
 		bool ignoreEmpty, trim;
 		V expected;
 	} cases[] = {
-		{"a,,b", ",", false, false, {"a", "", "b"}},
-		{"a,,b", ",", true, false, {"a", "b"}},
-		{"", ",", false, false, {""}},
-		{"", ",", true, false, {}},
-		{"a::b:c", "::", false, false, {"a", "b:c"}},
-		{"abc", "", false, false, {"abc"}},
-		{"a,b,", ",", false, false, {"a", "b", ""}},
-		{" a , , b ", ",", true, true, {"a", "b"}},
-		{" a , , b ", ",", true, false, {" a ", " ", " b "}},
+	        {"a,,b", ",", false, false, {"a", "", "b"}},
+	        {"a,,b", ",", true, false, {"a", "b"}},
+	        {"", ",", false, false, {""}},
+	        {"", ",", true, false, {}},
+	        {"a::b:c", "::", false, false, {"a", "b:c"}},
+	        {"abc", "", false, false, {"abc"}},
+	        {"a,b,", ",", false, false, {"a", "b", ""}},
+	        {" a , , b ", ",", true, true, {"a", "b"}},
+	        {" a , , b ", ",", true, false, {" a ", " ", " b "}},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(ofSplitString(c.source, c.delimiter, c.ignoreEmpty, c.trim), c.expected)
-			<< '"' << c.source << "\" by \"" << c.delimiter << '"';
+		        << '"' << c.source << "\" by \"" << c.delimiter << '"';
 	}
 	EXPECT_EQ(ofJoinString({"a", "b", "c"}, ", "), "a, b, c");
 }

@@ -43,9 +43,9 @@ TEST_F(Clocks, TimestampIsZeroPaddedWithMilliseconds) {
 		std::chrono::system_clock::time_point when;
 		const char* expected;
 	} cases[] = {
-		{localTime(2011, 1, 15, 18, 29, 35, 299), "2011-01-15-18-29-35-299"},
-		{localTime(2011, 2, 3, 4, 5, 6, 7), "2011-02-03-04-05-06-007"},
-		{localTime(1999, 12, 31, 23, 59, 59, 999), "1999-12-31-23-59-59-999"},
+	        {localTime(2011, 1, 15, 18, 29, 35, 299), "2011-01-15-18-29-35-299"},
+	        {localTime(2011, 2, 3, 4, 5, 6, 7), "2011-02-03-04-05-06-007"},
+	        {localTime(1999, 12, 31, 23, 59, 59, 999), "1999-12-31-23-59-59-999"},
 	};
 	for (const Case& c : cases) {
 		ofSetSystemClockSource([&] { return c.when; });

@@ -61,13 +61,13 @@ TEST(Vector, RotateAboutAxisFollowsRightHandRuleWhateverTheAxisLength) {
 		ofVec3f axis;
 		ofVec3f expected;
 	} cases[] = {
-		{{1, 0, 0}, 90, {0, 0, 1}, {0, 1, 0}},
-		{{1, 0, 0}, 90, {0, 0, 7}, {0, 1, 0}},
-		{{0, 1, 0}, 90, {1, 0, 0}, {0, 0, 1}},
-		{{0, 0, 1}, 90, {0, 1, 0}, {1, 0, 0}},
-		{{1, 0, 0}, -90, {0, 0, 1}, {0, -1, 0}},
-		// A zero axis degenerates to scaling by cos(angle).
-		{{2, 4, 6}, 60, {0, 0, 0}, {1, 2, 3}},
+	        {{1, 0, 0}, 90, {0, 0, 1}, {0, 1, 0}},
+	        {{1, 0, 0}, 90, {0, 0, 7}, {0, 1, 0}},
+	        {{0, 1, 0}, 90, {1, 0, 0}, {0, 0, 1}},
+	        {{0, 0, 1}, 90, {0, 1, 0}, {1, 0, 0}},
+	        {{1, 0, 0}, -90, {0, 0, 1}, {0, -1, 0}},
+	        // A zero axis degenerates to scaling by cos(angle).
+	        {{2, 4, 6}, 60, {0, 0, 0}, {1, 2, 3}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << "v=" << c.v << " angle=" << c.angle << " axis=" << c.axis);

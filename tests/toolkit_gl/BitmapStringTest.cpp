@@ -68,7 +68,8 @@ TEST_F(BitmapString, AdvanceTabsAndNewlines) {
 }
 
 TEST_F(BitmapString, ModesAgreeInPlainTwoD) {
-	for (ofDrawBitmapMode mode : {OF_BITMAPMODE_SIMPLE, OF_BITMAPMODE_MODEL, OF_BITMAPMODE_MODEL_BILLBOARD, OF_BITMAPMODE_SCREEN}) {
+	for (ofDrawBitmapMode mode :
+	     {OF_BITMAPMODE_SIMPLE, OF_BITMAPMODE_MODEL, OF_BITMAPMODE_MODEL_BILLBOARD, OF_BITMAPMODE_SCREEN}) {
 		ofClear(0, 0, 0, 255);
 		ofSetDrawBitmapMode(mode);
 		ofDrawBitmapString(kBlock, 40, 50);
@@ -82,7 +83,7 @@ TEST_F(BitmapString, BillboardFollowsTranslateButNotScale) {
 	ofPushMatrix();
 	ofTranslate(5, 5);
 	ofScale(3, 3);
-	ofDrawBitmapString(kBlock, 10, 10);  // anchor lands at 5 + 30
+	ofDrawBitmapString(kBlock, 10, 10); // anchor lands at 5 + 30
 	ofPopMatrix();
 	expectExactlyCellsLit(GLTestContext::readWindow(), Cells{{ofRectangle(35, 24, 8, 14)}}, "bitmap_billboard");
 }
@@ -111,4 +112,4 @@ TEST_F(BitmapString, HighlightBoxPadsTheText) {
 	GLTestContext::saveIfFailed(pix, "bitmap_highlight");
 }
 
-}  // namespace
+} // namespace

@@ -60,4 +60,4 @@ TEST(CameraMath, LensOffsetShiftsTheImage) {
 	EXPECT_TRUE(cam.getForceAspectRatio());
 }
 
-}  // namespace
+} // namespace

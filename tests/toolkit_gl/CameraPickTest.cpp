@@ -70,4 +70,4 @@ TEST_F(CameraPick, AutoClipPlanesAreFixedAtTheFirstBegin) {
 	EXPECT_EQ(ofGetCurrentViewport().height, GLTestContext::kHeight);
 }
 
-}  // namespace
+} // namespace

@@ -74,8 +74,8 @@ TEST_F(Drawing, MeshDrawModesAndShortArrays) {
 	ofMesh mesh = coloredQuad(10, 10, 40, ofFloatColor(1, 1, 0));
 	mesh.drawWireframe();
 	ofPixels pix = GLTestContext::readWindow();
-	EXPECT_TRUE(near(pix.getColor(30, 10), ofColor(255, 255, 0)));  // top edge
-	EXPECT_TRUE(near(pix.getColor(20, 40), ofColor(0, 0, 0)));      // inside stays empty
+	EXPECT_TRUE(near(pix.getColor(30, 10), ofColor(255, 255, 0))); // top edge
+	EXPECT_TRUE(near(pix.getColor(20, 40), ofColor(0, 0, 0)));     // inside stays empty
 
 	// A colour array shorter than the vertices is ignored rather than read past.
 	ofMesh shortColors = coloredQuad(60, 10, 20, ofFloatColor(1, 0, 0));
@@ -179,4 +179,4 @@ TEST_F(Drawing, ImageLoadedBeforeTheContextDrawsOnceOneExists) {
 	EXPECT_TRUE(near(GLTestContext::readWindow().getColor(20, 20), ofColor(0, 255, 0)));
 }
 
-}  // namespace
+} // namespace

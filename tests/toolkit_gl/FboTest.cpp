@@ -73,11 +73,13 @@ TEST_P(FboMultisample, ResolvesBeforeReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FboMultisample, ::testing::Values(GL_RGBA, GL_RGB),
-                         [](const ::testing::TestParamInfo<GLint>& info) { return info.param == GL_RGB ? "Rgb" : "Rgba"; });
+                         [](const ::testing::TestParamInfo<GLint>& info) {
+	                         return info.param == GL_RGB ? "Rgb" : "Rgba";
+                         });
 
 struct DepthCase {
 	const char* name;
-	bool plainAllocate;  // allocate(w, h) has depth; allocate(Settings()) has none
+	bool plainAllocate; // allocate(w, h) has depth; allocate(Settings()) has none
 	ofColor expected;
 };
 
@@ -98,9 +100,9 @@ TEST_P(FboDepth, DepthTestWorksOnlyWithADepthAttachment) {
 	ofClear(0, 0, 0, 255);
 	ofEnableDepthTest();
 	ofSetColor(0, 255, 0);
-	ofRect(0, 0, 10, 40, 40);  // nearer
+	ofRect(0, 0, 10, 40, 40); // nearer
 	ofSetColor(255, 0, 0);
-	ofRect(0, 0, -10, 40, 40);  // farther, drawn last
+	ofRect(0, 0, -10, 40, 40); // farther, drawn last
 	ofDisableDepthTest();
 	fbo.end();
 	ofPixels pix;
@@ -161,4 +163,4 @@ TEST_F(Fbo, UnallocatedFboIsInert) {
 	EXPECT_FALSE(fbo.isAllocated());
 }
 
-}  // namespace
+} // namespace

@@ -141,4 +141,4 @@ TEST_F(Renderer, BackgroundClearsAtOnceAndClearDoesNotChangeIt) {
 	EXPECT_TRUE(near(pix.getColor(5, 5), ofColor(10, 20, 30), 1));
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,7 @@ class PngRoundTrip : public ::testing::TestWithParam<int> {};
 TEST_P(PngRoundTrip, KeepsEveryByte) {
 	const int channels = GetParam();
 	ofPixels pix;
-	pix.allocate(7, 5, channels);  // odd width: rows are not 4-byte aligned
+	pix.allocate(7, 5, channels); // odd width: rows are not 4-byte aligned
 	for (size_t i = 0; i < pix.size(); ++i) pix[i] = static_cast<unsigned char>((i * 37 + 11) % 256);
 	std::string file = (tempDir() / ("sub/dir/img" + std::to_string(channels) + ".png")).string();
 	ASSERT_TRUE(ofSaveImage(pix, file));
@@ -99,18 +99,30 @@ TEST_P(PngLayouts, BecomeEightBitGreyRgbOrRgba) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	Files, PngLayouts,
-	::testing::Values(
-		// 16-bit samples keep their high byte, with no gamma change.
-		LayoutCase{"Rgb16", PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
-		           false, 3, {0x12, 0x80, 0xFF, 0x01, 0x03, 0x05}},
-		// Two-bit grey stretches to 8 bits and stays one channel.
-		LayoutCase{"Grey2", PNG_COLOR_TYPE_GRAY, 2, {0xC0}, false, 1, {255, 0}},
-		// Grey with alpha becomes RGBA.
-		LayoutCase{"GreyAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {7, 200, 9, 100}, false, 4, {7, 7, 7, 200, 9, 9, 9, 100}},
-		// A palette with transparency becomes RGBA; entries past the tRNS table are opaque.
-		LayoutCase{"PaletteTrns", PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, true, 4, {10, 20, 30, 128, 40, 50, 60, 255}}),
-	[](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+        Files, PngLayouts,
+        ::testing::Values(
+                // 16-bit samples keep their high byte, with no gamma change.
+                LayoutCase{"Rgb16",
+                           PNG_COLOR_TYPE_RGB,
+                           16,
+                           {0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
+                           false,
+                           3,
+                           {0x12, 0x80, 0xFF, 0x01, 0x03, 0x05}},
+                // Two-bit grey stretches to 8 bits and stays one channel.
+                LayoutCase{"Grey2", PNG_COLOR_TYPE_GRAY, 2, {0xC0}, false, 1, {255, 0}},
+                // Grey with alpha becomes RGBA.
+                LayoutCase{"GreyAlpha",
+                           PNG_COLOR_TYPE_GRAY_ALPHA,
+                           8,
+                           {7, 200, 9, 100},
+                           false,
+                           4,
+                           {7, 7, 7, 200, 9, 9, 9, 100}},
+                // A palette with transparency becomes RGBA; entries past the tRNS table are opaque.
+                LayoutCase{
+                        "PaletteTrns", PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, true, 4, {10, 20, 30, 128, 40, 50, 60, 255}}),
+        [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST(PngFiles, FailuresLeaveNothingBehind) {
 	ofPixels pix;
@@ -144,7 +156,7 @@ TEST(Pixels, MirrorAndColours) {
 	pix.swapRgb();
 	EXPECT_EQ(pix.getColor(0, 0), ofColor(0, 0, 255));
 	EXPECT_EQ(pix.getImageType(), OF_IMAGE_COLOR);
-	EXPECT_EQ(pix.getColor(5, 5), ofColor());  // outside: default, no read past the buffer
+	EXPECT_EQ(pix.getColor(5, 5), ofColor()); // outside: default, no read past the buffer
 }
 
-}  // namespace
+} // namespace

@@ -45,7 +45,7 @@ TEST_F(Lighting, NinthLightGetsNoNumber) {
 	for (ofLight& l : lights) l.setup();
 	EXPECT_EQ(lights[7].getLightID(), 7);
 	EXPECT_EQ(lights[8].getLightID(), -1);
-	lights[8].enable();  // logs, does nothing
+	lights[8].enable(); // logs, does nothing
 }
 
 TEST_F(Lighting, PositionUsesTheModelviewAtTheCall) {
@@ -123,4 +123,4 @@ TEST_F(Lighting, LitSphereIsBrighterFacingTheLight) {
 	GLTestContext::saveIfFailed(pix, "lit_sphere");
 }
 
-}  // namespace
+} // namespace

@@ -27,19 +27,21 @@ TEST_P(Generators, CountsAndModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	Meshes, Generators,
-	::testing::Values(
-		// 3 x 2 grid: 2 cells of 2 triangles; the strip is 2 x 3 indices for its one row.
-		GeneratorCase{"PlaneTriangles", ofMesh::plane(30, 20, 3, 2, OF_PRIMITIVE_TRIANGLES), OF_PRIMITIVE_TRIANGLES, 6, 12},
-		GeneratorCase{"PlaneStrip", ofMesh::plane(30, 20, 3, 2), OF_PRIMITIVE_TRIANGLE_STRIP, 6, 6},
-		// (res + 1)(2 res + 1) vertices; the strip pairs each of res ring gaps over 2 res + 1 segments.
-		GeneratorCase{"SphereStrip", ofMesh::sphere(1, 12), OF_PRIMITIVE_TRIANGLE_STRIP, 13 * 25, 12 * 25 * 2},
-		// Pole rows keep one triangle per quad: (2 res)(2 (res - 2) + 2) triangles.
-		GeneratorCase{"SphereTriangles", ofMesh::sphere(1, 4, OF_PRIMITIVE_TRIANGLES), OF_PRIMITIVE_TRIANGLES, 5 * 9, 8 * 6 * 3},
-		GeneratorCase{"BoxDefault", ofMesh::box(1, 1, 1), OF_PRIMITIVE_TRIANGLES, 54, 6 * 8 * 3},
-		GeneratorCase{"BoxUneven", ofMesh::box(1, 2, 3, 1, 2, 3), OF_PRIMITIVE_TRIANGLES, 2 * (2 * 3 + 4 * 3 + 2 * 4),
-		              2 * (1 * 2 + 3 * 2 + 1 * 3) * 2 * 3}),
-	[](const ::testing::TestParamInfo<GeneratorCase>& info) { return info.param.name; });
+        Meshes, Generators,
+        ::testing::Values(
+                // 3 x 2 grid: 2 cells of 2 triangles; the strip is 2 x 3 indices for its one row.
+                GeneratorCase{"PlaneTriangles", ofMesh::plane(30, 20, 3, 2, OF_PRIMITIVE_TRIANGLES),
+                              OF_PRIMITIVE_TRIANGLES, 6, 12},
+                GeneratorCase{"PlaneStrip", ofMesh::plane(30, 20, 3, 2), OF_PRIMITIVE_TRIANGLE_STRIP, 6, 6},
+                // (res + 1)(2 res + 1) vertices; the strip pairs each of res ring gaps over 2 res + 1 segments.
+                GeneratorCase{"SphereStrip", ofMesh::sphere(1, 12), OF_PRIMITIVE_TRIANGLE_STRIP, 13 * 25, 12 * 25 * 2},
+                // Pole rows keep one triangle per quad: (2 res)(2 (res - 2) + 2) triangles.
+                GeneratorCase{"SphereTriangles", ofMesh::sphere(1, 4, OF_PRIMITIVE_TRIANGLES), OF_PRIMITIVE_TRIANGLES,
+                              5 * 9, 8 * 6 * 3},
+                GeneratorCase{"BoxDefault", ofMesh::box(1, 1, 1), OF_PRIMITIVE_TRIANGLES, 54, 6 * 8 * 3},
+                GeneratorCase{"BoxUneven", ofMesh::box(1, 2, 3, 1, 2, 3), OF_PRIMITIVE_TRIANGLES,
+                              2 * (2 * 3 + 4 * 3 + 2 * 4), 2 * (1 * 2 + 3 * 2 + 1 * 3) * 2 * 3}),
+        [](const ::testing::TestParamInfo<GeneratorCase>& info) { return info.param.name; });
 
 TEST(MeshGenerators, SphereRingsRunFromTheBottomPole) {
 	ofMesh s = ofMesh::sphere(2, 6);
@@ -73,7 +75,7 @@ TEST(MeshFaces, ComeOnlyFromIndicesInTrianglesMode) {
 
 	m.addTriangle(0, 1, 2);
 	ASSERT_EQ(m.getUniqueFaces().size(), 1u);
-	m.addTriangle(1, 3, 2);  // adding invalidates the cache
+	m.addTriangle(1, 3, 2); // adding invalidates the cache
 	const std::vector<ofMeshFace>& faces = m.getUniqueFaces();
 	ASSERT_EQ(faces.size(), 2u);
 	EXPECT_EQ(faces[1].getVertex(1), ofVec3f(1, 1, 0));
@@ -137,4 +139,4 @@ TEST(MeshData, AppendOffsetsIndicesAndChangeFlagsAreConsumed) {
 	EXPECT_EQ(a.getCentroid(), ofVec3f(0, 0, 0));
 }
 
-}  // namespace
+} // namespace

@@ -47,7 +47,7 @@ TEST(Polyline, ResamplingKeepsTheOpenEnd) {
 	line.addVertex(0, 0);
 	line.addVertex(10, 0);
 	ofPolyline bySpacing = line.getResampledBySpacing(3);
-	ASSERT_EQ(bySpacing.size(), 4u);  // 0, 3, 6, then the end over the sample at 9
+	ASSERT_EQ(bySpacing.size(), 4u); // 0, 3, 6, then the end over the sample at 9
 	EXPECT_EQ(bySpacing[2], ofPoint(6, 0));
 	EXPECT_EQ(bySpacing[3], ofPoint(10, 0));
 	ofPolyline byCount = line.getResampledByCount(3);
@@ -115,7 +115,7 @@ TEST(Path, SubPathsStartImplicitlyAndClose) {
 	path.lineTo(10, 0);
 	path.lineTo(10, 10);
 	path.close();
-	path.lineTo(20, 20);  // starts a new sub-path at this point
+	path.lineTo(20, 20); // starts a new sub-path at this point
 	path.lineTo(30, 20);
 	path.moveTo(50, 50);
 	path.lineTo(60, 60);
@@ -131,8 +131,16 @@ TEST(Path, SubPathsStartImplicitlyAndClose) {
 TEST(Path, TessellationCoversTheShapeWithItsWindingRule) {
 	ofPath ring;
 	// Outer square with an inner square: odd winding leaves a hole.
-	ring.moveTo(0, 0); ring.lineTo(10, 0); ring.lineTo(10, 10); ring.lineTo(0, 10); ring.close();
-	ring.moveTo(3, 3); ring.lineTo(7, 3); ring.lineTo(7, 7); ring.lineTo(3, 7); ring.close();
+	ring.moveTo(0, 0);
+	ring.lineTo(10, 0);
+	ring.lineTo(10, 10);
+	ring.lineTo(0, 10);
+	ring.close();
+	ring.moveTo(3, 3);
+	ring.lineTo(7, 3);
+	ring.lineTo(7, 7);
+	ring.lineTo(3, 7);
+	ring.close();
 	auto area = [](const ofMesh& m) {
 		float a = 0;
 		for (size_t i = 0; i + 2 < m.getNumVertices(); i += 3) {
@@ -145,4 +153,4 @@ TEST(Path, TessellationCoversTheShapeWithItsWindingRule) {
 	EXPECT_NEAR(area(ring.getTessellation()), 100, 1e-3);
 }
 
-}  // namespace
+} // namespace

@@ -69,4 +69,4 @@ TEST(Teardown, NamesFromAnEarlierContextAreNotDeletedInALaterOne) {
 	EXPECT_GT(pix.getColor(23, 25).r, 128);
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,10 @@ protected:
 
 TEST_P(TextureDraw, RowZeroIsDrawnAtTheTop) {
 	const TextureCase& c = GetParam();
-	if (c.arb) ofEnableArbTex(); else ofDisableArbTex();
+	if (c.arb)
+		ofEnableArbTex();
+	else
+		ofDisableArbTex();
 	ofTexture tex;
 	tex.allocate(redOverBlue());
 	tex.loadData(redOverBlue());
@@ -68,7 +71,8 @@ TEST_P(TextureDraw, RowZeroIsDrawnAtTheTop) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, TextureDraw,
                          ::testing::Values(TextureCase{"Rect2D", true, false}, TextureCase{"Tex2D2D", false, false},
-                                           TextureCase{"RectCamera", true, true}, TextureCase{"Tex2DCamera", false, true}),
+                                           TextureCase{"RectCamera", true, true},
+                                           TextureCase{"Tex2DCamera", false, true}),
                          [](const ::testing::TestParamInfo<TextureCase>& info) { return info.param.name; });
 
 class Texture : public GLFrameTest {};
@@ -79,10 +83,10 @@ TEST_F(Texture, AnchorAndCentreModeShiftTheQuad) {
 	tex.loadData(redOverBlue());
 	ofSetColor(255);
 	tex.setAnchorPercent(0.5f, 0.5f);
-	tex.draw(40, 40, 20, 20);  // covers 30..50
+	tex.draw(40, 40, 20, 20); // covers 30..50
 	tex.resetAnchor();
 	ofSetRectMode(OF_RECTMODE_CENTER);
-	tex.draw(100, 40, 20, 20);  // covers 90..110
+	tex.draw(100, 40, 20, 20); // covers 90..110
 	ofSetRectMode(OF_RECTMODE_CORNER);
 	ofPixels pix = GLTestContext::readWindow();
 	EXPECT_TRUE(near(pix.getColor(31, 32), ofColor(255, 0, 0)));
@@ -148,4 +152,4 @@ TEST_F(Texture, CopiesShareTheGlTexture) {
 	EXPECT_FALSE(glIsTexture(id));
 }
 
-}  // namespace
+} // namespace

@@ -71,7 +71,7 @@ TEST_F(TrueTypeFont, OutlinesPerGlyphAtThePen) {
 	// "o" has an outer and an inner contour.
 	EXPECT_EQ(down[0].getOutline().size(), 2u);
 	ofRectangle o = down[0].getOutline()[0].getBoundingBox();
-	EXPECT_LT(o.y, 0);  // above the baseline is negative y when flipped
+	EXPECT_LT(o.y, 0); // above the baseline is negative y when flipped
 	std::vector<ofPath> up = font.getStringAsPoints("o l", false);
 	EXPECT_GT(up[0].getOutline()[0].getBoundingBox().getMaxY(), 0);
 	// The second glyph sits after the advance of "o" and a space.
@@ -87,8 +87,8 @@ TEST_F(TrueTypeFont, FullCharacterSetMapsUtf8) {
 	ofTrueTypeFont font;
 	ASSERT_TRUE(font.loadFont(kFont, 12, true, true, true));
 	EXPECT_EQ(font.getNumCharacters(), 223);
-	EXPECT_EQ(font.getStringAsPoints("\xc3\xa9\xe2\x82\xac", true).size(), 2u);  // é and €
-	EXPECT_EQ(font.getStringAsPoints("\xe2\x82", true).size(), 0u);              // truncated sequence
+	EXPECT_EQ(font.getStringAsPoints("\xc3\xa9\xe2\x82\xac", true).size(), 2u); // é and €
+	EXPECT_EQ(font.getStringAsPoints("\xe2\x82", true).size(), 0u);             // truncated sequence
 }
 
 #else
@@ -164,4 +164,4 @@ TEST_F(TrueTypeDraw, UprightInTwoDAndInACamera) {
 
 #endif
 
-}  // namespace
+} // namespace

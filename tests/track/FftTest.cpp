@@ -41,8 +41,9 @@ TEST(OfxFft, SineReadsItsAmplitudeInItsBin) {
 		float amp;
 	};
 	const Case cases[] = {
-	    {OF_FFT_WINDOW_RECTANGULAR, 32, 1.0f}, {OF_FFT_WINDOW_TRIANGULAR, 32, 0.5f}, {OF_FFT_WINDOW_TRIANGULAR, 5, 0.25f},
-	    {OF_FFT_WINDOW_HANN, 100, 0.8f},       {OF_FFT_WINDOW_HAMMING, 200, 0.3f},   {OF_FFT_WINDOW_SINE, 60, 1.0f},
+	        {OF_FFT_WINDOW_RECTANGULAR, 32, 1.0f}, {OF_FFT_WINDOW_TRIANGULAR, 32, 0.5f},
+	        {OF_FFT_WINDOW_TRIANGULAR, 5, 0.25f},  {OF_FFT_WINDOW_HANN, 100, 0.8f},
+	        {OF_FFT_WINDOW_HAMMING, 200, 0.3f},    {OF_FFT_WINDOW_SINE, 60, 1.0f},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << "window " << c.window << " bin " << c.bin);

@@ -18,10 +18,10 @@ TEST(Mp3Decoder, ReadsFormatAndLengthOfFixtures) {
 		double seconds;
 	};
 	const Case cases[] = {
-	    {"tone_bin20.mp3", 44100, 2, 2.0},
-	    {"onsets.mp3", 44100, 2, 3.0},
-	    {"mono22k.mp3", 22050, 1, 1.5},
-	    {"song6s.mp3", 44100, 2, 6.4},
+	        {"tone_bin20.mp3", 44100, 2, 2.0},
+	        {"onsets.mp3", 44100, 2, 3.0},
+	        {"mono22k.mp3", 22050, 1, 1.5},
+	        {"song6s.mp3", 44100, 2, 6.4},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.file);
@@ -58,7 +58,8 @@ TEST(Mp3Decoder, KeepsChannelsApartAndSamplesInRange) {
 }
 
 TEST(Mp3Decoder, RejectsMissingAndNonMp3Files) {
-	for (const std::string& path : {fixture("not_an_mp3.mp3"), fixture("no_such_file.mp3"), std::string(KELVORY_TEST_DATA_DIR)}) {
+	for (const std::string& path :
+	     {fixture("not_an_mp3.mp3"), fixture("no_such_file.mp3"), std::string(KELVORY_TEST_DATA_DIR)}) {
 		SCOPED_TRACE(path);
 		ofSoundPcm pcm;
 		pcm.samples.assign(10, 1.0f);
@@ -120,10 +121,10 @@ TEST(Mp3Decoder, StepsOverDamagedFramesAndCountsThem) {
 		unsigned seed;
 	};
 	const Case cases[] = {
-		{"10 random bytes", 10, 1},
-		{"10 other random bytes", 10, 2},
-		{"200 random bytes", 200, 3},
-		{"200 other random bytes", 200, 4},
+	        {"10 random bytes", 10, 1},
+	        {"10 other random bytes", 10, 2},
+	        {"200 random bytes", 200, 3},
+	        {"200 other random bytes", 200, 4},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);

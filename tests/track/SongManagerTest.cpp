@@ -27,7 +27,8 @@ struct Recorder : SongEventListener {
 // song6s.mp3 plays 6.4 s and measures as 6 s, so song time = play time x 6 / 6.4.
 constexpr double kPlaySecondsPerSongSecond = 6.4 / 6.0;
 
-const char* const kParseCases = R"(<event type="lyric" min="0" sec="12.5" label="ember" x="1" y="2" z="-3"><value>ember</value></event>
+const char* const kParseCases =
+        R"(<event type="lyric" min="0" sec="12.5" label="ember" x="1" y="2" z="-3"><value>ember</value></event>
 <event type="lyric" sec="5" />
 <event type="cameraShot" min="0" sec="1" x="0" y="-20" z="-40"><value>4</value><lookAt x="0" y="10" z="260" /><lookAt x="9" y="9" z="9" /><lerp val="0.05" /></event>
 <event type="cameraShot" min="0" sec="2" />
@@ -60,15 +61,15 @@ TEST(SongManagerParse, ReadsAttributesAndChildrenByType) {
 	};
 	const ofVec3f zero(0, 0, 0);
 	const std::vector<Expect> expected = {
-	    {0, 12.5f, "ember", 0, 0, "ember", "default", ofVec3f(1, 2, -3), zero},
-	    {0, 65.0f, "default", 0, 0, "default", "default", zero, zero}, // no "min": minute 1
-	    {1, 1.0f, "default", 4, 0.05f, "default", "default", ofVec3f(0, -20, -40), ofVec3f(0, 10, 260)},
-	    {1, 2.0f, "default", 1, -1.0f, "default", "default", zero, zero},
-	    {2, 120.0f, "default", 1, 0, "default", "default", zero, zero},
-	    {2, 3.0f, "default", 0, 0, "default", "default", zero, zero},
-	    {3, 4.0f, "default", 0, 0.25f, "break_apart", "axis_z", zero, zero},
-	    {0, 1.0f, "hi", 0, 0, "default", "default", zero, zero},
-	    {3, 0.5f, "default", 0, 0, "popEye", "default", zero, zero},
+	        {0, 12.5f, "ember", 0, 0, "ember", "default", ofVec3f(1, 2, -3), zero},
+	        {0, 65.0f, "default", 0, 0, "default", "default", zero, zero}, // no "min": minute 1
+	        {1, 1.0f, "default", 4, 0.05f, "default", "default", ofVec3f(0, -20, -40), ofVec3f(0, 10, 260)},
+	        {1, 2.0f, "default", 1, -1.0f, "default", "default", zero, zero},
+	        {2, 120.0f, "default", 1, 0, "default", "default", zero, zero},
+	        {2, 3.0f, "default", 0, 0, "default", "default", zero, zero},
+	        {3, 4.0f, "default", 0, 0.25f, "break_apart", "axis_z", zero, zero},
+	        {0, 1.0f, "hi", 0, 0, "default", "default", zero, zero},
+	        {3, 0.5f, "default", 0, 0, "popEye", "default", zero, zero},
 	};
 	ASSERT_EQ(songs.events.size(), expected.size());
 	for (size_t i = 0; i < expected.size(); i++) {
@@ -95,7 +96,8 @@ TEST(SongManagerParse, ReadsAttributesAndChildrenByType) {
 TEST(SongManagerParse, BadTimelinesLogAndLeaveItEmpty) {
 	ScratchDataDir data;
 	data.write("good.xml", kParseCases);
-	data.write("broken.xml", "<event type=\"lyric\" min=\"0\" sec=\"1\"><value>a</value></event>\n<event type=\"lyric\" sec=");
+	data.write("broken.xml",
+	           "<event type=\"lyric\" min=\"0\" sec=\"1\"><value>a</value></event>\n<event type=\"lyric\" sec=");
 	data.write("empty.xml", "");
 	for (const std::string name : {"broken.xml", "missing.xml", "empty.xml"}) {
 		SCOPED_TRACE(name);

@@ -127,7 +127,8 @@ TEST(SoundPlayerLoad, MissingOrCorruptFileLogsAndLeavesThePlayerUnloaded) {
 		EXPECT_FALSE(player.loadSound(name));
 		const std::string log = testing::internal::GetCapturedStderr();
 		const std::string full = (data.path() / name).string();
-		EXPECT_THAT(log, testing::HasSubstr("[ error ] ofFmodSoundPlayer: loadSound(): could not load \"" + full + "\""));
+		EXPECT_THAT(log,
+		            testing::HasSubstr("[ error ] ofFmodSoundPlayer: loadSound(): could not load \"" + full + "\""));
 		EXPECT_FALSE(player.isLoaded());
 		player.play();
 		player.setPosition(0.5f);

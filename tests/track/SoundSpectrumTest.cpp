@@ -165,6 +165,6 @@ TEST(SoundGetSpectrum, BandCountsOutOfRange) {
 		ASSERT_TRUE(std::isfinite(all[i]));
 		anyNonZero = anyNonZero || all[i] != 0.0f;
 	}
-	EXPECT_TRUE(anyNonZero);                          // 8192 bands were computed
-	EXPECT_EQ(ofSoundGetSpectrum(-5)[160], 0.0f);     // and cleared by the next call
+	EXPECT_TRUE(anyNonZero);                      // 8192 bands were computed
+	EXPECT_EQ(ofSoundGetSpectrum(-5)[160], 0.0f); // and cleared by the next call
 }

@@ -22,7 +22,7 @@ bool hasConstraint(btDiscreteDynamicsWorld* world, btTypedConstraint* constraint
 	return false;
 }
 
-}  // namespace
+} // namespace
 
 ofxBulletWorldRigid::ofxBulletWorldRigid() {
 	ofAddListener(ofEvents().mouseDragged, this, &ofxBulletWorldRigid::mouseDragged, OF_EVENT_ORDER_AFTER_APP);
@@ -42,7 +42,8 @@ ofxBulletWorldRigid::~ofxBulletWorldRigid() {
 
 void ofxBulletWorldRigid::setup() {
 	if (!broadphase) {
-		broadphase = new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384, nullptr, false);
+		broadphase =
+		        new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384, nullptr, false);
 	}
 	if (!collisionConfig) {
 		collisionConfig = new btDefaultCollisionConfiguration(btDefaultCollisionConstructionInfo());
@@ -83,17 +84,11 @@ void ofxBulletWorldRigid::update(float timeStep, int maxSubSteps) {
 	}
 }
 
-void ofxBulletWorldRigid::setCamera(ofCamera* cam) {
-	camera = cam;
-}
+void ofxBulletWorldRigid::setCamera(ofCamera* cam) { camera = cam; }
 
-void ofxBulletWorldRigid::disableCollisionEvents() {
-	bCollisionEvents = false;
-}
+void ofxBulletWorldRigid::disableCollisionEvents() { bCollisionEvents = false; }
 
-void ofxBulletWorldRigid::disableMousePickingEvents() {
-	bMousePickEvents = false;
-}
+void ofxBulletWorldRigid::disableMousePickingEvents() { bMousePickEvents = false; }
 
 ofVec3f ofxBulletWorldRigid::screenRayEnd(float x, float y) const {
 	const ofVec3f eye = camera->getPosition();
@@ -216,9 +211,7 @@ void ofxBulletWorldRigid::mouseDragged(ofMouseEventArgs& e) {
 	pickConstraint->getFrameOffsetA().setOrigin(ofxBulletToBt(eye + dir * pickDistance));
 }
 
-void ofxBulletWorldRigid::mouseReleased(ofMouseEventArgs&) {
-	releasePick();
-}
+void ofxBulletWorldRigid::mouseReleased(ofMouseEventArgs&) { releasePick(); }
 
 void ofxBulletWorldRigid::releasePick() {
 	if (!world) return;
@@ -253,7 +246,7 @@ void ofxBulletWorldRigid::destroy() {
 		}
 
 		std::cout << "ofxBulletWorldRigid :: destroy : num collision objects= " << world->getNumCollisionObjects()
-				  << std::endl;
+		          << std::endl;
 		for (int i = world->getNumCollisionObjects() - 1; i >= 0; --i) {
 			btCollisionObject* object = world->getCollisionObjectArray()[i];
 			btRigidBody* body = btRigidBody::upcast(object);

@@ -6,7 +6,7 @@
 #include "ofxCpTheme.h"
 
 ofxCpButton::ofxCpButton(const std::string& label, std::function<void()> action)
-	: ofxCpControl(label), action(std::move(action)) {}
+    : ofxCpControl(label), action(std::move(action)) {}
 
 float ofxCpButton::getHeight(float) const { return ofxCpTheme::kButtonHeight; }
 

@@ -6,7 +6,7 @@
 #include "ofxCpTheme.h"
 
 ofxCpDrawableRect::ofxCpDrawableRect(const std::string& name, ofBaseDraws* drawable, float width, float height)
-	: ofxCpControl(name), drawable(drawable), viewWidth(std::max(0.f, width)), viewHeight(std::max(0.f, height)) {}
+    : ofxCpControl(name), drawable(drawable), viewWidth(std::max(0.f, width)), viewHeight(std::max(0.f, height)) {}
 
 ofRectangle ofxCpDrawableRect::viewRect(const ofRectangle& r) const {
 	float w = viewWidth, h = viewHeight;

@@ -6,11 +6,9 @@
 ofxCpLabel::ofxCpLabel(const std::string& text, Style style) : ofxCpControl(text), style(style) {}
 
 ofxCpLabel::ofxCpLabel(const ofParameter<std::string>& parameter)
-	: ofxCpControl(parameter.getName()), style(Style::Plain), showsParameter(true), parameter(parameter) {}
+    : ofxCpControl(parameter.getName()), style(Style::Plain), showsParameter(true), parameter(parameter) {}
 
-std::string ofxCpLabel::getText() const {
-	return showsParameter ? getName() + ": " + parameter.get() : getName();
-}
+std::string ofxCpLabel::getText() const { return showsParameter ? getName() + ": " + parameter.get() : getName(); }
 
 float ofxCpLabel::getHeight(float) const {
 	// A heading gets room above it, setting its group apart from what came before.

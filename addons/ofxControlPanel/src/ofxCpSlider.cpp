@@ -27,10 +27,11 @@ int parseValue(const std::string& text, int current) {
 std::string formatValue(float v) { return ofxCpSettingsFile::valueText(v); }
 std::string formatValue(int v) { return ofxCpSettingsFile::valueText(v); }
 
-}  // namespace
+} // namespace
 
 template <typename T>
-ofxCpSlider<T>::ofxCpSlider(const ofParameter<T>& parameter) : ofxCpControl(parameter.getName()), parameter(parameter) {}
+ofxCpSlider<T>::ofxCpSlider(const ofParameter<T>& parameter)
+    : ofxCpControl(parameter.getName()), parameter(parameter) {}
 
 template <typename T>
 float ofxCpSlider<T>::getHeight(float) const {
@@ -98,7 +99,7 @@ template <typename T>
 void ofxCpSlider<T>::setFromPointer(float x, const ofRectangle& r) {
 	const T min = parameter.getMin(), max = parameter.getMax();
 	const double range = static_cast<double>(max) - static_cast<double>(min);
-	if (!(range > 0) || !std::isfinite(range)) return;  // nothing to map the pointer onto
+	if (!(range > 0) || !std::isfinite(range)) return; // nothing to map the pointer onto
 	const ofRectangle bar = barRect(r);
 	parameter.set(valueAt((x - bar.x) / bar.width, min, max));
 }

@@ -32,7 +32,7 @@ public:
 private:
 	void setFromPointer(float x, const ofRectangle& r);
 
-	ofParameter<T> parameter;  // a handle to the program's value
+	ofParameter<T> parameter; // a handle to the program's value
 };
 
 extern template class ofxCpSlider<float>;

@@ -5,7 +5,8 @@
 #include "ofxCpSettingsFile.h"
 #include "ofxCpTheme.h"
 
-ofxCpToggle::ofxCpToggle(const ofParameter<bool>& parameter) : ofxCpControl(parameter.getName()), parameter(parameter) {}
+ofxCpToggle::ofxCpToggle(const ofParameter<bool>& parameter)
+    : ofxCpControl(parameter.getName()), parameter(parameter) {}
 
 float ofxCpToggle::getHeight(float) const { return ofxCpTheme::kTextHeight + 2; }
 

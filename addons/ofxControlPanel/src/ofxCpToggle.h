@@ -17,5 +17,5 @@ public:
 	void writeValue(ofxXmlSettings& doc, const std::string& path) const override;
 
 private:
-	ofParameter<bool> parameter;  // a handle to the program's value
+	ofParameter<bool> parameter; // a handle to the program's value
 };

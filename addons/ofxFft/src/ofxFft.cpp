@@ -15,11 +15,21 @@ std::vector<float> makeWindow(int n, fftWindowType type) {
 	for (int i = 0; i < n; i++) {
 		const double x = i / last; // 0..1
 		switch (type) {
-		case OF_FFT_WINDOW_RECTANGULAR: w[i] = 1.0f; break;
-		case OF_FFT_WINDOW_BARTLETT: w[i] = float(1.0 - std::fabs(2.0 * x - 1.0)); break;
-		case OF_FFT_WINDOW_HANN: w[i] = float(0.5 * (1.0 - std::cos(2.0 * M_PI * x))); break;
-		case OF_FFT_WINDOW_HAMMING: w[i] = float(0.54 - 0.46 * std::cos(2.0 * M_PI * x)); break;
-		case OF_FFT_WINDOW_SINE: w[i] = float(std::sin(M_PI * x)); break;
+			case OF_FFT_WINDOW_RECTANGULAR:
+				w[i] = 1.0f;
+				break;
+			case OF_FFT_WINDOW_BARTLETT:
+				w[i] = float(1.0 - std::fabs(2.0 * x - 1.0));
+				break;
+			case OF_FFT_WINDOW_HANN:
+				w[i] = float(0.5 * (1.0 - std::cos(2.0 * M_PI * x)));
+				break;
+			case OF_FFT_WINDOW_HAMMING:
+				w[i] = float(0.54 - 0.46 * std::cos(2.0 * M_PI * x));
+				break;
+			case OF_FFT_WINDOW_SINE:
+				w[i] = float(std::sin(M_PI * x));
+				break;
 		}
 	}
 	return w;

@@ -55,8 +55,8 @@ void ofCamera::setupOffAxisViewPortal(const ofVec3f& topLeft, const ofVec3f& bot
 	ofVec3f cameraUpVector = leftEdgeNorm;
 	// Orientation whose rows are side, up and back.
 	ofVec3f side = cameraUpVector.getCrossed(cameraLookVector);
-	ofMatrix4x4 rot(side.x, side.y, side.z, 0, cameraUpVector.x, cameraUpVector.y, cameraUpVector.z, 0, cameraLookVector.x,
-	                cameraLookVector.y, cameraLookVector.z, 0, 0, 0, 0, 1);
+	ofMatrix4x4 rot(side.x, side.y, side.z, 0, cameraUpVector.x, cameraUpVector.y, cameraUpVector.z, 0,
+	                cameraLookVector.x, cameraLookVector.y, cameraLookVector.z, 0, 0, 0, 0, 1);
 	setOrientation(rot.getRotate());
 	float distToPlane = bottomLeftToCam.dot(cameraLookVector);
 	float w = bottomEdge.length();
@@ -102,9 +102,7 @@ ofMatrix4x4 ofCamera::getProjectionMatrix(ofRectangle viewport) const {
 	return m;
 }
 
-ofMatrix4x4 ofCamera::getModelViewMatrix() const {
-	return getGlobalTransformMatrix().getInverse();
-}
+ofMatrix4x4 ofCamera::getModelViewMatrix() const { return getGlobalTransformMatrix().getInverse(); }
 
 ofMatrix4x4 ofCamera::getModelViewProjectionMatrix(ofRectangle viewport) const {
 	return getModelViewMatrix() * getProjectionMatrix(viewport);

@@ -16,7 +16,10 @@ public:
 	void setNearClip(float f) { nearClip = f; }
 	void setFarClip(float f) { farClip = f; }
 	void setLensOffset(const ofVec2f& offset) { lensOffset = offset; }
-	void setAspectRatio(float a) { aspectRatio = a; forceAspectRatio = true; }
+	void setAspectRatio(float a) {
+		aspectRatio = a;
+		forceAspectRatio = true;
+	}
 	void setForceAspectRatio(bool force) { forceAspectRatio = force; }
 	float getFov() const { return fov; }
 	float getNearClip() const { return nearClip; }

@@ -26,38 +26,78 @@ void ofMesh::clear() {
 	changedAll();
 }
 
-void ofMesh::clearVertices() { vertices.clear(); bVertsChanged = true; bFacesDirty = true; }
-void ofMesh::clearNormals() { normals.clear(); bNormalsChanged = true; bFacesDirty = true; }
-void ofMesh::clearColors() { colors.clear(); bColorsChanged = true; bFacesDirty = true; }
-void ofMesh::clearTexCoords() { texCoords.clear(); bTexCoordsChanged = true; bFacesDirty = true; }
-void ofMesh::clearIndices() { indices.clear(); bIndicesChanged = true; bFacesDirty = true; }
+void ofMesh::clearVertices() {
+	vertices.clear();
+	bVertsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::clearNormals() {
+	normals.clear();
+	bNormalsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::clearColors() {
+	colors.clear();
+	bColorsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::clearTexCoords() {
+	texCoords.clear();
+	bTexCoordsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::clearIndices() {
+	indices.clear();
+	bIndicesChanged = true;
+	bFacesDirty = true;
+}
 
-void ofMesh::addVertex(const ofVec3f& v) { vertices.push_back(v); bVertsChanged = true; bFacesDirty = true; }
+void ofMesh::addVertex(const ofVec3f& v) {
+	vertices.push_back(v);
+	bVertsChanged = true;
+	bFacesDirty = true;
+}
 void ofMesh::addVertices(const std::vector<ofVec3f>& v) { addVertices(v.data(), static_cast<int>(v.size())); }
 void ofMesh::addVertices(const ofVec3f* v, int amt) {
 	vertices.insert(vertices.end(), v, v + amt);
 	bVertsChanged = true;
 	bFacesDirty = true;
 }
-void ofMesh::addNormal(const ofVec3f& n) { normals.push_back(n); bNormalsChanged = true; bFacesDirty = true; }
+void ofMesh::addNormal(const ofVec3f& n) {
+	normals.push_back(n);
+	bNormalsChanged = true;
+	bFacesDirty = true;
+}
 void ofMesh::addNormals(const std::vector<ofVec3f>& n) {
 	normals.insert(normals.end(), n.begin(), n.end());
 	bNormalsChanged = true;
 	bFacesDirty = true;
 }
-void ofMesh::addColor(const ofFloatColor& c) { colors.push_back(c); bColorsChanged = true; bFacesDirty = true; }
+void ofMesh::addColor(const ofFloatColor& c) {
+	colors.push_back(c);
+	bColorsChanged = true;
+	bFacesDirty = true;
+}
 void ofMesh::addColors(const std::vector<ofFloatColor>& c) {
 	colors.insert(colors.end(), c.begin(), c.end());
 	bColorsChanged = true;
 	bFacesDirty = true;
 }
-void ofMesh::addTexCoord(const ofVec2f& t) { texCoords.push_back(t); bTexCoordsChanged = true; bFacesDirty = true; }
+void ofMesh::addTexCoord(const ofVec2f& t) {
+	texCoords.push_back(t);
+	bTexCoordsChanged = true;
+	bFacesDirty = true;
+}
 void ofMesh::addTexCoords(const std::vector<ofVec2f>& t) {
 	texCoords.insert(texCoords.end(), t.begin(), t.end());
 	bTexCoordsChanged = true;
 	bFacesDirty = true;
 }
-void ofMesh::addIndex(ofIndexType i) { indices.push_back(i); bIndicesChanged = true; bFacesDirty = true; }
+void ofMesh::addIndex(ofIndexType i) {
+	indices.push_back(i);
+	bIndicesChanged = true;
+	bFacesDirty = true;
+}
 void ofMesh::addIndices(const std::vector<ofIndexType>& i) { addIndices(i.data(), static_cast<int>(i.size())); }
 void ofMesh::addIndices(const ofIndexType* i, int amt) {
 	indices.insert(indices.end(), i, i + amt);
@@ -87,25 +127,85 @@ void setAt(std::vector<T>& v, ofIndexType i, const T& value, const char* what) {
 	}
 	v[i] = value;
 }
-}  // namespace
+} // namespace
 
-void ofMesh::removeVertex(ofIndexType i) { eraseAt(vertices, i, "Vertex"); bVertsChanged = true; bFacesDirty = true; }
-void ofMesh::removeNormal(ofIndexType i) { eraseAt(normals, i, "Normal"); bNormalsChanged = true; bFacesDirty = true; }
-void ofMesh::removeColor(ofIndexType i) { eraseAt(colors, i, "Color"); bColorsChanged = true; bFacesDirty = true; }
-void ofMesh::removeTexCoord(ofIndexType i) { eraseAt(texCoords, i, "TexCoord"); bTexCoordsChanged = true; bFacesDirty = true; }
-void ofMesh::removeIndex(ofIndexType i) { eraseAt(indices, i, "Index"); bIndicesChanged = true; bFacesDirty = true; }
+void ofMesh::removeVertex(ofIndexType i) {
+	eraseAt(vertices, i, "Vertex");
+	bVertsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::removeNormal(ofIndexType i) {
+	eraseAt(normals, i, "Normal");
+	bNormalsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::removeColor(ofIndexType i) {
+	eraseAt(colors, i, "Color");
+	bColorsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::removeTexCoord(ofIndexType i) {
+	eraseAt(texCoords, i, "TexCoord");
+	bTexCoordsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::removeIndex(ofIndexType i) {
+	eraseAt(indices, i, "Index");
+	bIndicesChanged = true;
+	bFacesDirty = true;
+}
 
-void ofMesh::setVertex(ofIndexType i, const ofVec3f& v) { setAt(vertices, i, v, "Vertex"); bVertsChanged = true; bFacesDirty = true; }
-void ofMesh::setNormal(ofIndexType i, const ofVec3f& n) { setAt(normals, i, n, "Normal"); bNormalsChanged = true; bFacesDirty = true; }
-void ofMesh::setColor(ofIndexType i, const ofFloatColor& c) { setAt(colors, i, c, "Color"); bColorsChanged = true; bFacesDirty = true; }
-void ofMesh::setTexCoord(ofIndexType i, const ofVec2f& t) { setAt(texCoords, i, t, "TexCoord"); bTexCoordsChanged = true; bFacesDirty = true; }
-void ofMesh::setIndex(ofIndexType i, ofIndexType v) { setAt(indices, i, v, "Index"); bIndicesChanged = true; bFacesDirty = true; }
+void ofMesh::setVertex(ofIndexType i, const ofVec3f& v) {
+	setAt(vertices, i, v, "Vertex");
+	bVertsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::setNormal(ofIndexType i, const ofVec3f& n) {
+	setAt(normals, i, n, "Normal");
+	bNormalsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::setColor(ofIndexType i, const ofFloatColor& c) {
+	setAt(colors, i, c, "Color");
+	bColorsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::setTexCoord(ofIndexType i, const ofVec2f& t) {
+	setAt(texCoords, i, t, "TexCoord");
+	bTexCoordsChanged = true;
+	bFacesDirty = true;
+}
+void ofMesh::setIndex(ofIndexType i, ofIndexType v) {
+	setAt(indices, i, v, "Index");
+	bIndicesChanged = true;
+	bFacesDirty = true;
+}
 
-std::vector<ofVec3f>& ofMesh::getVertices() { bVertsChanged = true; bFacesDirty = true; return vertices; }
-std::vector<ofVec3f>& ofMesh::getNormals() { bNormalsChanged = true; bFacesDirty = true; return normals; }
-std::vector<ofFloatColor>& ofMesh::getColors() { bColorsChanged = true; bFacesDirty = true; return colors; }
-std::vector<ofVec2f>& ofMesh::getTexCoords() { bTexCoordsChanged = true; bFacesDirty = true; return texCoords; }
-std::vector<ofIndexType>& ofMesh::getIndices() { bIndicesChanged = true; bFacesDirty = true; return indices; }
+std::vector<ofVec3f>& ofMesh::getVertices() {
+	bVertsChanged = true;
+	bFacesDirty = true;
+	return vertices;
+}
+std::vector<ofVec3f>& ofMesh::getNormals() {
+	bNormalsChanged = true;
+	bFacesDirty = true;
+	return normals;
+}
+std::vector<ofFloatColor>& ofMesh::getColors() {
+	bColorsChanged = true;
+	bFacesDirty = true;
+	return colors;
+}
+std::vector<ofVec2f>& ofMesh::getTexCoords() {
+	bTexCoordsChanged = true;
+	bFacesDirty = true;
+	return texCoords;
+}
+std::vector<ofIndexType>& ofMesh::getIndices() {
+	bIndicesChanged = true;
+	bFacesDirty = true;
+	return indices;
+}
 
 namespace {
 bool consume(bool& flag) {
@@ -113,7 +213,7 @@ bool consume(bool& flag) {
 	flag = false;
 	return was;
 }
-}  // namespace
+} // namespace
 
 bool ofMesh::haveVertsChanged() { return consume(bVertsChanged); }
 bool ofMesh::haveNormalsChanged() { return consume(bNormalsChanged); }
@@ -194,9 +294,18 @@ void ofMesh::setFromTriangles(const std::vector<ofMeshFace>& tris, bool bUseFace
 	vertices.resize(tris.size() * 3);
 	// Face normals need the normal array even when the faces carry none.
 	bool withNormals = first.hasNormals() || bUseFaceNormal;
-	if (withNormals) normals.resize(vertices.size()); else normals.clear();
-	if (first.hasColors()) colors.resize(vertices.size()); else colors.clear();
-	if (first.hasTexcoords()) texCoords.resize(vertices.size()); else texCoords.clear();
+	if (withNormals)
+		normals.resize(vertices.size());
+	else
+		normals.clear();
+	if (first.hasColors())
+		colors.resize(vertices.size());
+	else
+		colors.clear();
+	if (first.hasTexcoords())
+		texCoords.resize(vertices.size());
+	else
+		texCoords.clear();
 	size_t v = 0;
 	for (const ofMeshFace& f : tris) {
 		for (int k = 0; k < 3; ++k, ++v) {
@@ -315,7 +424,7 @@ ofMesh ofMesh::sphere(float radius, int res, ofPrimitiveMode mode) {
 	mesh.setMode(mode);
 	int segs = 2 * res + 1;
 	for (int i = 0; i <= res; ++i) {
-		double theta = PI - i * PI / res;  // ring 0 is the bottom pole
+		double theta = PI - i * PI / res; // ring 0 is the bottom pole
 		for (int j = 0; j < segs; ++j) {
 			double phi = j * PI / res;
 			ofVec3f n(static_cast<float>(std::sin(theta) * std::sin(phi)), static_cast<float>(std::cos(theta)),
@@ -347,7 +456,8 @@ ofMesh ofMesh::sphere(float radius, int res, ofPrimitiveMode mode) {
 
 namespace {
 // One box face: a (resU+1) x (resV+1) grid from `corner` along u and v, counter-clockwise seen from outside.
-void addBoxFace(ofMesh& mesh, const ofVec3f& corner, const ofVec3f& u, const ofVec3f& v, const ofVec3f& normal, int resU, int resV) {
+void addBoxFace(ofMesh& mesh, const ofVec3f& corner, const ofVec3f& u, const ofVec3f& v, const ofVec3f& normal,
+                int resU, int resV) {
 	ofIndexType base = static_cast<ofIndexType>(mesh.getNumVertices());
 	for (int j = 0; j <= resV; ++j) {
 		for (int i = 0; i <= resU; ++i) {
@@ -366,7 +476,7 @@ void addBoxFace(ofMesh& mesh, const ofVec3f& corner, const ofVec3f& u, const ofV
 		}
 	}
 }
-}  // namespace
+} // namespace
 
 ofMesh ofMesh::box(float w, float h, float d, int resX, int resY, int resZ) {
 	ofMesh mesh;
@@ -375,11 +485,12 @@ ofMesh ofMesh::box(float w, float h, float d, int resX, int resY, int resZ) {
 	resY = std::max(resY, 1);
 	resZ = std::max(resZ, 1);
 	float hw = w / 2, hh = h / 2, hd = d / 2;
-	addBoxFace(mesh, ofVec3f(-hw, -hh, hd), ofVec3f(w, 0, 0), ofVec3f(0, h, 0), ofVec3f(0, 0, 1), resX, resY);    // front
-	addBoxFace(mesh, ofVec3f(hw, -hh, hd), ofVec3f(0, 0, -d), ofVec3f(0, h, 0), ofVec3f(1, 0, 0), resZ, resY);    // right
-	addBoxFace(mesh, ofVec3f(-hw, -hh, -hd), ofVec3f(0, 0, d), ofVec3f(0, h, 0), ofVec3f(-1, 0, 0), resZ, resY);  // left
-	addBoxFace(mesh, ofVec3f(hw, -hh, -hd), ofVec3f(-w, 0, 0), ofVec3f(0, h, 0), ofVec3f(0, 0, -1), resX, resY);  // back
-	addBoxFace(mesh, ofVec3f(-hw, hh, hd), ofVec3f(w, 0, 0), ofVec3f(0, 0, -d), ofVec3f(0, 1, 0), resX, resZ);    // top
-	addBoxFace(mesh, ofVec3f(-hw, -hh, -hd), ofVec3f(w, 0, 0), ofVec3f(0, 0, d), ofVec3f(0, -1, 0), resX, resZ);  // bottom
+	addBoxFace(mesh, ofVec3f(-hw, -hh, hd), ofVec3f(w, 0, 0), ofVec3f(0, h, 0), ofVec3f(0, 0, 1), resX, resY); // front
+	addBoxFace(mesh, ofVec3f(hw, -hh, hd), ofVec3f(0, 0, -d), ofVec3f(0, h, 0), ofVec3f(1, 0, 0), resZ, resY); // right
+	addBoxFace(mesh, ofVec3f(-hw, -hh, -hd), ofVec3f(0, 0, d), ofVec3f(0, h, 0), ofVec3f(-1, 0, 0), resZ, resY); // left
+	addBoxFace(mesh, ofVec3f(hw, -hh, -hd), ofVec3f(-w, 0, 0), ofVec3f(0, h, 0), ofVec3f(0, 0, -1), resX, resY); // back
+	addBoxFace(mesh, ofVec3f(-hw, hh, hd), ofVec3f(w, 0, 0), ofVec3f(0, 0, -d), ofVec3f(0, 1, 0), resX, resZ);   // top
+	addBoxFace(mesh, ofVec3f(-hw, -hh, -hd), ofVec3f(w, 0, 0), ofVec3f(0, 0, d), ofVec3f(0, -1, 0), resX,
+	           resZ); // bottom
 	return mesh;
 }

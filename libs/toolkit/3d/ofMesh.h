@@ -117,7 +117,8 @@ public:
 	void drawVertices() { draw(OF_MESH_POINTS); }
 	void drawFaces() { draw(OF_MESH_FILL); }
 
-	static ofMesh plane(float width, float height, int columns = 2, int rows = 2, ofPrimitiveMode mode = OF_PRIMITIVE_TRIANGLE_STRIP);
+	static ofMesh plane(float width, float height, int columns = 2, int rows = 2,
+	                    ofPrimitiveMode mode = OF_PRIMITIVE_TRIANGLE_STRIP);
 	static ofMesh sphere(float radius, int res = 12, ofPrimitiveMode mode = OF_PRIMITIVE_TRIANGLE_STRIP);
 	static ofMesh box(float width, float height, float depth, int resX = 2, int resY = 2, int resZ = 2);
 

@@ -34,13 +34,9 @@ ofMatrix4x4 ofNode::getGlobalTransformMatrix() const {
 	return getLocalTransformMatrix();
 }
 
-ofVec3f ofNode::getGlobalPosition() const {
-	return getGlobalTransformMatrix().getTranslation();
-}
+ofVec3f ofNode::getGlobalPosition() const { return getGlobalTransformMatrix().getTranslation(); }
 
-ofQuaternion ofNode::getGlobalOrientation() const {
-	return getGlobalTransformMatrix().getRotate();
-}
+ofQuaternion ofNode::getGlobalOrientation() const { return getGlobalTransformMatrix().getRotate(); }
 
 ofVec3f ofNode::getGlobalScale() const {
 	if (parent) return getScale() * parent->getGlobalScale();
@@ -56,9 +52,7 @@ void ofNode::setTransformMatrix(const ofMatrix4x4& m44) {
 	onScaleChanged();
 }
 
-void ofNode::setPosition(float px, float py, float pz) {
-	setPosition(ofVec3f(px, py, pz));
-}
+void ofNode::setPosition(float px, float py, float pz) { setPosition(ofVec3f(px, py, pz)); }
 
 void ofNode::setPosition(const ofVec3f& p) {
 	position = p;
@@ -66,9 +60,7 @@ void ofNode::setPosition(const ofVec3f& p) {
 	onPositionChanged();
 }
 
-void ofNode::setGlobalPosition(float px, float py, float pz) {
-	setGlobalPosition(ofVec3f(px, py, pz));
-}
+void ofNode::setGlobalPosition(float px, float py, float pz) { setGlobalPosition(ofVec3f(px, py, pz)); }
 
 void ofNode::setGlobalPosition(const ofVec3f& p) {
 	if (parent == nullptr) {
@@ -99,13 +91,9 @@ void ofNode::setGlobalOrientation(const ofQuaternion& q) {
 	}
 }
 
-void ofNode::setScale(float s) {
-	setScale(s, s, s);
-}
+void ofNode::setScale(float s) { setScale(s, s, s); }
 
-void ofNode::setScale(float sx, float sy, float sz) {
-	setScale(ofVec3f(sx, sy, sz));
-}
+void ofNode::setScale(float sx, float sy, float sz) { setScale(ofVec3f(sx, sy, sz)); }
 
 void ofNode::setScale(const ofVec3f& s) {
 	scale = s;
@@ -113,9 +101,7 @@ void ofNode::setScale(const ofVec3f& s) {
 	onScaleChanged();
 }
 
-void ofNode::move(float x, float y, float z) {
-	move(ofVec3f(x, y, z));
-}
+void ofNode::move(float x, float y, float z) { move(ofVec3f(x, y, z)); }
 
 void ofNode::move(const ofVec3f& offset) {
 	position += offset;
@@ -136,13 +122,9 @@ void ofNode::rotate(const ofQuaternion& q) {
 	createMatrix();
 }
 
-void ofNode::rotate(float degrees, const ofVec3f& v) {
-	rotate(ofQuaternion(degrees, v));
-}
+void ofNode::rotate(float degrees, const ofVec3f& v) { rotate(ofQuaternion(degrees, v)); }
 
-void ofNode::rotate(float degrees, float vx, float vy, float vz) {
-	rotate(ofQuaternion(degrees, ofVec3f(vx, vy, vz)));
-}
+void ofNode::rotate(float degrees, float vx, float vy, float vz) { rotate(ofQuaternion(degrees, ofVec3f(vx, vy, vz))); }
 
 void ofNode::rotateAround(const ofQuaternion& q, const ofVec3f& point) {
 	setGlobalPosition(q * (getGlobalPosition() - point) + point);
@@ -208,9 +190,7 @@ void ofNode::transformGL() const {
 	ofMultMatrix(getGlobalTransformMatrix());
 }
 
-void ofNode::restoreTransformGL() const {
-	ofPopMatrix();
-}
+void ofNode::restoreTransformGL() const { ofPopMatrix(); }
 
 void ofNode::customDraw() {
 	ofDrawBox(10);

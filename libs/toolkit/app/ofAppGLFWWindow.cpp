@@ -17,30 +17,53 @@ void errorCallback(int code, const char* description) {
 // The key value for keys that produce no character; 0 for keys that do (or are unknown).
 int specialKeyValue(int key) {
 	switch (key) {
-	case GLFW_KEY_ESCAPE: return OF_KEY_ESC;
-	case GLFW_KEY_ENTER:
-	case GLFW_KEY_KP_ENTER: return OF_KEY_RETURN;
-	case GLFW_KEY_TAB: return OF_KEY_TAB;
-	case GLFW_KEY_BACKSPACE: return OF_KEY_BACKSPACE;
-	case GLFW_KEY_DELETE: return OF_KEY_DEL;
-	case GLFW_KEY_LEFT: return OF_KEY_LEFT;
-	case GLFW_KEY_UP: return OF_KEY_UP;
-	case GLFW_KEY_RIGHT: return OF_KEY_RIGHT;
-	case GLFW_KEY_DOWN: return OF_KEY_DOWN;
-	case GLFW_KEY_PAGE_UP: return OF_KEY_PAGE_UP;
-	case GLFW_KEY_PAGE_DOWN: return OF_KEY_PAGE_DOWN;
-	case GLFW_KEY_HOME: return OF_KEY_HOME;
-	case GLFW_KEY_END: return OF_KEY_END;
-	case GLFW_KEY_INSERT: return OF_KEY_INSERT;
-	case GLFW_KEY_LEFT_SHIFT: return OF_KEY_LEFT_SHIFT;
-	case GLFW_KEY_RIGHT_SHIFT: return OF_KEY_RIGHT_SHIFT;
-	case GLFW_KEY_LEFT_CONTROL: return OF_KEY_LEFT_CONTROL;
-	case GLFW_KEY_RIGHT_CONTROL: return OF_KEY_RIGHT_CONTROL;
-	case GLFW_KEY_LEFT_ALT: return OF_KEY_LEFT_ALT;
-	case GLFW_KEY_RIGHT_ALT: return OF_KEY_RIGHT_ALT;
-	case GLFW_KEY_LEFT_SUPER: return OF_KEY_LEFT_SUPER;
-	case GLFW_KEY_RIGHT_SUPER: return OF_KEY_RIGHT_SUPER;
-	default: break;
+		case GLFW_KEY_ESCAPE:
+			return OF_KEY_ESC;
+		case GLFW_KEY_ENTER:
+		case GLFW_KEY_KP_ENTER:
+			return OF_KEY_RETURN;
+		case GLFW_KEY_TAB:
+			return OF_KEY_TAB;
+		case GLFW_KEY_BACKSPACE:
+			return OF_KEY_BACKSPACE;
+		case GLFW_KEY_DELETE:
+			return OF_KEY_DEL;
+		case GLFW_KEY_LEFT:
+			return OF_KEY_LEFT;
+		case GLFW_KEY_UP:
+			return OF_KEY_UP;
+		case GLFW_KEY_RIGHT:
+			return OF_KEY_RIGHT;
+		case GLFW_KEY_DOWN:
+			return OF_KEY_DOWN;
+		case GLFW_KEY_PAGE_UP:
+			return OF_KEY_PAGE_UP;
+		case GLFW_KEY_PAGE_DOWN:
+			return OF_KEY_PAGE_DOWN;
+		case GLFW_KEY_HOME:
+			return OF_KEY_HOME;
+		case GLFW_KEY_END:
+			return OF_KEY_END;
+		case GLFW_KEY_INSERT:
+			return OF_KEY_INSERT;
+		case GLFW_KEY_LEFT_SHIFT:
+			return OF_KEY_LEFT_SHIFT;
+		case GLFW_KEY_RIGHT_SHIFT:
+			return OF_KEY_RIGHT_SHIFT;
+		case GLFW_KEY_LEFT_CONTROL:
+			return OF_KEY_LEFT_CONTROL;
+		case GLFW_KEY_RIGHT_CONTROL:
+			return OF_KEY_RIGHT_CONTROL;
+		case GLFW_KEY_LEFT_ALT:
+			return OF_KEY_LEFT_ALT;
+		case GLFW_KEY_RIGHT_ALT:
+			return OF_KEY_RIGHT_ALT;
+		case GLFW_KEY_LEFT_SUPER:
+			return OF_KEY_LEFT_SUPER;
+		case GLFW_KEY_RIGHT_SUPER:
+			return OF_KEY_RIGHT_SUPER;
+		default:
+			break;
 	}
 	if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return OF_KEY_F1 + (key - GLFW_KEY_F1);
 	return 0;
@@ -49,7 +72,8 @@ int specialKeyValue(int key) {
 // Whether the key can produce a character (its press waits for GLFW's char callback).
 bool producesCharacter(int key) {
 	if (specialKeyValue(key) != 0) return false;
-	return (key >= GLFW_KEY_SPACE && key <= GLFW_KEY_GRAVE_ACCENT) || (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_EQUAL);
+	return (key >= GLFW_KEY_SPACE && key <= GLFW_KEY_GRAVE_ACCENT) ||
+	       (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_EQUAL);
 }
 
 // The character of a key press that came without one (Ctrl/Alt held): the US-layout character,
@@ -61,13 +85,20 @@ int fallbackCharacter(int key, int mods) {
 	if (key >= GLFW_KEY_SPACE && key <= GLFW_KEY_GRAVE_ACCENT) return key;
 	if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return '0' + (key - GLFW_KEY_KP_0);
 	switch (key) {
-	case GLFW_KEY_KP_DECIMAL: return '.';
-	case GLFW_KEY_KP_DIVIDE: return '/';
-	case GLFW_KEY_KP_MULTIPLY: return '*';
-	case GLFW_KEY_KP_SUBTRACT: return '-';
-	case GLFW_KEY_KP_ADD: return '+';
-	case GLFW_KEY_KP_EQUAL: return '=';
-	default: return 0;
+		case GLFW_KEY_KP_DECIMAL:
+			return '.';
+		case GLFW_KEY_KP_DIVIDE:
+			return '/';
+		case GLFW_KEY_KP_MULTIPLY:
+			return '*';
+		case GLFW_KEY_KP_SUBTRACT:
+			return '-';
+		case GLFW_KEY_KP_ADD:
+			return '+';
+		case GLFW_KEY_KP_EQUAL:
+			return '=';
+		default:
+			return 0;
 	}
 }
 
@@ -99,7 +130,7 @@ GLFWmonitor* monitorOf(GLFWwindow* window) {
 	return glfwGetPrimaryMonitor();
 }
 
-}  // namespace
+} // namespace
 
 ofAppGLFWWindow::ofAppGLFWWindow() = default;
 
@@ -182,7 +213,8 @@ void ofAppGLFWWindow::installCallbacks() {
 		owner(w)->onMouseButton(button, action, mods);
 	});
 	glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) { owner(w)->onCursorPos(x, y); });
-	glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) { owner(w)->onWindowSize(width, height); });
+	glfwSetWindowSizeCallback(window,
+	                          [](GLFWwindow* w, int width, int height) { owner(w)->onWindowSize(width, height); });
 	glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) { owner(w)->onCursorEnter(entered); });
 	glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) { owner(w)->onDrop(count, paths); });
 }

@@ -84,7 +84,7 @@ private:
 	int windowedH = 0;
 
 	PendingKey pending;
-	std::map<int, int> pressedValues;  // GLFW key -> the value its press delivered
+	std::map<int, int> pressedValues; // GLFW key -> the value its press delivered
 	bool buttonPressed = false;
 	int buttonInUse = 0;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 ofAppGLFWWindow* window() { return ofMainLoop::instance().getWindow(); }
-}  // namespace
+} // namespace
 
 void ofSetupOpenGL(ofAppGLFWWindow* w, int width, int height, ofWindowMode screenMode) {
 	if (!w) {

@@ -15,7 +15,7 @@ namespace {
 volatile std::sig_atomic_t signalled = 0;
 
 void onTerminationSignal(int) { signalled = 1; }
-}  // namespace
+} // namespace
 
 // Forwards the core events to the app's methods; mouse events update mouseX/mouseY first.
 struct ofMainLoop::AppListener {
@@ -120,7 +120,7 @@ void ofMainLoop::runFrame(double fixedStep) {
 }
 
 void ofMainLoop::update(double fixedStep) {
-	ofRtAudioSoundStream::reopenLostStreams();  // streams whose sound server went away
+	ofRtAudioSoundStream::reopenLostStreams(); // streams whose sound server went away
 	if (fixedStep > 0.0) {
 		fps = 1.0 / fixedStep;
 		ofSetLastFrameTime(fixedStep);
@@ -171,9 +171,7 @@ void ofMainLoop::draw() {
 	if (betweenFramesHook) betweenFramesHook();
 }
 
-bool ofMainLoop::shouldEnd() const {
-	return exitRequested || signalled || !window || window->getWindowShouldClose();
-}
+bool ofMainLoop::shouldEnd() const { return exitRequested || signalled || !window || window->getWindowShouldClose(); }
 
 void ofMainLoop::requestExit(int status) {
 	exitRequested = true;

@@ -71,7 +71,7 @@ ofAppGLFWWindow* injectionTarget() {
 	if (!window) ofLogError("ofTestDriver") << "input injected without a window";
 	return window;
 }
-}  // namespace
+} // namespace
 
 void ofInjectKey(int glfwKey, int action, int mods, int scancode) {
 	if (auto w = injectionTarget()) w->onKey(glfwKey, scancode, action, mods);
@@ -101,9 +101,11 @@ void injectPress(int glfwKey, int action, unsigned int codepoint, int mods) {
 	if (codepoint != 0) w->onChar(codepoint);
 	w->flushPendingKey();
 }
-}  // namespace
+} // namespace
 
-void ofInjectKeyPressed(int glfwKey, unsigned int codepoint, int mods) { injectPress(glfwKey, GLFW_PRESS, codepoint, mods); }
+void ofInjectKeyPressed(int glfwKey, unsigned int codepoint, int mods) {
+	injectPress(glfwKey, GLFW_PRESS, codepoint, mods);
+}
 
 void ofInjectKeyRepeated(int glfwKey, unsigned int codepoint, int mods) {
 	injectPress(glfwKey, GLFW_REPEAT, codepoint, mods);

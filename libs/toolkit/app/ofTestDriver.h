@@ -24,8 +24,8 @@
 class ofTestDriver {
 public:
 	explicit ofTestDriver(double frameTime = 1.0 / 60.0, int width = 1024, int height = 768,
-		ofWindowMode mode = OF_WINDOW);
-	~ofTestDriver();  // runs exit() when the test did not
+	                      ofWindowMode mode = OF_WINDOW);
+	~ofTestDriver(); // runs exit() when the test did not
 	ofTestDriver(const ofTestDriver&) = delete;
 	ofTestDriver& operator=(const ofTestDriver&) = delete;
 

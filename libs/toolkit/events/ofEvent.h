@@ -17,11 +17,7 @@
 #include <mutex>
 #include <vector>
 
-enum ofEventOrder {
-	OF_EVENT_ORDER_BEFORE_APP = 0,
-	OF_EVENT_ORDER_APP = 100,
-	OF_EVENT_ORDER_AFTER_APP = 200
-};
+enum ofEventOrder { OF_EVENT_ORDER_BEFORE_APP = 0, OF_EVENT_ORDER_APP = 100, OF_EVENT_ORDER_AFTER_APP = 200 };
 
 // Who a registration is: the listening object, the bytes of the method pointer and the priority.
 struct ofListenerIdentity {
@@ -65,7 +61,7 @@ public:
 		// After every registration of the same or lower priority.
 		auto& listeners = state->listeners;
 		auto at = std::upper_bound(listeners.begin(), listeners.end(), id.priority,
-			[](int p, const std::shared_ptr<Entry>& e) { return p < e->id.priority; });
+		                           [](int p, const std::shared_ptr<Entry>& e) { return p < e->id.priority; });
 		listeners.insert(at, std::move(entry));
 	}
 
@@ -141,11 +137,17 @@ private:
 namespace of_detail {
 template <typename T, typename L>
 typename ofEvent<T>::Callback bind(L* obj, void (L::*m)(T&)) {
-	return [obj, m](const void*, T& a) { (obj->*m)(a); return false; };
+	return [obj, m](const void*, T& a) {
+		(obj->*m)(a);
+		return false;
+	};
 }
 template <typename T, typename L>
 typename ofEvent<T>::Callback bind(L* obj, void (L::*m)(const void*, T&)) {
-	return [obj, m](const void* s, T& a) { (obj->*m)(s, a); return false; };
+	return [obj, m](const void* s, T& a) {
+		(obj->*m)(s, a);
+		return false;
+	};
 }
 template <typename T, typename L>
 typename ofEvent<T>::Callback bind(L* obj, bool (L::*m)(T&)) {
@@ -157,11 +159,17 @@ typename ofEvent<T>::Callback bind(L* obj, bool (L::*m)(const void*, T&)) {
 }
 template <typename T>
 typename ofEvent<T>::Callback bind(void (*f)(T&)) {
-	return [f](const void*, T& a) { f(a); return false; };
+	return [f](const void*, T& a) {
+		f(a);
+		return false;
+	};
 }
 template <typename T>
 typename ofEvent<T>::Callback bind(void (*f)(const void*, T&)) {
-	return [f](const void* s, T& a) { f(s, a); return false; };
+	return [f](const void* s, T& a) {
+		f(s, a);
+		return false;
+	};
 }
 template <typename T>
 typename ofEvent<T>::Callback bind(bool (*f)(T&)) {
@@ -171,14 +179,14 @@ template <typename T>
 typename ofEvent<T>::Callback bind(bool (*f)(const void*, T&)) {
 	return [f](const void* s, T& a) { return f(s, a); };
 }
-}  // namespace of_detail
+} // namespace of_detail
 
 // Member listeners: void m(T&), void m(const void* sender, T&) and their bool forms. The method may
 // belong to a base class of the listener.
 template <typename T, typename L, typename C, typename R, typename... A>
 void ofAddListener(ofEvent<T>& event, L* listener, R (C::*method)(A...), int priority = OF_EVENT_ORDER_AFTER_APP) {
 	event.add(ofListenerIdentity::make(static_cast<C*>(listener), method, priority),
-		of_detail::bind<T>(static_cast<C*>(listener), method));
+	          of_detail::bind<T>(static_cast<C*>(listener), method));
 }
 
 template <typename T, typename L, typename C, typename R, typename... A>

@@ -25,20 +25,25 @@ void moveMouse(float x, float y) {
 // The generic constant for a left/right modifier, or 0 for any other key.
 int genericModifier(int key) {
 	switch (key) {
-	case OF_KEY_LEFT_SHIFT:
-	case OF_KEY_RIGHT_SHIFT: return OF_KEY_SHIFT;
-	case OF_KEY_LEFT_CONTROL:
-	case OF_KEY_RIGHT_CONTROL: return OF_KEY_CONTROL;
-	case OF_KEY_LEFT_ALT:
-	case OF_KEY_RIGHT_ALT: return OF_KEY_ALT;
-	case OF_KEY_LEFT_SUPER:
-	case OF_KEY_RIGHT_SUPER: return OF_KEY_SUPER;
-	default: return 0;
+		case OF_KEY_LEFT_SHIFT:
+		case OF_KEY_RIGHT_SHIFT:
+			return OF_KEY_SHIFT;
+		case OF_KEY_LEFT_CONTROL:
+		case OF_KEY_RIGHT_CONTROL:
+			return OF_KEY_CONTROL;
+		case OF_KEY_LEFT_ALT:
+		case OF_KEY_RIGHT_ALT:
+			return OF_KEY_ALT;
+		case OF_KEY_LEFT_SUPER:
+		case OF_KEY_RIGHT_SUPER:
+			return OF_KEY_SUPER;
+		default:
+			return 0;
 	}
 }
 
 void fireKey(ofEvent<ofKeyEventArgs>& event, ofKeyEventArgs::Type type, int key, int keycode, int scancode,
-	unsigned int codepoint) {
+             unsigned int codepoint) {
 	if (type == ofKeyEventArgs::Pressed) {
 		input().pressedKeys.insert(key);
 	} else {
@@ -66,11 +71,11 @@ void setAll(bool on, Events&... events) {
 
 void setEnabled(ofCoreEvents& e, bool on) {
 	setAll(on, e.setup, e.update, e.draw, e.exit, e.windowEntered, e.windowResized, e.keyPressed, e.keyReleased,
-		e.mouseMoved, e.mouseDragged, e.mousePressed, e.mouseReleased, e.audioReceived, e.audioRequested, e.touchDown,
-		e.touchUp, e.touchMoved, e.touchDoubleTap, e.touchCancelled, e.messageEvent, e.fileDragEvent);
+	       e.mouseMoved, e.mouseDragged, e.mousePressed, e.mouseReleased, e.audioReceived, e.audioRequested,
+	       e.touchDown, e.touchUp, e.touchMoved, e.touchDoubleTap, e.touchCancelled, e.messageEvent, e.fileDragEvent);
 }
 
-}  // namespace
+} // namespace
 
 void ofCoreEvents::enable() { setEnabled(*this, true); }
 
@@ -157,9 +162,7 @@ void ofNotifyMouseDragged(float x, float y, int button) {
 	fireMouse(ofEvents().mouseDragged, ofMouseEventArgs::Dragged, x, y, button);
 }
 
-void ofNotifyMouseMoved(float x, float y) {
-	fireMouse(ofEvents().mouseMoved, ofMouseEventArgs::Moved, x, y, 0);
-}
+void ofNotifyMouseMoved(float x, float y) { fireMouse(ofEvents().mouseMoved, ofMouseEventArgs::Moved, x, y, 0); }
 
 void ofNotifyWindowResized(int width, int height) {
 	ofResizeEventArgs args(width, height);

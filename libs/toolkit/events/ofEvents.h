@@ -23,7 +23,7 @@ public:
 	enum Type { Pressed, Released };
 	ofKeyEventArgs() = default;
 	ofKeyEventArgs(Type type, int key, int keycode = -1, int scancode = -1, unsigned int codepoint = 0)
-		: type(type), key(key), keycode(keycode), scancode(scancode), codepoint(codepoint) {}
+	    : type(type), key(key), keycode(keycode), scancode(scancode), codepoint(codepoint) {}
 	Type type = Pressed;
 	int key = 0;
 	int keycode = -1;
@@ -116,17 +116,17 @@ int ofGetMouseX();
 int ofGetMouseY();
 int ofGetPreviousMouseX();
 int ofGetPreviousMouseY();
-bool ofGetMousePressed(int button = -1);  // -1: any button
-bool ofGetKeyPressed(int key = -1);       // -1: any key
+bool ofGetMousePressed(int button = -1); // -1: any button
+bool ofGetKeyPressed(int key = -1);      // -1: any key
 
 void ofSetEscapeQuitsApp(bool quits);
 bool ofGetEscapeQuitsApp();
 
 // Test seams: set the state directly, without firing events.
-void ofSetMousePosition(float x, float y);  // previous = current, current = (x, y)
+void ofSetMousePosition(float x, float y); // previous = current, current = (x, y)
 void ofSetMousePressedState(int button, bool pressed);
 void ofSetKeyPressedState(int key, bool pressed);
-void ofResetInputState();  // no keys or buttons down, mouse at (0, 0)
+void ofResetInputState(); // no keys or buttons down, mouse at (0, 0)
 
 // Dispatch: update the state, then fire the core event.
 void ofNotifySetup();

@@ -4,8 +4,7 @@
 #include "ofGraphics.h"
 #include "ofLog.h"
 
-ofFbo::Settings::Settings()
-	: textureTarget(ofGetUsingArbTex() ? GL_TEXTURE_RECTANGLE_ARB : GL_TEXTURE_2D) {}
+ofFbo::Settings::Settings() : textureTarget(ofGetUsingArbTex() ? GL_TEXTURE_RECTANGLE_ARB : GL_TEXTURE_2D) {}
 
 int ofFbo::maxSamples() {
 	GLint samples = 0;
@@ -54,7 +53,8 @@ void ofFbo::attachDepthStencil(int samples) {
 		return;
 	}
 	if (asTexture) {
-		depthTexture.allocate(settings.width, settings.height, format, settings.textureTarget == GL_TEXTURE_RECTANGLE_ARB);
+		depthTexture.allocate(settings.width, settings.height, format,
+		                      settings.textureTarget == GL_TEXTURE_RECTANGLE_ARB);
 		const ofTextureData& d = depthTexture.getTextureData();
 		glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, d.textureTarget, d.textureID, 0);
 	} else {
@@ -105,7 +105,8 @@ void ofFbo::allocate(Settings s) {
 		for (size_t i = 0; i < formats.size(); ++i) {
 			std::shared_ptr<ofGLName> rb = ofGLName::make(ofGLName::Renderbuffer);
 			glBindRenderbuffer(GL_RENDERBUFFER, rb->get());
-			glRenderbufferStorageMultisample(GL_RENDERBUFFER, settings.numSamples, formats[i], settings.width, settings.height);
+			glRenderbufferStorageMultisample(GL_RENDERBUFFER, settings.numSamples, formats[i], settings.width,
+			                                 settings.height);
 			glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, rb->get());
 			renderbuffers.push_back(rb);
 		}
@@ -208,9 +209,7 @@ void ofFbo::resolve() {
 	dirty = false;
 }
 
-ofTexture& ofFbo::getTextureReference() {
-	return getTextureReference(defaultTextureIndex);
-}
+ofTexture& ofFbo::getTextureReference() { return getTextureReference(defaultTextureIndex); }
 
 ofTexture& ofFbo::getTextureReference(int i) {
 	static ofTexture empty;
@@ -222,9 +221,7 @@ ofTexture& ofFbo::getTextureReference(int i) {
 	return textures[i];
 }
 
-ofTexture& ofFbo::getDepthTexture() {
-	return depthTexture;
-}
+ofTexture& ofFbo::getDepthTexture() { return depthTexture; }
 
 void ofFbo::readToPixels(ofPixels& pixels, int attachmentPoint) {
 	if (!bIsAllocated) {

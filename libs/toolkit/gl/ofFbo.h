@@ -13,8 +13,8 @@ class ofFbo : public ofBaseDraws {
 public:
 	struct Settings {
 		Settings();
-		int width = 0;   // 0: the window's width at allocation
-		int height = 0;  // 0: the window's height at allocation
+		int width = 0;  // 0: the window's width at allocation
+		int height = 0; // 0: the window's height at allocation
 		int numColorbuffers = 1;
 		std::vector<GLint> colorFormats;
 		bool useDepth = false;
@@ -72,8 +72,8 @@ private:
 	void attachDepthStencil(int samples);
 
 	Settings settings;
-	std::shared_ptr<ofGLName> fbo;          // drawn into
-	std::shared_ptr<ofGLName> fboTextures;  // holds the textures when multisampled
+	std::shared_ptr<ofGLName> fbo;         // drawn into
+	std::shared_ptr<ofGLName> fboTextures; // holds the textures when multisampled
 	std::vector<std::shared_ptr<ofGLName>> renderbuffers;
 	std::vector<ofTexture> textures;
 	ofTexture depthTexture;

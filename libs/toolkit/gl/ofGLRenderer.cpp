@@ -20,13 +20,16 @@ void applyFlip(float* m) {
 
 GLenum glMatrixModeFor(ofMatrixMode mode) {
 	switch (mode) {
-	case OF_MATRIX_PROJECTION: return GL_PROJECTION;
-	case OF_MATRIX_TEXTURE: return GL_TEXTURE;
-	default: return GL_MODELVIEW;
+		case OF_MATRIX_PROJECTION:
+			return GL_PROJECTION;
+		case OF_MATRIX_TEXTURE:
+			return GL_TEXTURE;
+		default:
+			return GL_MODELVIEW;
 	}
 }
 
-}  // namespace
+} // namespace
 
 void ofGLSetContextAvailable(bool available) {
 	if (available && !contextAvailable) {
@@ -35,13 +38,9 @@ void ofGLSetContextAvailable(bool available) {
 	contextAvailable = available;
 }
 
-bool ofGLIsContextAvailable() {
-	return contextAvailable;
-}
+bool ofGLIsContextAvailable() { return contextAvailable; }
 
-unsigned ofGLContextGeneration() {
-	return contextGeneration;
-}
+unsigned ofGLContextGeneration() { return contextGeneration; }
 
 ofGLRenderer& ofGetGLRenderer() {
 	static ofGLRenderer renderer;
@@ -66,13 +65,9 @@ void ofGLRenderer::setWindowSize(int w, int h) {
 	windowH = h;
 }
 
-int ofGLRenderer::getSurfaceWidth() const {
-	return fboSizes.empty() ? windowW : fboSizes.back().first;
-}
+int ofGLRenderer::getSurfaceWidth() const { return fboSizes.empty() ? windowW : fboSizes.back().first; }
 
-int ofGLRenderer::getSurfaceHeight() const {
-	return fboSizes.empty() ? windowH : fboSizes.back().second;
-}
+int ofGLRenderer::getSurfaceHeight() const { return fboSizes.empty() ? windowH : fboSizes.back().second; }
 
 void ofGLRenderer::beginFboSurface(int w, int h) {
 	bool before = projectionFlipped;
@@ -122,7 +117,8 @@ void ofGLRenderer::viewport(float x, float y, float w, float h, bool vflip) {
 ofRectangle ofGLRenderer::getNativeViewport() const {
 	GLint v[4] = {0, 0, 0, 0};
 	glGetIntegerv(GL_VIEWPORT, v);
-	return ofRectangle(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3]));
+	return ofRectangle(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+	                   static_cast<float>(v[3]));
 }
 
 ofRectangle ofGLRenderer::getCurrentViewport() const {
@@ -187,9 +183,15 @@ void ofGLRenderer::readProjectionWithoutFlip(float* out) const {
 ofMatrix4x4 ofGLRenderer::getCurrentMatrix(ofMatrixMode mode) const {
 	float m[16];
 	switch (mode) {
-	case OF_MATRIX_PROJECTION: glGetFloatv(GL_PROJECTION_MATRIX, m); break;
-	case OF_MATRIX_TEXTURE: glGetFloatv(GL_TEXTURE_MATRIX, m); break;
-	default: glGetFloatv(GL_MODELVIEW_MATRIX, m); break;
+		case OF_MATRIX_PROJECTION:
+			glGetFloatv(GL_PROJECTION_MATRIX, m);
+			break;
+		case OF_MATRIX_TEXTURE:
+			glGetFloatv(GL_TEXTURE_MATRIX, m);
+			break;
+		default:
+			glGetFloatv(GL_MODELVIEW_MATRIX, m);
+			break;
 	}
 	return ofMatrix4x4(m);
 }
@@ -328,14 +330,8 @@ void ofGLReadyCallback() {
 	ofEnableAlphaBlending();
 }
 
-void ofGLSetWindowSize(int w, int h) {
-	ofGetGLRenderer().setWindowSize(w, h);
-}
+void ofGLSetWindowSize(int w, int h) { ofGetGLRenderer().setWindowSize(w, h); }
 
-void ofGLBeginFrame() {
-	ofGetGLRenderer().beginFrame();
-}
+void ofGLBeginFrame() { ofGetGLRenderer().beginFrame(); }
 
-void ofGLEndFrame() {
-	ofGetGLRenderer().endFrame();
-}
+void ofGLEndFrame() { ofGetGLRenderer().endFrame(); }

@@ -77,9 +77,9 @@ public:
 
 private:
 	struct View {
-		float projection[16];  // without the flip
+		float projection[16]; // without the flip
 		float modelview[16];
-		int viewport[4];       // native GL viewport
+		int viewport[4]; // native GL viewport
 		bool vFlipped;
 		ofOrientation orientation;
 	};
@@ -92,7 +92,7 @@ private:
 	bool vFlipped = true;
 	ofOrientation orientation = OF_ORIENTATION_DEFAULT;
 	ofMatrixMode matrixMode = OF_MATRIX_MODELVIEW;
-	bool projectionFlipped = false;  // whether the GL projection currently includes F
+	bool projectionFlipped = false; // whether the GL projection currently includes F
 	std::vector<View> viewStack;
 	ofStyle currentStyle;
 	std::deque<ofStyle> styleHistory;

@@ -29,7 +29,7 @@ void resetLight(int n) {
 	glLightf(light, GL_QUADRATIC_ATTENUATION, 0);
 }
 
-}  // namespace
+} // namespace
 
 struct ofLight::Slot {
 	int index;
@@ -60,30 +60,20 @@ void ofDisableLighting() {
 	}
 }
 
-bool ofGetLightingEnabled() {
-	return glIsEnabled(GL_LIGHTING);
-}
+bool ofGetLightingEnabled() { return glIsEnabled(GL_LIGHTING); }
 
-void ofSetSmoothLighting(bool b) {
-	glShadeModel(b ? GL_SMOOTH : GL_FLAT);
-}
+void ofSetSmoothLighting(bool b) { glShadeModel(b ? GL_SMOOTH : GL_FLAT); }
 
 void ofSetGlobalAmbientColor(const ofColor& c) {
 	const float col[] = {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
 	glLightModelfv(GL_LIGHT_MODEL_AMBIENT, col);
 }
 
-void ofEnableSeparateSpecularLight() {
-	glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-}
+void ofEnableSeparateSpecularLight() { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR); }
 
-void ofDisableSeparateSpecularLight() {
-	glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
-}
+void ofDisableSeparateSpecularLight() { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR); }
 
-int ofLight::getLightID() const {
-	return slot ? slot->index : -1;
-}
+int ofLight::getLightID() const { return slot ? slot->index : -1; }
 
 void ofLight::setup() {
 	if (slot && slot->generation == ofGLContextGeneration()) {
@@ -97,7 +87,8 @@ void ofLight::setup() {
 		}
 	}
 	if (!slot) {
-		ofLogError("ofLight") << "setup(): couldn't get active GL light, maximum number of " << kMaxLights << " reached";
+		ofLogError("ofLight") << "setup(): couldn't get active GL light, maximum number of " << kMaxLights
+		                      << " reached";
 		return;
 	}
 	uploadColors();
@@ -201,6 +192,15 @@ void ofLight::setAttenuation(float c, float l, float q) {
 	uploadColors();
 }
 
-void ofLight::setAmbientColor(const ofFloatColor& c) { ambient = c; uploadColors(); }
-void ofLight::setDiffuseColor(const ofFloatColor& c) { diffuse = c; uploadColors(); }
-void ofLight::setSpecularColor(const ofFloatColor& c) { specular = c; uploadColors(); }
+void ofLight::setAmbientColor(const ofFloatColor& c) {
+	ambient = c;
+	uploadColors();
+}
+void ofLight::setDiffuseColor(const ofFloatColor& c) {
+	diffuse = c;
+	uploadColors();
+}
+void ofLight::setSpecularColor(const ofFloatColor& c) {
+	specular = c;
+	uploadColors();
+}

@@ -10,7 +10,8 @@ public:
 	ofMaterial() = default;
 	virtual ~ofMaterial() = default;
 
-	void setColors(const ofFloatColor& diffuse, const ofFloatColor& ambient, const ofFloatColor& specular, const ofFloatColor& emissive);
+	void setColors(const ofFloatColor& diffuse, const ofFloatColor& ambient, const ofFloatColor& specular,
+	               const ofFloatColor& emissive);
 	void setDiffuseColor(const ofFloatColor& c) { diffuse = c; }
 	void setAmbientColor(const ofFloatColor& c) { ambient = c; }
 	void setSpecularColor(const ofFloatColor& c) { specular = c; }

@@ -13,24 +13,38 @@ bool usingNormalizedTexCoords = false;
 
 GLenum uploadTypeFor(GLint internalFormat) {
 	switch (internalFormat) {
-	case GL_DEPTH_STENCIL: case GL_DEPTH24_STENCIL8: return GL_UNSIGNED_INT_24_8;
-	case GL_DEPTH_COMPONENT: case GL_DEPTH_COMPONENT16: case GL_DEPTH_COMPONENT24: case GL_DEPTH_COMPONENT32:
-	case GL_RGBA32F_ARB: case GL_RGB32F_ARB: case GL_RGBA16F_ARB: case GL_RGB16F_ARB: case GL_LUMINANCE32F_ARB:
-		return GL_FLOAT;
-	default: return GL_UNSIGNED_BYTE;
+		case GL_DEPTH_STENCIL:
+		case GL_DEPTH24_STENCIL8:
+			return GL_UNSIGNED_INT_24_8;
+		case GL_DEPTH_COMPONENT:
+		case GL_DEPTH_COMPONENT16:
+		case GL_DEPTH_COMPONENT24:
+		case GL_DEPTH_COMPONENT32:
+		case GL_RGBA32F_ARB:
+		case GL_RGB32F_ARB:
+		case GL_RGBA16F_ARB:
+		case GL_RGB16F_ARB:
+		case GL_LUMINANCE32F_ARB:
+			return GL_FLOAT;
+		default:
+			return GL_UNSIGNED_BYTE;
 	}
 }
 
 GLenum formatFromChannels(int channels) {
 	switch (channels) {
-	case 1: return GL_LUMINANCE;
-	case 2: return GL_LUMINANCE_ALPHA;
-	case 3: return GL_RGB;
-	default: return GL_RGBA;
+		case 1:
+			return GL_LUMINANCE;
+		case 2:
+			return GL_LUMINANCE_ALPHA;
+		case 3:
+			return GL_RGB;
+		default:
+			return GL_RGBA;
 	}
 }
 
-}  // namespace
+} // namespace
 
 void ofEnableArbTex() { usingArbTex = true; }
 void ofDisableArbTex() { usingArbTex = false; }
@@ -39,9 +53,7 @@ void ofEnableNormalizedTexCoords() { usingNormalizedTexCoords = true; }
 void ofDisableNormalizedTexCoords() { usingNormalizedTexCoords = false; }
 bool ofGetUsingNormalizedTexCoords() { return usingNormalizedTexCoords; }
 
-void ofTexture::allocate(int w, int h, int glInternalFormat) {
-	allocate(w, h, glInternalFormat, ofGetUsingArbTex());
-}
+void ofTexture::allocate(int w, int h, int glInternalFormat) { allocate(w, h, glInternalFormat, ofGetUsingArbTex()); }
 
 void ofTexture::allocate(int w, int h, int glInternalFormat, bool useArb) {
 	if (w <= 0 || h <= 0) {
@@ -81,9 +93,7 @@ void ofTexture::allocate(int w, int h, int glInternalFormat, bool useArb) {
 	texData.bAllocated = true;
 }
 
-void ofTexture::allocate(const ofPixels& pix) {
-	allocate(pix, ofGetUsingArbTex());
-}
+void ofTexture::allocate(const ofPixels& pix) { allocate(pix, ofGetUsingArbTex()); }
 
 void ofTexture::allocate(const ofPixels& pix, bool useArb) {
 	allocate(pix.getWidth(), pix.getHeight(), ofGetGLInternalFormatFromChannels(pix.getNumChannels()), useArb);

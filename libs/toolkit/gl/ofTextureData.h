@@ -9,11 +9,11 @@ public:
 	unsigned int textureID = 0;
 	int textureTarget = GL_TEXTURE_RECTANGLE_ARB;
 	int glTypeInternal = GL_RGB8;
-	float tex_t = 0;  // drawable fraction (2D) or size in pixels (rectangle), horizontally
-	float tex_u = 0;  // same vertically
-	float tex_w = 0;  // allocated texture size
+	float tex_t = 0; // drawable fraction (2D) or size in pixels (rectangle), horizontally
+	float tex_u = 0; // same vertically
+	float tex_w = 0; // allocated texture size
 	float tex_h = 0;
-	float width = 0;  // size of the picture in it
+	float width = 0; // size of the picture in it
 	float height = 0;
 	bool bFlipTexture = false;
 	bool bAllocated = false;

@@ -6,7 +6,8 @@
 #include "ofGraphics.h"
 #include "ofLog.h"
 
-void ofVbo::upload(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data, GLsizeiptr bytes, int usage) {
+void ofVbo::upload(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data,
+                   GLsizeiptr bytes, int usage) {
 	if (!name) {
 		name = ofGLName::make(ofGLName::Buffer);
 	}
@@ -17,7 +18,8 @@ void ofVbo::upload(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum
 }
 
 // Sub-data update; grows the buffer when the data no longer fits.
-void ofVbo::update(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data, GLsizeiptr bytes, int usage) {
+void ofVbo::update(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data,
+                   GLsizeiptr bytes, int usage) {
 	if (!name) {
 		return;
 	}
@@ -111,7 +113,8 @@ void ofVbo::updateMesh(const ofMesh& mesh) {
 	if (flags.haveVertsChanged()) updateVertexData(mesh.getVertices().data(), static_cast<int>(mesh.getNumVertices()));
 	if (flags.haveColorsChanged()) updateColorData(mesh.getColors().data(), static_cast<int>(mesh.getNumColors()));
 	if (flags.haveNormalsChanged()) updateNormalData(mesh.getNormals().data(), static_cast<int>(mesh.getNumNormals()));
-	if (flags.haveTexCoordsChanged()) updateTexCoordData(mesh.getTexCoords().data(), static_cast<int>(mesh.getNumTexCoords()));
+	if (flags.haveTexCoordsChanged())
+		updateTexCoordData(mesh.getTexCoords().data(), static_cast<int>(mesh.getNumTexCoords()));
 }
 
 void ofVbo::updateVertexData(const ofVec3f* verts, int total) {
@@ -186,7 +189,8 @@ void ofVbo::unbind() {
 void ofVbo::draw(int drawMode, int first, int total) {
 	if (!vertBuffer || total <= 0) return;
 	if (first < 0 || first + total > numVertices) {
-		ofLogError("ofVbo") << "draw(): vertices " << first << ".." << first + total << " out of range of " << numVertices;
+		ofLogError("ofVbo") << "draw(): vertices " << first << ".." << first + total << " out of range of "
+		                    << numVertices;
 		return;
 	}
 	bind();
@@ -199,7 +203,8 @@ void ofVbo::drawElements(int drawMode, int amt) {
 	if (amt > numIndices) amt = numIndices;
 	// Indices past the vertex buffer would make GL read outside it.
 	if (static_cast<int>(maxIndex) >= numVertices) {
-		ofLogError("ofVbo") << "drawElements(): index " << maxIndex << " out of range of " << numVertices << " vertices";
+		ofLogError("ofVbo") << "drawElements(): index " << maxIndex << " out of range of " << numVertices
+		                    << " vertices";
 		return;
 	}
 	bind();
@@ -216,8 +221,33 @@ void ofVbo::clear() {
 	clearIndices();
 }
 
-void ofVbo::clearVertices() { vertBuffer.reset(); vertBytes = 0; numVertices = 0; }
-void ofVbo::clearColors() { colorBuffer.reset(); colorBytes = 0; numColors = 0; bUsingColors = false; }
-void ofVbo::clearNormals() { normalBuffer.reset(); normalBytes = 0; numNormals = 0; bUsingNormals = false; }
-void ofVbo::clearTexCoords() { texCoordBuffer.reset(); texCoordBytes = 0; numTexCoords = 0; bUsingTexCoords = false; }
-void ofVbo::clearIndices() { indexBuffer.reset(); indexBytes = 0; numIndices = 0; maxIndex = 0; bUsingIndices = false; }
+void ofVbo::clearVertices() {
+	vertBuffer.reset();
+	vertBytes = 0;
+	numVertices = 0;
+}
+void ofVbo::clearColors() {
+	colorBuffer.reset();
+	colorBytes = 0;
+	numColors = 0;
+	bUsingColors = false;
+}
+void ofVbo::clearNormals() {
+	normalBuffer.reset();
+	normalBytes = 0;
+	numNormals = 0;
+	bUsingNormals = false;
+}
+void ofVbo::clearTexCoords() {
+	texCoordBuffer.reset();
+	texCoordBytes = 0;
+	numTexCoords = 0;
+	bUsingTexCoords = false;
+}
+void ofVbo::clearIndices() {
+	indexBuffer.reset();
+	indexBytes = 0;
+	numIndices = 0;
+	maxIndex = 0;
+	bUsingIndices = false;
+}

@@ -28,10 +28,18 @@ public:
 	void updateTexCoordData(const ofVec2f* texCoords, int total);
 	void updateIndexData(const ofIndexType* indices, int total);
 
-	void enableColors() { if (colorBuffer) bUsingColors = true; }
-	void enableNormals() { if (normalBuffer) bUsingNormals = true; }
-	void enableTexCoords() { if (texCoordBuffer) bUsingTexCoords = true; }
-	void enableIndices() { if (indexBuffer) bUsingIndices = true; }
+	void enableColors() {
+		if (colorBuffer) bUsingColors = true;
+	}
+	void enableNormals() {
+		if (normalBuffer) bUsingNormals = true;
+	}
+	void enableTexCoords() {
+		if (texCoordBuffer) bUsingTexCoords = true;
+	}
+	void enableIndices() {
+		if (indexBuffer) bUsingIndices = true;
+	}
 	void disableColors() { bUsingColors = false; }
 	void disableNormals() { bUsingNormals = false; }
 	void disableTexCoords() { bUsingTexCoords = false; }
@@ -64,13 +72,15 @@ public:
 	void clearIndices();
 
 private:
-	static void upload(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data, GLsizeiptr bytes, int usage);
-	static void update(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data, GLsizeiptr bytes, int usage);
+	static void upload(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data,
+	                   GLsizeiptr bytes, int usage);
+	static void update(std::shared_ptr<ofGLName>& name, GLsizeiptr& capacity, GLenum target, const void* data,
+	                   GLsizeiptr bytes, int usage);
 
 	std::shared_ptr<ofGLName> vertBuffer, colorBuffer, normalBuffer, texCoordBuffer, indexBuffer;
 	GLsizeiptr vertBytes = 0, colorBytes = 0, normalBytes = 0, texCoordBytes = 0, indexBytes = 0;
-	int vertUsage = GL_STATIC_DRAW, colorUsage = GL_STATIC_DRAW, normalUsage = GL_STATIC_DRAW, texCoordUsage = GL_STATIC_DRAW,
-	    indexUsage = GL_STATIC_DRAW;
+	int vertUsage = GL_STATIC_DRAW, colorUsage = GL_STATIC_DRAW, normalUsage = GL_STATIC_DRAW,
+	    texCoordUsage = GL_STATIC_DRAW, indexUsage = GL_STATIC_DRAW;
 	int vertSize = 3;
 	int vertStride = 0;
 	int numVertices = 0;

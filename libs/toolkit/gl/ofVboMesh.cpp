@@ -24,16 +24,19 @@ void ofVboMesh::updateVbo() {
 		return;
 	}
 	if (haveVertsChanged()) {
-		syncAttribute(vertices, vbo.getVertId(), &ofVbo::setVertexData, &ofVbo::updateVertexData, &ofVbo::clearVertices);
+		syncAttribute(vertices, vbo.getVertId(), &ofVbo::setVertexData, &ofVbo::updateVertexData,
+		              &ofVbo::clearVertices);
 	}
 	if (haveColorsChanged()) {
 		syncAttribute(colors, vbo.getColorId(), &ofVbo::setColorData, &ofVbo::updateColorData, &ofVbo::clearColors);
 	}
 	if (haveNormalsChanged()) {
-		syncAttribute(normals, vbo.getNormalId(), &ofVbo::setNormalData, &ofVbo::updateNormalData, &ofVbo::clearNormals);
+		syncAttribute(normals, vbo.getNormalId(), &ofVbo::setNormalData, &ofVbo::updateNormalData,
+		              &ofVbo::clearNormals);
 	}
 	if (haveTexCoordsChanged()) {
-		syncAttribute(texCoords, vbo.getTexCoordId(), &ofVbo::setTexCoordData, &ofVbo::updateTexCoordData, &ofVbo::clearTexCoords);
+		syncAttribute(texCoords, vbo.getTexCoordId(), &ofVbo::setTexCoordData, &ofVbo::updateTexCoordData,
+		              &ofVbo::clearTexCoords);
 	}
 	if (haveIndicesChanged()) {
 		syncAttribute(indices, vbo.getIndexId(), &ofVbo::setIndexData, &ofVbo::updateIndexData, &ofVbo::clearIndices);

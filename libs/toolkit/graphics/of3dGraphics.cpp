@@ -40,7 +40,7 @@ void drawScaled(ofMesh& mesh, const ofPoint& p, float sx, float sy, float sz) {
 	ofPopMatrix();
 }
 
-}  // namespace
+} // namespace
 
 void ofSetSphereResolution(int res) {
 	Primitives& p = primitives();
@@ -49,9 +49,7 @@ void ofSetSphereResolution(int res) {
 	p.sphere = ofMesh::sphere(1, res);
 }
 
-int ofGetSphereResolution() {
-	return primitives().sphereRes;
-}
+int ofGetSphereResolution() { return primitives().sphereRes; }
 
 void ofDrawSphere(float x, float y, float z, float radius) {
 	drawScaled(primitives().sphere, ofPoint(x, y, z), radius, radius, radius);

@@ -9,13 +9,9 @@
 
 namespace {
 
-ofGLRenderer& renderer() {
-	return ofGetGLRenderer();
-}
+ofGLRenderer& renderer() { return ofGetGLRenderer(); }
 
-ofStyle& style() {
-	return renderer().getStyle();
-}
+ofStyle& style() { return renderer().getStyle(); }
 
 // Unit circle of `res` segments: res + 1 points from angle 0, the last repeating the first.
 struct CircleCache {
@@ -92,7 +88,7 @@ void drawEllipse(float x, float y, float z, float w, float h) {
 	drawShape(GL_TRIANGLE_FAN, GL_LINE_STRIP, pts.data(), n);
 }
 
-}  // namespace
+} // namespace
 
 void ofSetupGraphicDefaults() {
 	glEnableClientState(GL_VERTEX_ARRAY);
@@ -103,9 +99,7 @@ void ofSetupGraphicDefaults() {
 	style() = ofStyle();
 }
 
-void ofSetColor(int r, int g, int b) {
-	ofSetColor(r, g, b, 255);
-}
+void ofSetColor(int r, int g, int b) { ofSetColor(r, g, b, 255); }
 
 void ofSetColor(int r, int g, int b, int a) {
 	style().color.set(r, g, b, a);
@@ -114,22 +108,17 @@ void ofSetColor(int r, int g, int b, int a) {
 
 void ofSetColor(int gray) {
 	if (gray > 255) {
-		ofLogWarning("ofGraphics") << "ofSetColor(): gray value > 255, perhaps you want ofSetHexColor(int hexColor) instead?";
+		ofLogWarning("ofGraphics")
+		        << "ofSetColor(): gray value > 255, perhaps you want ofSetHexColor(int hexColor) instead?";
 	}
 	ofSetColor(gray, gray, gray);
 }
 
-void ofSetColor(const ofColor& c) {
-	ofSetColor(c.r, c.g, c.b, c.a);
-}
+void ofSetColor(const ofColor& c) { ofSetColor(c.r, c.g, c.b, c.a); }
 
-void ofSetColor(const ofColor& c, int alpha) {
-	ofSetColor(c.r, c.g, c.b, alpha);
-}
+void ofSetColor(const ofColor& c, int alpha) { ofSetColor(c.r, c.g, c.b, alpha); }
 
-void ofSetHexColor(int hex) {
-	ofSetColor((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff);
-}
+void ofSetHexColor(int hex) { ofSetColor((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff); }
 
 void ofFill() {
 	style().bFill = true;
@@ -143,9 +132,7 @@ void ofNoFill() {
 	shape().setStrokeWidth(style().lineWidth);
 }
 
-ofFillFlag ofGetFill() {
-	return style().bFill ? OF_FILLED : OF_OUTLINE;
-}
+ofFillFlag ofGetFill() { return style().bFill ? OF_FILLED : OF_OUTLINE; }
 
 void ofSetLineWidth(float w) {
 	style().lineWidth = w;
@@ -155,13 +142,9 @@ void ofSetLineWidth(float w) {
 	glLineWidth(w);
 }
 
-void ofSetRectMode(ofRectMode mode) {
-	style().rectMode = mode;
-}
+void ofSetRectMode(ofRectMode mode) { style().rectMode = mode; }
 
-ofRectMode ofGetRectMode() {
-	return style().rectMode;
-}
+ofRectMode ofGetRectMode() { return style().rectMode; }
 
 void ofSetPolyMode(ofPolyWindingMode mode) {
 	style().polyMode = mode;
@@ -180,25 +163,15 @@ void ofSetCurveResolution(int res) {
 	shape().setCurveResolution(res);
 }
 
-void ofSetDrawBitmapMode(ofDrawBitmapMode mode) {
-	style().drawBitmapMode = mode;
-}
+void ofSetDrawBitmapMode(ofDrawBitmapMode mode) { style().drawBitmapMode = mode; }
 
-ofStyle ofGetStyle() {
-	return style();
-}
+ofStyle ofGetStyle() { return style(); }
 
-void ofSetStyle(const ofStyle& s) {
-	renderer().setStyle(s);
-}
+void ofSetStyle(const ofStyle& s) { renderer().setStyle(s); }
 
-void ofPushStyle() {
-	renderer().pushStyle();
-}
+void ofPushStyle() { renderer().pushStyle(); }
 
-void ofPopStyle() {
-	renderer().popStyle();
-}
+void ofPopStyle() { renderer().popStyle(); }
 
 void ofEnableBlendMode(ofBlendMode mode) {
 	style().blendingMode = mode;
@@ -209,53 +182,44 @@ void ofEnableBlendMode(ofBlendMode mode) {
 	glEnable(GL_BLEND);
 	glBlendEquation(GL_FUNC_ADD);
 	switch (mode) {
-	case OF_BLENDMODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-	case OF_BLENDMODE_ADD: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-	case OF_BLENDMODE_MULTIPLY: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
-	case OF_BLENDMODE_SCREEN: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE); break;
-	case OF_BLENDMODE_SUBTRACT:
-		glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
-		glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-		break;
-	default: break;
+		case OF_BLENDMODE_ALPHA:
+			glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+			break;
+		case OF_BLENDMODE_ADD:
+			glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+			break;
+		case OF_BLENDMODE_MULTIPLY:
+			glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+			break;
+		case OF_BLENDMODE_SCREEN:
+			glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
+			break;
+		case OF_BLENDMODE_SUBTRACT:
+			glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+			glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+			break;
+		default:
+			break;
 	}
 }
 
-void ofDisableBlendMode() {
-	ofEnableBlendMode(OF_BLENDMODE_DISABLED);
-}
+void ofDisableBlendMode() { ofEnableBlendMode(OF_BLENDMODE_DISABLED); }
 
-void ofEnableAlphaBlending() {
-	ofEnableBlendMode(OF_BLENDMODE_ALPHA);
-}
+void ofEnableAlphaBlending() { ofEnableBlendMode(OF_BLENDMODE_ALPHA); }
 
-void ofDisableAlphaBlending() {
-	ofEnableBlendMode(OF_BLENDMODE_DISABLED);
-}
+void ofDisableAlphaBlending() { ofEnableBlendMode(OF_BLENDMODE_DISABLED); }
 
-void ofEnableSmoothing() {
-	style().smoothing = true;
-}
+void ofEnableSmoothing() { style().smoothing = true; }
 
-void ofDisableSmoothing() {
-	style().smoothing = false;
-}
+void ofDisableSmoothing() { style().smoothing = false; }
 
-void ofEnableAntiAliasing() {
-	glEnable(GL_MULTISAMPLE);
-}
+void ofEnableAntiAliasing() { glEnable(GL_MULTISAMPLE); }
 
-void ofDisableAntiAliasing() {
-	glDisable(GL_MULTISAMPLE);
-}
+void ofDisableAntiAliasing() { glDisable(GL_MULTISAMPLE); }
 
-void ofEnableDepthTest() {
-	glEnable(GL_DEPTH_TEST);
-}
+void ofEnableDepthTest() { glEnable(GL_DEPTH_TEST); }
 
-void ofDisableDepthTest() {
-	glDisable(GL_DEPTH_TEST);
-}
+void ofDisableDepthTest() { glDisable(GL_DEPTH_TEST); }
 
 void ofSetDepthTest(bool depthTest) {
 	if (depthTest) {
@@ -272,47 +236,29 @@ void ofBackground(int r, int g, int b, int a) {
 	ofClear(r, g, b, a);
 }
 
-void ofBackground(int gray, int alpha) {
-	ofBackground(gray, gray, gray, alpha);
-}
+void ofBackground(int gray, int alpha) { ofBackground(gray, gray, gray, alpha); }
 
-void ofBackground(const ofColor& c) {
-	ofBackground(c.r, c.g, c.b, c.a);
-}
+void ofBackground(const ofColor& c) { ofBackground(c.r, c.g, c.b, c.a); }
 
-void ofBackgroundHex(int hex, int alpha) {
-	ofBackground((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff, alpha);
-}
+void ofBackgroundHex(int hex, int alpha) { ofBackground((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff, alpha); }
 
 // Only the style's field changes; the auto-clear colour stays as ofBackground left it.
-void ofSetBackgroundColor(int r, int g, int b, int a) {
-	style().bgColor.set(r, g, b, a);
-}
+void ofSetBackgroundColor(int r, int g, int b, int a) { style().bgColor.set(r, g, b, a); }
 
-void ofSetBackgroundColor(int gray, int alpha) {
-	ofSetBackgroundColor(gray, gray, gray, alpha);
-}
+void ofSetBackgroundColor(int gray, int alpha) { ofSetBackgroundColor(gray, gray, gray, alpha); }
 
-void ofSetBackgroundColor(const ofColor& c) {
-	ofSetBackgroundColor(c.r, c.g, c.b, c.a);
-}
+void ofSetBackgroundColor(const ofColor& c) { ofSetBackgroundColor(c.r, c.g, c.b, c.a); }
 
-ofColor ofGetBackground() {
-	return renderer().getBackgroundColor();
-}
+ofColor ofGetBackground() { return renderer().getBackgroundColor(); }
 
 void ofClear(float r, float g, float b, float a) {
 	glClearColor(r / 255.f, g / 255.f, b / 255.f, a / 255.f);
 	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void ofClear(float brightness, float a) {
-	ofClear(brightness, brightness, brightness, a);
-}
+void ofClear(float brightness, float a) { ofClear(brightness, brightness, brightness, a); }
 
-void ofClear(const ofColor& c) {
-	ofClear(c.r, c.g, c.b, c.a);
-}
+void ofClear(const ofColor& c) { ofClear(c.r, c.g, c.b, c.a); }
 
 void ofClearAlpha() {
 	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -321,25 +267,15 @@ void ofClearAlpha() {
 	glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void ofSetBackgroundAuto(bool bAuto) {
-	renderer().setBackgroundAuto(bAuto);
-}
+void ofSetBackgroundAuto(bool bAuto) { renderer().setBackgroundAuto(bAuto); }
 
-bool ofbClearBg() {
-	return renderer().getBackgroundAuto();
-}
+bool ofbClearBg() { return renderer().getBackgroundAuto(); }
 
-void ofEnableSetupScreen() {
-	renderer().setSetupScreenEnabled(true);
-}
+void ofEnableSetupScreen() { renderer().setSetupScreenEnabled(true); }
 
-void ofDisableSetupScreen() {
-	renderer().setSetupScreenEnabled(false);
-}
+void ofDisableSetupScreen() { renderer().setSetupScreenEnabled(false); }
 
-void ofSetupScreen() {
-	ofSetupScreenPerspective();
-}
+void ofSetupScreen() { ofSetupScreenPerspective(); }
 
 void ofSetupScreenPerspective(float width, float height, float fov, float nearDist, float farDist) {
 	renderer().setupScreenPerspective(width, height, fov, nearDist, farDist);
@@ -353,117 +289,61 @@ void ofViewport(float x, float y, float width, float height, bool vflip) {
 	renderer().viewport(x, y, width, height, vflip);
 }
 
-void ofViewport(const ofRectangle& v, bool vflip) {
-	renderer().viewport(v.x, v.y, v.width, v.height, vflip);
-}
+void ofViewport(const ofRectangle& v, bool vflip) { renderer().viewport(v.x, v.y, v.width, v.height, vflip); }
 
-ofRectangle ofGetCurrentViewport() {
-	return renderer().getCurrentViewport();
-}
+ofRectangle ofGetCurrentViewport() { return renderer().getCurrentViewport(); }
 
-ofRectangle ofGetNativeViewport() {
-	return renderer().getNativeViewport();
-}
+ofRectangle ofGetNativeViewport() { return renderer().getNativeViewport(); }
 
-int ofGetViewportWidth() {
-	return static_cast<int>(renderer().getCurrentViewport().width);
-}
+int ofGetViewportWidth() { return static_cast<int>(renderer().getCurrentViewport().width); }
 
-int ofGetViewportHeight() {
-	return static_cast<int>(renderer().getCurrentViewport().height);
-}
+int ofGetViewportHeight() { return static_cast<int>(renderer().getCurrentViewport().height); }
 
-void ofPushView() {
-	renderer().pushView();
-}
+void ofPushView() { renderer().pushView(); }
 
-void ofPopView() {
-	renderer().popView();
-}
+void ofPopView() { renderer().popView(); }
 
-void ofSetOrientation(ofOrientation orientation, bool vFlip) {
-	renderer().setOrientation(orientation, vFlip);
-}
+void ofSetOrientation(ofOrientation orientation, bool vFlip) { renderer().setOrientation(orientation, vFlip); }
 
-ofOrientation ofGetOrientation() {
-	return renderer().getOrientation();
-}
+ofOrientation ofGetOrientation() { return renderer().getOrientation(); }
 
-bool ofIsVFlipped() {
-	return renderer().isVFlipped();
-}
+bool ofIsVFlipped() { return renderer().isVFlipped(); }
 
-void ofPushMatrix() {
-	glPushMatrix();
-}
+void ofPushMatrix() { glPushMatrix(); }
 
-void ofPopMatrix() {
-	glPopMatrix();
-}
+void ofPopMatrix() { glPopMatrix(); }
 
-void ofTranslate(float x, float y, float z) {
-	glTranslatef(x, y, z);
-}
+void ofTranslate(float x, float y, float z) { glTranslatef(x, y, z); }
 
-void ofTranslate(const ofPoint& p) {
-	glTranslatef(p.x, p.y, p.z);
-}
+void ofTranslate(const ofPoint& p) { glTranslatef(p.x, p.y, p.z); }
 
-void ofScale(float x, float y, float z) {
-	glScalef(x, y, z);
-}
+void ofScale(float x, float y, float z) { glScalef(x, y, z); }
 
-void ofRotate(float degrees, float ax, float ay, float az) {
-	glRotatef(degrees, ax, ay, az);
-}
+void ofRotate(float degrees, float ax, float ay, float az) { glRotatef(degrees, ax, ay, az); }
 
-void ofRotate(float degrees) {
-	glRotatef(degrees, 0, 0, 1);
-}
+void ofRotate(float degrees) { glRotatef(degrees, 0, 0, 1); }
 
-void ofRotateX(float degrees) {
-	glRotatef(degrees, 1, 0, 0);
-}
+void ofRotateX(float degrees) { glRotatef(degrees, 1, 0, 0); }
 
-void ofRotateY(float degrees) {
-	glRotatef(degrees, 0, 1, 0);
-}
+void ofRotateY(float degrees) { glRotatef(degrees, 0, 1, 0); }
 
-void ofRotateZ(float degrees) {
-	glRotatef(degrees, 0, 0, 1);
-}
+void ofRotateZ(float degrees) { glRotatef(degrees, 0, 0, 1); }
 
-void ofLoadIdentityMatrix() {
-	renderer().loadIdentityMatrix();
-}
+void ofLoadIdentityMatrix() { renderer().loadIdentityMatrix(); }
 
-void ofLoadMatrix(const ofMatrix4x4& m) {
-	renderer().loadMatrix(m.getPtr());
-}
+void ofLoadMatrix(const ofMatrix4x4& m) { renderer().loadMatrix(m.getPtr()); }
 
-void ofLoadMatrix(const float* m) {
-	renderer().loadMatrix(m);
-}
+void ofLoadMatrix(const float* m) { renderer().loadMatrix(m); }
 
-void ofMultMatrix(const ofMatrix4x4& m) {
-	renderer().multMatrix(m.getPtr());
-}
+void ofMultMatrix(const ofMatrix4x4& m) { renderer().multMatrix(m.getPtr()); }
 
-void ofMultMatrix(const float* m) {
-	renderer().multMatrix(m);
-}
+void ofMultMatrix(const float* m) { renderer().multMatrix(m); }
 
-void ofSetMatrixMode(ofMatrixMode mode) {
-	renderer().setMatrixMode(mode);
-}
+void ofSetMatrixMode(ofMatrixMode mode) { renderer().setMatrixMode(mode); }
 
-ofMatrix4x4 ofGetCurrentMatrix(ofMatrixMode mode) {
-	return renderer().getCurrentMatrix(mode);
-}
+ofMatrix4x4 ofGetCurrentMatrix(ofMatrixMode mode) { return renderer().getCurrentMatrix(mode); }
 
-void ofRect(float x, float y, float w, float h) {
-	ofRect(x, y, 0, w, h);
-}
+void ofRect(float x, float y, float w, float h) { ofRect(x, y, 0, w, h); }
 
 void ofRect(float x, float y, float z, float w, float h) {
 	if (style().rectMode == OF_RECTMODE_CENTER) {
@@ -474,37 +354,21 @@ void ofRect(float x, float y, float z, float w, float h) {
 	drawShape(GL_TRIANGLE_FAN, GL_LINE_LOOP, pts, 4);
 }
 
-void ofRect(const ofRectangle& r) {
-	ofRect(r.x, r.y, 0, r.width, r.height);
-}
+void ofRect(const ofRectangle& r) { ofRect(r.x, r.y, 0, r.width, r.height); }
 
-void ofRect(const ofPoint& p, float w, float h) {
-	ofRect(p.x, p.y, p.z, w, h);
-}
+void ofRect(const ofPoint& p, float w, float h) { ofRect(p.x, p.y, p.z, w, h); }
 
-void ofCircle(float x, float y, float radius) {
-	drawEllipse(x, y, 0, radius * 2, radius * 2);
-}
+void ofCircle(float x, float y, float radius) { drawEllipse(x, y, 0, radius * 2, radius * 2); }
 
-void ofCircle(float x, float y, float z, float radius) {
-	drawEllipse(x, y, z, radius * 2, radius * 2);
-}
+void ofCircle(float x, float y, float z, float radius) { drawEllipse(x, y, z, radius * 2, radius * 2); }
 
-void ofCircle(const ofPoint& p, float radius) {
-	drawEllipse(p.x, p.y, p.z, radius * 2, radius * 2);
-}
+void ofCircle(const ofPoint& p, float radius) { drawEllipse(p.x, p.y, p.z, radius * 2, radius * 2); }
 
-void ofEllipse(float x, float y, float width, float height) {
-	drawEllipse(x, y, 0, width, height);
-}
+void ofEllipse(float x, float y, float width, float height) { drawEllipse(x, y, 0, width, height); }
 
-void ofEllipse(float x, float y, float z, float width, float height) {
-	drawEllipse(x, y, z, width, height);
-}
+void ofEllipse(float x, float y, float z, float width, float height) { drawEllipse(x, y, z, width, height); }
 
-void ofEllipse(const ofPoint& p, float width, float height) {
-	drawEllipse(p.x, p.y, p.z, width, height);
-}
+void ofEllipse(const ofPoint& p, float width, float height) { drawEllipse(p.x, p.y, p.z, width, height); }
 
 void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
 	ofTriangle(x1, y1, 0, x2, y2, 0, x3, y3, 0);
@@ -519,9 +383,7 @@ void ofTriangle(const ofPoint& p1, const ofPoint& p2, const ofPoint& p3) {
 	ofTriangle(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, p3.x, p3.y, p3.z);
 }
 
-void ofLine(float x1, float y1, float x2, float y2) {
-	ofLine(x1, y1, 0, x2, y2, 0);
-}
+void ofLine(float x1, float y1, float x2, float y2) { ofLine(x1, y1, 0, x2, y2, 0); }
 
 void ofLine(float x1, float y1, float z1, float x2, float y2, float z2) {
 	const float pts[] = {x1, y1, z1, x2, y2, z2};
@@ -529,25 +391,15 @@ void ofLine(float x1, float y1, float z1, float x2, float y2, float z2) {
 	drawPoints(GL_LINES, pts, 2);
 }
 
-void ofLine(const ofPoint& p1, const ofPoint& p2) {
-	ofLine(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z);
-}
+void ofLine(const ofPoint& p1, const ofPoint& p2) { ofLine(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z); }
 
-void ofBeginShape() {
-	shape().clear();
-}
+void ofBeginShape() { shape().clear(); }
 
-void ofVertex(float x, float y) {
-	shape().lineTo(x, y);
-}
+void ofVertex(float x, float y) { shape().lineTo(x, y); }
 
-void ofVertex(float x, float y, float z) {
-	shape().lineTo(x, y, z);
-}
+void ofVertex(float x, float y, float z) { shape().lineTo(x, y, z); }
 
-void ofVertex(const ofPoint& p) {
-	shape().lineTo(p);
-}
+void ofVertex(const ofPoint& p) { shape().lineTo(p); }
 
 void ofVertices(const std::vector<ofPoint>& polyPoints) {
 	for (const ofPoint& p : polyPoints) {
@@ -555,21 +407,15 @@ void ofVertices(const std::vector<ofPoint>& polyPoints) {
 	}
 }
 
-void ofCurveVertex(float x, float y) {
-	shape().curveTo(x, y);
-}
+void ofCurveVertex(float x, float y) { shape().curveTo(x, y); }
 
-void ofCurveVertex(const ofPoint& p) {
-	shape().curveTo(p);
-}
+void ofCurveVertex(const ofPoint& p) { shape().curveTo(p); }
 
 void ofBezierVertex(float x1, float y1, float x2, float y2, float x3, float y3) {
 	shape().bezierTo(x1, y1, x2, y2, x3, y3);
 }
 
-void ofBezierVertex(const ofPoint& cp1, const ofPoint& cp2, const ofPoint& p) {
-	shape().bezierTo(cp1, cp2, p);
-}
+void ofBezierVertex(const ofPoint& cp1, const ofPoint& cp2, const ofPoint& p) { shape().bezierTo(cp1, cp2, p); }
 
 void ofNextContour(bool bClose) {
 	if (bClose) {
@@ -588,22 +434,18 @@ void ofEndShape(bool bClose) {
 	shape().draw();
 }
 
-void ofDrawBitmapString(const std::string& text, float x, float y) {
-	ofBitmapFont::drawString(text, x, y, 0);
-}
+void ofDrawBitmapString(const std::string& text, float x, float y) { ofBitmapFont::drawString(text, x, y, 0); }
 
-void ofDrawBitmapString(const std::string& text, float x, float y, float z) {
-	ofBitmapFont::drawString(text, x, y, z);
-}
+void ofDrawBitmapString(const std::string& text, float x, float y, float z) { ofBitmapFont::drawString(text, x, y, z); }
 
-void ofDrawBitmapString(const std::string& text, const ofPoint& p) {
-	ofBitmapFont::drawString(text, p.x, p.y, p.z);
-}
+void ofDrawBitmapString(const std::string& text, const ofPoint& p) { ofBitmapFont::drawString(text, p.x, p.y, p.z); }
 
-void ofDrawBitmapStringHighlight(const std::string& text, float x, float y, const ofColor& background, const ofColor& foreground) {
+void ofDrawBitmapStringHighlight(const std::string& text, float x, float y, const ofColor& background,
+                                 const ofColor& foreground) {
 	ofBitmapFont::drawStringHighlight(text, ofPoint(x, y), background, foreground);
 }
 
-void ofDrawBitmapStringHighlight(const std::string& text, const ofPoint& p, const ofColor& background, const ofColor& foreground) {
+void ofDrawBitmapStringHighlight(const std::string& text, const ofPoint& p, const ofColor& background,
+                                 const ofColor& foreground) {
 	ofBitmapFont::drawStringHighlight(text, p, background, foreground);
 }

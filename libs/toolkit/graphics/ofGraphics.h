@@ -68,7 +68,8 @@ void ofDisableSetupScreen();
 // Screen set-up, viewports, views.
 bool ofIsVFlipped();
 void ofSetupScreen();
-void ofSetupScreenPerspective(float width = -1, float height = -1, float fov = 60, float nearDist = 0, float farDist = 0);
+void ofSetupScreenPerspective(float width = -1, float height = -1, float fov = 60, float nearDist = 0,
+                              float farDist = 0);
 void ofSetupScreenOrtho(float width = -1, float height = -1, float nearDist = -1, float farDist = 1);
 void ofViewport(float x = 0, float y = 0, float width = -1, float height = -1, bool vflip = ofIsVFlipped());
 void ofViewport(const ofRectangle& viewport, bool vflip = ofIsVFlipped());
@@ -136,9 +137,11 @@ void ofDrawBitmapString(const std::string& text, float x, float y);
 void ofDrawBitmapString(const std::string& text, float x, float y, float z);
 void ofDrawBitmapString(const std::string& text, const ofPoint& p);
 void ofDrawBitmapStringHighlight(const std::string& text, float x, float y,
-                                 const ofColor& background = ofColor(0, 0, 0), const ofColor& foreground = ofColor(255, 255, 255));
+                                 const ofColor& background = ofColor(0, 0, 0),
+                                 const ofColor& foreground = ofColor(255, 255, 255));
 void ofDrawBitmapStringHighlight(const std::string& text, const ofPoint& p,
-                                 const ofColor& background = ofColor(0, 0, 0), const ofColor& foreground = ofColor(255, 255, 255));
+                                 const ofColor& background = ofColor(0, 0, 0),
+                                 const ofColor& foreground = ofColor(255, 255, 255));
 
 // Template conversion used by the bitmap string forms that take any value.
 template <class T>

@@ -32,7 +32,7 @@ bool readPngInfo(png_structp png, png_infop info, FILE* fp, png_uint_32* width, 
 	*height = png_get_image_height(png, info);
 	int colorType = png_get_color_type(png, info);
 	bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-	png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
+	png_set_expand(png); // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
 	png_set_strip_16(png);
 	bool grey = (colorType & PNG_COLOR_MASK_COLOR) == 0;
 	bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
@@ -99,10 +99,18 @@ bool writePng(const ofPixels& pixels, const std::string& file) {
 	image.width = static_cast<png_uint_32>(pixels.getWidth());
 	image.height = static_cast<png_uint_32>(pixels.getHeight());
 	switch (pixels.getNumChannels()) {
-	case 1: image.format = PNG_FORMAT_GRAY; break;
-	case 2: image.format = PNG_FORMAT_GA; break;
-	case 3: image.format = PNG_FORMAT_RGB; break;
-	default: image.format = PNG_FORMAT_RGBA; break;
+		case 1:
+			image.format = PNG_FORMAT_GRAY;
+			break;
+		case 2:
+			image.format = PNG_FORMAT_GA;
+			break;
+		case 3:
+			image.format = PNG_FORMAT_RGB;
+			break;
+		default:
+			image.format = PNG_FORMAT_RGBA;
+			break;
 	}
 	return png_image_write_to_file(&image, file.c_str(), 0, pixels.getPixels(), 0, nullptr) != 0;
 }
@@ -128,7 +136,7 @@ void grabToPixels(ofPixels& pixels, int x, int y, int w, int h) {
 	}
 }
 
-}  // namespace
+} // namespace
 
 bool ofLoadImage(ofPixels& pixels, const std::string& path) {
 	std::string file = ofToDataPath(path);
@@ -185,7 +193,8 @@ void ofSaveScreen(const std::string& path) {
 void ofSaveViewport(const std::string& path) {
 	ofRectangle vp = ofGetCurrentViewport();
 	ofImage img;
-	img.grabScreen(static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.width), static_cast<int>(vp.height));
+	img.grabScreen(static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.width),
+	               static_cast<int>(vp.height));
 	img.saveImage(path);
 }
 
@@ -260,7 +269,8 @@ void ofImage::update() {
 	}
 	const ofTextureData& d = tex.getTextureData();
 	GLint wantFormat = ofGetGLInternalFormatFromChannels(pixels.getNumChannels());
-	if (!tex.isAllocated() || d.tex_w != pixels.getWidth() || d.tex_h != pixels.getHeight() || d.glTypeInternal != wantFormat) {
+	if (!tex.isAllocated() || d.tex_w != pixels.getWidth() || d.tex_h != pixels.getHeight() ||
+	    d.glTypeInternal != wantFormat) {
 		tex.allocate(pixels);
 	}
 	tex.loadData(pixels);
@@ -291,13 +301,9 @@ void ofImage::grabScreen(int x, int y, int w, int h) {
 	afterPixelsChanged();
 }
 
-void ofImage::draw(float x, float y) {
-	draw(x, y, 0, static_cast<float>(width), static_cast<float>(height));
-}
+void ofImage::draw(float x, float y) { draw(x, y, 0, static_cast<float>(width), static_cast<float>(height)); }
 
-void ofImage::draw(float x, float y, float w, float h) {
-	draw(x, y, 0, w, h);
-}
+void ofImage::draw(float x, float y, float w, float h) { draw(x, y, 0, w, h); }
 
 void ofImage::draw(float x, float y, float z, float w, float h) {
 	// An image loaded before the context existed gets its texture now.

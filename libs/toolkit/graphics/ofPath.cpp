@@ -12,9 +12,7 @@ void ofPath::clear() {
 	hasOpenSubPath = false;
 }
 
-void ofPath::newSubPath() {
-	hasOpenSubPath = false;
-}
+void ofPath::newSubPath() { hasOpenSubPath = false; }
 
 void ofPath::close() {
 	if (hasOpenSubPath && !outlines.empty()) {
@@ -48,9 +46,7 @@ void ofPath::lineTo(const ofPoint& p) {
 	if (!fresh) line.lineTo(p);
 }
 
-void ofPath::curveTo(const ofPoint& p) {
-	current(p).curveTo(p, curveResolution);
-}
+void ofPath::curveTo(const ofPoint& p) { current(p).curveTo(p, curveResolution); }
 
 void ofPath::bezierTo(const ofPoint& cp1, const ofPoint& cp2, const ofPoint& p) {
 	current(cp1).bezierTo(cp1, cp2, p, curveResolution);
@@ -82,19 +78,20 @@ namespace {
 
 struct Tessellation {
 	ofMesh mesh;
-	std::deque<std::array<double, 3>> extra;  // vertices made at intersections
+	std::deque<std::array<double, 3>> extra; // vertices made at intersections
 };
 
 void GLAPIENTRY tessBegin(GLenum, void*) {}
 void GLAPIENTRY tessEnd(void*) {}
-void GLAPIENTRY tessEdgeFlag(GLboolean, void*) {}  // its presence makes GLU emit plain triangles
+void GLAPIENTRY tessEdgeFlag(GLboolean, void*) {} // its presence makes GLU emit plain triangles
 
 void GLAPIENTRY tessVertex(void* vertex, void* data) {
 	const double* v = static_cast<const double*>(vertex);
-	static_cast<Tessellation*>(data)->mesh.addVertex(ofVec3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])));
+	static_cast<Tessellation*>(data)->mesh.addVertex(
+	        ofVec3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])));
 }
 
-void GLAPIENTRY tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY tessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
 	Tessellation* t = static_cast<Tessellation*>(data);
 	t->extra.push_back({coords[0], coords[1], coords[2]});
 	*out = t->extra.back().data();
@@ -102,15 +99,20 @@ void GLAPIENTRY tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out
 
 GLdouble windingRule(ofPolyWindingMode mode) {
 	switch (mode) {
-	case OF_POLY_WINDING_NONZERO: return GLU_TESS_WINDING_NONZERO;
-	case OF_POLY_WINDING_POSITIVE: return GLU_TESS_WINDING_POSITIVE;
-	case OF_POLY_WINDING_NEGATIVE: return GLU_TESS_WINDING_NEGATIVE;
-	case OF_POLY_WINDING_ABS_GEQ_TWO: return GLU_TESS_WINDING_ABS_GEQ_TWO;
-	default: return GLU_TESS_WINDING_ODD;
+		case OF_POLY_WINDING_NONZERO:
+			return GLU_TESS_WINDING_NONZERO;
+		case OF_POLY_WINDING_POSITIVE:
+			return GLU_TESS_WINDING_POSITIVE;
+		case OF_POLY_WINDING_NEGATIVE:
+			return GLU_TESS_WINDING_NEGATIVE;
+		case OF_POLY_WINDING_ABS_GEQ_TWO:
+			return GLU_TESS_WINDING_ABS_GEQ_TWO;
+		default:
+			return GLU_TESS_WINDING_ODD;
 	}
 }
 
-}  // namespace
+} // namespace
 
 ofMesh ofPath::getTessellation() const {
 	Tessellation t;

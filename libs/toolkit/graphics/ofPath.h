@@ -35,11 +35,20 @@ public:
 	void setStrokeWidth(float width) { strokeWidth = width; }
 	float getStrokeWidth() const { return strokeWidth; }
 	bool hasOutline() const { return strokeWidth > 0; }
-	void setColor(const ofColor& c) { setFillColor(c); setStrokeColor(c); }
+	void setColor(const ofColor& c) {
+		setFillColor(c);
+		setStrokeColor(c);
+	}
 	void setHexColor(int hex) { setColor(ofColor::fromHex(hex)); }
-	void setFillColor(const ofColor& c) { fillColor = c; bUseShapeColor = true; }
+	void setFillColor(const ofColor& c) {
+		fillColor = c;
+		bUseShapeColor = true;
+	}
 	void setFillHexColor(int hex) { setFillColor(ofColor::fromHex(hex)); }
-	void setStrokeColor(const ofColor& c) { strokeColor = c; bUseShapeColor = true; }
+	void setStrokeColor(const ofColor& c) {
+		strokeColor = c;
+		bUseShapeColor = true;
+	}
 	void setStrokeHexColor(int hex) { setStrokeColor(ofColor::fromHex(hex)); }
 	ofColor getFillColor() const { return fillColor; }
 	ofColor getStrokeColor() const { return strokeColor; }

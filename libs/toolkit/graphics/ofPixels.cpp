@@ -5,19 +5,27 @@
 
 int ofChannelsFromImageType(ofImageType type) {
 	switch (type) {
-	case OF_IMAGE_GRAYSCALE: return 1;
-	case OF_IMAGE_COLOR: return 3;
-	case OF_IMAGE_COLOR_ALPHA: return 4;
-	default: return 0;
+		case OF_IMAGE_GRAYSCALE:
+			return 1;
+		case OF_IMAGE_COLOR:
+			return 3;
+		case OF_IMAGE_COLOR_ALPHA:
+			return 4;
+		default:
+			return 0;
 	}
 }
 
 ofImageType ofImageTypeFromChannels(int channels) {
 	switch (channels) {
-	case 1: return OF_IMAGE_GRAYSCALE;
-	case 3: return OF_IMAGE_COLOR;
-	case 4: return OF_IMAGE_COLOR_ALPHA;
-	default: return OF_IMAGE_UNDEFINED;
+		case 1:
+			return OF_IMAGE_GRAYSCALE;
+		case 3:
+			return OF_IMAGE_COLOR;
+		case 4:
+			return OF_IMAGE_COLOR_ALPHA;
+		default:
+			return OF_IMAGE_UNDEFINED;
 	}
 }
 
@@ -76,10 +84,18 @@ ofColor_<T> ofPixels_<T>::getColor(int x, int y) const {
 	}
 	const T* p = &data[getPixelIndex(x, y)];
 	switch (channels) {
-	case 1: c.set(p[0], p[0], p[0]); break;
-	case 2: c.set(p[0], p[0], p[0], p[1]); break;
-	case 3: c.set(p[0], p[1], p[2]); break;
-	default: c.set(p[0], p[1], p[2], p[3]); break;
+		case 1:
+			c.set(p[0], p[0], p[0]);
+			break;
+		case 2:
+			c.set(p[0], p[0], p[0], p[1]);
+			break;
+		case 3:
+			c.set(p[0], p[1], p[2]);
+			break;
+		default:
+			c.set(p[0], p[1], p[2], p[3]);
+			break;
 	}
 	return c;
 }
@@ -91,10 +107,24 @@ void ofPixels_<T>::setColor(int x, int y, const ofColor_<T>& c) {
 	}
 	T* p = &data[getPixelIndex(x, y)];
 	switch (channels) {
-	case 1: p[0] = c.getBrightness(); break;
-	case 2: p[0] = c.getBrightness(); p[1] = c.a; break;
-	case 3: p[0] = c.r; p[1] = c.g; p[2] = c.b; break;
-	default: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; break;
+		case 1:
+			p[0] = c.getBrightness();
+			break;
+		case 2:
+			p[0] = c.getBrightness();
+			p[1] = c.a;
+			break;
+		case 3:
+			p[0] = c.r;
+			p[1] = c.g;
+			p[2] = c.b;
+			break;
+		default:
+			p[0] = c.r;
+			p[1] = c.g;
+			p[2] = c.b;
+			p[3] = c.a;
+			break;
 	}
 }
 
@@ -205,7 +235,8 @@ void ofPixels_<T>::resize(int w, int h) {
 			for (int c = 0; c < channels; ++c) {
 				float a = data[getPixelIndex(x0, y0) + c] * (1 - tx) + data[getPixelIndex(x1, y0) + c] * tx;
 				float b = data[getPixelIndex(x0, y1) + c] * (1 - tx) + data[getPixelIndex(x1, y1) + c] * tx;
-				out.data[out.getPixelIndex(x, y) + c] = static_cast<T>(a * (1 - ty) + b * ty + (std::is_floating_point<T>::value ? 0.f : 0.5f));
+				out.data[out.getPixelIndex(x, y) + c] =
+				        static_cast<T>(a * (1 - ty) + b * ty + (std::is_floating_point<T>::value ? 0.f : 0.5f));
 			}
 		}
 	}

@@ -22,9 +22,7 @@ void ofPolyline::addVertex(const ofPoint& p) {
 	changed();
 }
 
-void ofPolyline::addVertex(float x, float y, float z) {
-	addVertex(ofPoint(x, y, z));
-}
+void ofPolyline::addVertex(float x, float y, float z) { addVertex(ofPoint(x, y, z)); }
 
 void ofPolyline::addVertices(const std::vector<ofPoint>& verts) {
 	addVertices(verts.data(), static_cast<int>(verts.size()));
@@ -59,9 +57,7 @@ void ofPolyline::curveTo(const ofPoint& to, int res) {
 	}
 }
 
-void ofPolyline::curveTo(float x, float y, float z, int res) {
-	curveTo(ofPoint(x, y, z), res);
-}
+void ofPolyline::curveTo(float x, float y, float z, int res) { curveTo(ofPoint(x, y, z), res); }
 
 void ofPolyline::bezierTo(const ofPoint& cp1, const ofPoint& cp2, const ofPoint& to, int res) {
 	curveVertices.clear();
@@ -237,9 +233,7 @@ ofPoint ofPolyline::getPointAtLength(float length) const {
 	return a + (b - a) * t;
 }
 
-ofPoint ofPolyline::getPointAtPercent(float f) const {
-	return getPointAtLength(f * getPerimeter());
-}
+ofPoint ofPolyline::getPointAtPercent(float f) const { return getPointAtLength(f * getPerimeter()); }
 
 float ofPolyline::getIndexAtLength(float length) const {
 	if (points.size() < 2 || length <= 0) {
@@ -306,7 +300,7 @@ void douglasPeucker(const std::vector<ofPoint>& pts, size_t first, size_t last, 
 	}
 }
 
-}  // namespace
+} // namespace
 
 void ofPolyline::simplify(float tol) {
 	if (points.size() < 3) {

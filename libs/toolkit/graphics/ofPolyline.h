@@ -27,7 +27,8 @@ public:
 	void bezierTo(const ofPoint& cp1, const ofPoint& cp2, const ofPoint& to, int curveResolution = 20);
 	void bezierTo(float cx1, float cy1, float cx2, float cy2, float x, float y, int curveResolution = 20);
 	void quadBezierTo(const ofPoint& p1, const ofPoint& p2, const ofPoint& p3, int curveResolution = 20);
-	void arc(const ofPoint& center, float radiusX, float radiusY, float angleBegin, float angleEnd, int circleResolution = 20);
+	void arc(const ofPoint& center, float radiusX, float radiusY, float angleBegin, float angleEnd,
+	         int circleResolution = 20);
 
 	void close() { setClosed(true); }
 	void setClosed(bool closed);
@@ -68,5 +69,5 @@ private:
 	bool bClosed = false;
 	std::deque<ofPoint> curveVertices;
 	mutable bool cacheValid = false;
-	mutable std::vector<float> lengths;  // distance along the line to each vertex (+ the closing end)
+	mutable std::vector<float> lengths; // distance along the line to each vertex (+ the closing end)
 };

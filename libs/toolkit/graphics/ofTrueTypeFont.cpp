@@ -29,9 +29,12 @@ std::string lower(std::string s) {
 // System faces by family name (the usual generic names) or by font file name.
 std::string findSystemFont(const std::string& name) {
 	std::string wanted = lower(name);
-	if (wanted == "sans-serif" || wanted == "sans") wanted = "dejavusans";
-	else if (wanted == "serif") wanted = "dejavuserif";
-	else if (wanted == "mono" || wanted == "monospace") wanted = "dejavusansmono";
+	if (wanted == "sans-serif" || wanted == "sans")
+		wanted = "dejavusans";
+	else if (wanted == "serif")
+		wanted = "dejavuserif";
+	else if (wanted == "mono" || wanted == "monospace")
+		wanted = "dejavusansmono";
 	std::string compact;
 	for (char c : wanted) {
 		if (c != ' ' && c != '-') compact += c;
@@ -60,9 +63,7 @@ struct OutlineBuilder {
 	bool open = false;
 };
 
-ofPoint toPoint(const FT_Vector* v) {
-	return ofPoint(v->x / 64.0f, v->y / 64.0f);
-}
+ofPoint toPoint(const FT_Vector* v) { return ofPoint(v->x / 64.0f, v->y / 64.0f); }
 
 int moveTo(const FT_Vector* to, void* user) {
 	OutlineBuilder* b = static_cast<OutlineBuilder*>(user);
@@ -109,22 +110,37 @@ std::string utf8ToLatin9(const std::string& s) {
 		unsigned char c = static_cast<unsigned char>(s[i]);
 		unsigned cp = 0;
 		int extra = 0;
-		if (c < 0x80) { cp = c; }
-		else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-		else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-		else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-		else { ++i; continue; }
-		if (i + extra >= s.size()) break;  // truncated sequence at the end
+		if (c < 0x80) {
+			cp = c;
+		} else if ((c & 0xE0) == 0xC0) {
+			cp = c & 0x1F;
+			extra = 1;
+		} else if ((c & 0xF0) == 0xE0) {
+			cp = c & 0x0F;
+			extra = 2;
+		} else if ((c & 0xF8) == 0xF0) {
+			cp = c & 0x07;
+			extra = 3;
+		} else {
+			++i;
+			continue;
+		}
+		if (i + extra >= s.size()) break; // truncated sequence at the end
 		bool valid = true;
 		for (int k = 1; k <= extra; ++k) {
 			unsigned char cc = static_cast<unsigned char>(s[i + k]);
-			if ((cc & 0xC0) != 0x80) { valid = false; break; }
+			if ((cc & 0xC0) != 0x80) {
+				valid = false;
+				break;
+			}
 			cp = (cp << 6) | (cc & 0x3F);
 		}
 		i += valid ? extra + 1 : 1;
 		if (!valid) continue;
-		if (cp == 0x20AC) out += static_cast<char>(0xA4);
-		else if (cp < 0x100) out += static_cast<char>(cp);
+		if (cp == 0x20AC)
+			out += static_cast<char>(0xA4);
+		else if (cp < 0x100)
+			out += static_cast<char>(cp);
 	}
 	return out;
 }
@@ -152,11 +168,9 @@ FreeTypeFace openFace(FT_Library library, const std::string& file) {
 	return FreeTypeFace(face);
 }
 
-}  // namespace
+} // namespace
 
-void ofTrueTypeFont::setGlobalDpi(int dpi) {
-	globalDpi = dpi;
-}
+void ofTrueTypeFont::setGlobalDpi(int dpi) { globalDpi = dpi; }
 
 bool ofTrueTypeFont::loadFont(const std::string& filename, int fontsize, bool antiAliased, bool fullCharacterSet,
                               bool makeContours, float simplifyAmt, int dpi) {
@@ -309,9 +323,7 @@ const ofTrueTypeFont::Glyph* ofTrueTypeFont::glyphFor(unsigned char c) const {
 	return &glyphs[index];
 }
 
-std::string ofTrueTypeFont::toDrawnBytes(const std::string& s) const {
-	return bFullCharacterSet ? utf8ToLatin9(s) : s;
-}
+std::string ofTrueTypeFont::toDrawnBytes(const std::string& s) const { return bFullCharacterSet ? utf8ToLatin9(s) : s; }
 
 ofRectangle ofTrueTypeFont::getStringBoundingBox(const std::string& s, float x, float y) const {
 	if (s.empty() || !bLoaded) {
@@ -334,11 +346,16 @@ ofRectangle ofTrueTypeFont::getStringBoundingBox(const std::string& s, float x, 
 			float y1 = penY - g->top;
 			float y2 = y1 + g->rows;
 			if (!any) {
-				minX = x1; maxX = x2; minY = y1; maxY = y2;
+				minX = x1;
+				maxX = x2;
+				minY = y1;
+				maxY = y2;
 				any = true;
 			} else {
-				minX = std::min(minX, x1); maxX = std::max(maxX, x2);
-				minY = std::min(minY, y1); maxY = std::max(maxY, y2);
+				minX = std::min(minX, x1);
+				maxX = std::max(maxX, x2);
+				minY = std::min(minY, y1);
+				maxY = std::max(maxY, y2);
 			}
 			penX += g->advance * letterSpacing;
 		}
@@ -350,13 +367,9 @@ ofRectangle ofTrueTypeFont::getStringBoundingBox(const std::string& s, float x, 
 	return ofRectangle(minX, minY, maxX - minX, maxY - minY);
 }
 
-float ofTrueTypeFont::stringWidth(const std::string& s) const {
-	return getStringBoundingBox(s, 0, 0).width;
-}
+float ofTrueTypeFont::stringWidth(const std::string& s) const { return getStringBoundingBox(s, 0, 0).width; }
 
-float ofTrueTypeFont::stringHeight(const std::string& s) const {
-	return getStringBoundingBox(s, 0, 0).height;
-}
+float ofTrueTypeFont::stringHeight(const std::string& s) const { return getStringBoundingBox(s, 0, 0).height; }
 
 void ofTrueTypeFont::drawString(const std::string& text, float x, float y) {
 	if (!bLoaded) {
@@ -409,7 +422,8 @@ void ofTrueTypeFont::drawString(const std::string& text, float x, float y) {
 
 ofPath ofTrueTypeFont::getCharacterAsPoints(int character, bool vflip) {
 	if (!bMakeContours) {
-		ofLogError("ofTrueTypeFont") << "getCharacterAsPoints(): contours not created, call loadFont with makeContours set to true";
+		ofLogError("ofTrueTypeFont")
+		        << "getCharacterAsPoints(): contours not created, call loadFont with makeContours set to true";
 		return ofPath();
 	}
 	const Glyph* g = (character >= 0 && character < 256) ? glyphFor(static_cast<unsigned char>(character)) : nullptr;
@@ -420,14 +434,13 @@ ofPath ofTrueTypeFont::getCharacterAsPoints(int character, bool vflip) {
 	return vflip ? g->outlineDown : g->outlineUp;
 }
 
-ofPath ofTrueTypeFont::getCharacterAsPoints(int character) {
-	return getCharacterAsPoints(character, ofIsVFlipped());
-}
+ofPath ofTrueTypeFont::getCharacterAsPoints(int character) { return getCharacterAsPoints(character, ofIsVFlipped()); }
 
 std::vector<ofPath> ofTrueTypeFont::getStringAsPoints(const std::string& text, bool vflip) {
 	std::vector<ofPath> shapes;
 	if (!bMakeContours) {
-		ofLogError("ofTrueTypeFont") << "getStringAsPoints(): contours not created, call loadFont with makeContours set to true";
+		ofLogError("ofTrueTypeFont")
+		        << "getStringAsPoints(): contours not created, call loadFont with makeContours set to true";
 		return shapes;
 	}
 	float penX = 0;

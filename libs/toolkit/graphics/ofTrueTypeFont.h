@@ -49,13 +49,13 @@ public:
 
 private:
 	struct Glyph {
-		int advance = 0;  // whole pixels
+		int advance = 0; // whole pixels
 		int left = 0;
 		int top = 0;
 		int width = 0;
 		int rows = 0;
-		float t1 = 0, v1 = 0, t2 = 0, v2 = 0;  // atlas coordinates
-		ofPath outlineDown;                    // y down (y negated)
+		float t1 = 0, v1 = 0, t2 = 0, v2 = 0; // atlas coordinates
+		ofPath outlineDown;                   // y down (y negated)
 		ofPath outlineUp;
 	};
 	const Glyph* glyphFor(unsigned char c) const;
@@ -70,7 +70,7 @@ private:
 	float lineHeight = 0;
 	float letterSpacing = 1;
 	float spaceSize = 1;
-	std::vector<Glyph> glyphs;  // codes 33 upwards
+	std::vector<Glyph> glyphs; // codes 33 upwards
 	ofPixels atlas;
 	ofTexture texture;
 	unsigned textureGeneration = 0;

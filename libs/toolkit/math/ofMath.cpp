@@ -13,16 +13,12 @@ void ofSeedRandom() {
 	srand(unsigned((tv.tv_sec ^ tv.tv_usec) ^ getpid()));
 }
 
-void ofSeedRandom(int val) {
-	srand(unsigned(val));
-}
+void ofSeedRandom(int val) { srand(unsigned(val)); }
 
 namespace {
 
 // rand() as a fraction in [0, 1), in double: in float the largest values of rand() round up to 1.
-double randomUnit() {
-	return rand() / (RAND_MAX + 1.0);
-}
+double randomUnit() { return rand() / (RAND_MAX + 1.0); }
 
 // from + (to - from) * unit, never `to` itself: the result is rounded to float, which can still land
 // on `to` when the fraction is within half a float step of 1.
@@ -34,26 +30,18 @@ float between(float from, float to, double unit) {
 
 } // namespace
 
-float ofRandom(float max) {
-	return between(0.0f, max, randomUnit());
-}
+float ofRandom(float max) { return between(0.0f, max, randomUnit()); }
 
 float ofRandom(float x, float y) {
 	if (x == y) return x;
 	return between(MIN(x, y), MAX(x, y), randomUnit());
 }
 
-float ofRandomf() {
-	return between(-1.0f, 1.0f, randomUnit());
-}
+float ofRandomf() { return between(-1.0f, 1.0f, randomUnit()); }
 
-float ofRandomuf() {
-	return between(0.0f, 1.0f, randomUnit());
-}
+float ofRandomuf() { return between(0.0f, 1.0f, randomUnit()); }
 
-float ofNormalize(float value, float min, float max) {
-	return ofClamp((value - min) / (max - min), 0, 1);
-}
+float ofNormalize(float value, float min, float max) { return ofClamp((value - min) / (max - min), 0, 1); }
 
 float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax, bool clamp) {
 	if (std::fabs(inputMin - inputMax) < FLT_EPSILON) {
@@ -64,35 +52,29 @@ float ofMap(float value, float inputMin, float inputMax, float outputMin, float 
 	float outVal = ((value - inputMin) / (inputMax - inputMin) * (outputMax - outputMin) + outputMin);
 	if (clamp) {
 		if (outputMax < outputMin) {
-			if (outVal < outputMax) outVal = outputMax;
-			else if (outVal > outputMin) outVal = outputMin;
+			if (outVal < outputMax)
+				outVal = outputMax;
+			else if (outVal > outputMin)
+				outVal = outputMin;
 		} else {
-			if (outVal > outputMax) outVal = outputMax;
-			else if (outVal < outputMin) outVal = outputMin;
+			if (outVal > outputMax)
+				outVal = outputMax;
+			else if (outVal < outputMin)
+				outVal = outputMin;
 		}
 	}
 	return outVal;
 }
 
-float ofClamp(float value, float min, float max) {
-	return value < min ? min : value > max ? max : value;
-}
+float ofClamp(float value, float min, float max) { return value < min ? min : value > max ? max : value; }
 
-bool ofInRange(float t, float min, float max) {
-	return t >= min && t <= max;
-}
+bool ofInRange(float t, float min, float max) { return t >= min && t <= max; }
 
-float ofLerp(float start, float stop, float amt) {
-	return start + (stop - start) * amt;
-}
+float ofLerp(float start, float stop, float amt) { return start + (stop - start) * amt; }
 
-float ofDist(float x1, float y1, float x2, float y2) {
-	return std::sqrt(ofDistSquared(x1, y1, x2, y2));
-}
+float ofDist(float x1, float y1, float x2, float y2) { return std::sqrt(ofDistSquared(x1, y1, x2, y2)); }
 
-float ofDistSquared(float x1, float y1, float x2, float y2) {
-	return (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
-}
+float ofDistSquared(float x1, float y1, float x2, float y2) { return (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1); }
 
 int ofSign(float n) {
 	if (n > 0) return 1;
@@ -100,13 +82,9 @@ int ofSign(float n) {
 	return 0;
 }
 
-float ofRadToDeg(float radians) {
-	return float(radians * RAD_TO_DEG);
-}
+float ofRadToDeg(float radians) { return float(radians * RAD_TO_DEG); }
 
-float ofDegToRad(float degrees) {
-	return float(degrees * DEG_TO_RAD);
-}
+float ofDegToRad(float degrees) { return float(degrees * DEG_TO_RAD); }
 
 float ofWrap(float value, float from, float to) {
 	if (from > to) std::swap(from, to);
@@ -115,13 +93,9 @@ float ofWrap(float value, float from, float to) {
 	return value - cycle * std::floor((value - from) / cycle);
 }
 
-float ofWrapRadians(float angle, float from, float to) {
-	return ofWrap(angle, from, to);
-}
+float ofWrapRadians(float angle, float from, float to) { return ofWrap(angle, from, to); }
 
-float ofWrapDegrees(float angle, float from, float to) {
-	return ofWrap(angle, from, to);
-}
+float ofWrapDegrees(float angle, float from, float to) { return ofWrap(angle, from, to); }
 
 float ofAngleDifferenceDegrees(float currentAngle, float targetAngle) {
 	return ofWrapDegrees(targetAngle - currentAngle);
@@ -131,9 +105,7 @@ float ofAngleDifferenceRadians(float currentAngle, float targetAngle) {
 	return ofWrapRadians(targetAngle - currentAngle);
 }
 
-float ofAngleSumRadians(float currentAngle, float targetAngle) {
-	return ofWrapRadians(currentAngle + targetAngle);
-}
+float ofAngleSumRadians(float currentAngle, float targetAngle) { return ofWrapRadians(currentAngle + targetAngle); }
 
 float ofLerpDegrees(float currentAngle, float targetAngle, float pct) {
 	return currentAngle + ofAngleDifferenceDegrees(currentAngle, targetAngle) * pct;
@@ -161,9 +133,7 @@ bool ofInsidePoly(float x, float y, const std::vector<ofPoint>& polygon) {
 	return inside;
 }
 
-bool ofInsidePoly(const ofPoint& p, const std::vector<ofPoint>& poly) {
-	return ofInsidePoly(p.x, p.y, poly);
-}
+bool ofInsidePoly(const ofPoint& p, const std::vector<ofPoint>& poly) { return ofInsidePoly(p.x, p.y, poly); }
 
 bool ofLineSegmentIntersection(ofPoint line1Start, ofPoint line1End, ofPoint line2Start, ofPoint line2End,
                                ofPoint& intersection) {
@@ -172,9 +142,9 @@ bool ofLineSegmentIntersection(ofPoint line1Start, ofPoint line1End, ofPoint lin
 	float compareA = diffLA.x * line1Start.y - diffLA.y * line1Start.x;
 	float compareB = diffLB.x * line2Start.y - diffLB.y * line2Start.x;
 	if (((diffLA.x * line2Start.y - diffLA.y * line2Start.x) < compareA) ^
-	        ((diffLA.x * line2End.y - diffLA.y * line2End.x) < compareA) &&
+	            ((diffLA.x * line2End.y - diffLA.y * line2End.x) < compareA) &&
 	    ((diffLB.x * line1Start.y - diffLB.y * line1Start.x) < compareB) ^
-	        ((diffLB.x * line1End.y - diffLB.y * line1End.x) < compareB)) {
+	            ((diffLB.x * line1End.y - diffLB.y * line1End.x) < compareB)) {
 		float lDetDivInv = 1 / ((diffLA.x * diffLB.y) - (diffLA.y * diffLB.x));
 		intersection.x = -((diffLA.x * compareB) - (compareA * diffLB.x)) * lDetDivInv;
 		intersection.y = -((diffLA.y * compareB) - (compareA * diffLB.y)) * lDetDivInv;
@@ -222,27 +192,23 @@ ofPoint ofCurveTangent(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t) {
 namespace {
 
 const unsigned char kPermutation[256] = {
-	151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
-	8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
-	117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
-	71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
-	55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
-	18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
-	124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
-	28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
-	129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
-	242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
-	181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
-	67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
+        151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
+        8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
+        117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
+        71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
+        55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
+        18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
+        124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
+        28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
+        129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
+        242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
+        181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
+        67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
 
 // Index with values up to 255 * 2 + 1 without wrapping.
-inline int perm(int i) {
-	return kPermutation[i & 255];
-}
+inline int perm(int i) { return kPermutation[i & 255]; }
 
-inline int fastFloor(float v) {
-	return int(std::floor(v));
-}
+inline int fastFloor(float v) { return int(std::floor(v)); }
 
 float grad1(int hash, float x) {
 	int h = hash & 15;
@@ -321,13 +287,51 @@ float simplex3(float x, float y, float z) {
 	// Which of the six simplices of the skewed cube holds the point.
 	int i1, j1, k1, i2, j2, k2;
 	if (x0 >= y0) {
-		if (y0 >= z0) { i1 = 1; j1 = 0; k1 = 0; i2 = 1; j2 = 1; k2 = 0; }
-		else if (x0 >= z0) { i1 = 1; j1 = 0; k1 = 0; i2 = 1; j2 = 0; k2 = 1; }
-		else { i1 = 0; j1 = 0; k1 = 1; i2 = 1; j2 = 0; k2 = 1; }
+		if (y0 >= z0) {
+			i1 = 1;
+			j1 = 0;
+			k1 = 0;
+			i2 = 1;
+			j2 = 1;
+			k2 = 0;
+		} else if (x0 >= z0) {
+			i1 = 1;
+			j1 = 0;
+			k1 = 0;
+			i2 = 1;
+			j2 = 0;
+			k2 = 1;
+		} else {
+			i1 = 0;
+			j1 = 0;
+			k1 = 1;
+			i2 = 1;
+			j2 = 0;
+			k2 = 1;
+		}
 	} else {
-		if (y0 < z0) { i1 = 0; j1 = 0; k1 = 1; i2 = 0; j2 = 1; k2 = 1; }
-		else if (x0 < z0) { i1 = 0; j1 = 1; k1 = 0; i2 = 0; j2 = 1; k2 = 1; }
-		else { i1 = 0; j1 = 1; k1 = 0; i2 = 1; j2 = 1; k2 = 0; }
+		if (y0 < z0) {
+			i1 = 0;
+			j1 = 0;
+			k1 = 1;
+			i2 = 0;
+			j2 = 1;
+			k2 = 1;
+		} else if (x0 < z0) {
+			i1 = 0;
+			j1 = 1;
+			k1 = 0;
+			i2 = 0;
+			j2 = 1;
+			k2 = 1;
+		} else {
+			i1 = 0;
+			j1 = 1;
+			k1 = 0;
+			i2 = 1;
+			j2 = 1;
+			k2 = 0;
+		}
 	}
 	float x1 = x0 - i1 + G3, y1 = y0 - j1 + G3, z1 = z0 - k1 + G3;
 	float x2 = x0 - i2 + 2.0f * G3, y2 = y0 - j2 + 2.0f * G3, z2 = z0 - k2 + 2.0f * G3;
@@ -338,8 +342,8 @@ float simplex3(float x, float y, float z) {
 	           grad3(perm(ii + i1 + perm(jj + j1 + perm(kk + k1))), x1, y1, z1);
 	float n2 = falloff(0.6f, x2 * x2 + y2 * y2 + z2 * z2) *
 	           grad3(perm(ii + i2 + perm(jj + j2 + perm(kk + k2))), x2, y2, z2);
-	float n3 = falloff(0.6f, x3 * x3 + y3 * y3 + z3 * z3) *
-	           grad3(perm(ii + 1 + perm(jj + 1 + perm(kk + 1))), x3, y3, z3);
+	float n3 =
+	        falloff(0.6f, x3 * x3 + y3 * y3 + z3 * z3) * grad3(perm(ii + 1 + perm(jj + 1 + perm(kk + 1))), x3, y3, z3);
 	return 32.0f * (n0 + n1 + n2 + n3);
 }
 
@@ -354,12 +358,30 @@ float simplex4(float x, float y, float z, float w) {
 	// Rank the offsets: the simplex is walked from the largest coordinate down.
 	// Ties rank the later coordinate higher, as the published lookup table does.
 	int rx = 0, ry = 0, rz = 0, rw = 0;
-	if (x0 > y0) rx++; else ry++;
-	if (x0 > z0) rx++; else rz++;
-	if (x0 > w0) rx++; else rw++;
-	if (y0 > z0) ry++; else rz++;
-	if (y0 > w0) ry++; else rw++;
-	if (z0 > w0) rz++; else rw++;
+	if (x0 > y0)
+		rx++;
+	else
+		ry++;
+	if (x0 > z0)
+		rx++;
+	else
+		rz++;
+	if (x0 > w0)
+		rx++;
+	else
+		rw++;
+	if (y0 > z0)
+		ry++;
+	else
+		rz++;
+	if (y0 > w0)
+		ry++;
+	else
+		rw++;
+	if (z0 > w0)
+		rz++;
+	else
+		rw++;
 
 	int i1 = rx >= 3, j1 = ry >= 3, k1 = rz >= 3, l1 = rw >= 3;
 	int i2 = rx >= 2, j2 = ry >= 2, k2 = rz >= 2, l2 = rw >= 2;
@@ -368,7 +390,8 @@ float simplex4(float x, float y, float z, float w) {
 	float x1 = x0 - i1 + G4, y1 = y0 - j1 + G4, z1 = z0 - k1 + G4, w1 = w0 - l1 + G4;
 	float x2 = x0 - i2 + 2.0f * G4, y2 = y0 - j2 + 2.0f * G4, z2 = z0 - k2 + 2.0f * G4, w2 = w0 - l2 + 2.0f * G4;
 	float x3 = x0 - i3 + 3.0f * G4, y3 = y0 - j3 + 3.0f * G4, z3 = z0 - k3 + 3.0f * G4, w3 = w0 - l3 + 3.0f * G4;
-	float x4 = x0 - 1.0f + 4.0f * G4, y4 = y0 - 1.0f + 4.0f * G4, z4 = z0 - 1.0f + 4.0f * G4, w4 = w0 - 1.0f + 4.0f * G4;
+	float x4 = x0 - 1.0f + 4.0f * G4, y4 = y0 - 1.0f + 4.0f * G4, z4 = z0 - 1.0f + 4.0f * G4,
+	      w4 = w0 - 1.0f + 4.0f * G4;
 	int ii = i & 255, jj = j & 255, kk = k & 255, ll = l & 255;
 
 	float n0 = falloff(0.6f, x0 * x0 + y0 * y0 + z0 * z0 + w0 * w0) *

@@ -53,7 +53,8 @@ float ofSignedNoise(const ofVec4f& p);
 
 bool ofInsidePoly(float x, float y, const std::vector<ofPoint>& poly);
 bool ofInsidePoly(const ofPoint& p, const std::vector<ofPoint>& poly);
-bool ofLineSegmentIntersection(ofPoint line1Start, ofPoint line1End, ofPoint line2Start, ofPoint line2End, ofPoint& intersection);
+bool ofLineSegmentIntersection(ofPoint line1Start, ofPoint line1End, ofPoint line2Start, ofPoint line2End,
+                               ofPoint& intersection);
 
 ofPoint ofBezierPoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t);
 ofPoint ofCurvePoint(ofPoint a, ofPoint b, ofPoint c, ofPoint d, float t);

@@ -166,8 +166,8 @@ ofQuaternion quatFromColumnRotation(const Mat3& r) {
 std::ostream& operator<<(std::ostream& os, const ofMatrix4x4& M) {
 	int w = 8;
 	for (int row = 0; row < 4; ++row) {
-		os << std::setw(w) << M._mat[row].x << ", " << std::setw(w) << M._mat[row].y << ", " << std::setw(w) << M._mat[row].z
-		   << ", " << std::setw(w) << M._mat[row].w;
+		os << std::setw(w) << M._mat[row].x << ", " << std::setw(w) << M._mat[row].y << ", " << std::setw(w)
+		   << M._mat[row].z << ", " << std::setw(w) << M._mat[row].w;
 		if (row < 3) os << std::endl;
 	}
 	return os;
@@ -197,15 +197,11 @@ bool ofMatrix4x4::isIdentity() const {
 	return true;
 }
 
-void ofMatrix4x4::makeIdentityMatrix() {
-	set(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-}
+void ofMatrix4x4::makeIdentityMatrix() { set(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
 
 void ofMatrix4x4::makeScaleMatrix(const ofVec3f& v) { makeScaleMatrix(v.x, v.y, v.z); }
 
-void ofMatrix4x4::makeScaleMatrix(float x, float y, float z) {
-	set(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1);
-}
+void ofMatrix4x4::makeScaleMatrix(float x, float y, float z) { set(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1); }
 
 void ofMatrix4x4::makeTranslationMatrix(const ofVec3f& v) { makeTranslationMatrix(v.x, v.y, v.z); }
 
@@ -310,8 +306,8 @@ void ofMatrix4x4::makeFromMultiplicationOf(const ofMatrix4x4& lhs, const ofMatri
 	ofMatrix4x4 r;
 	for (int i = 0; i < 4; ++i)
 		for (int j = 0; j < 4; ++j)
-			r._mat[i][j] = lhs._mat[i][0] * rhs._mat[0][j] + lhs._mat[i][1] * rhs._mat[1][j] + lhs._mat[i][2] * rhs._mat[2][j] +
-			               lhs._mat[i][3] * rhs._mat[3][j];
+			r._mat[i][j] = lhs._mat[i][0] * rhs._mat[0][j] + lhs._mat[i][1] * rhs._mat[1][j] +
+			               lhs._mat[i][2] * rhs._mat[2][j] + lhs._mat[i][3] * rhs._mat[3][j];
 	*this = r;
 }
 
@@ -330,7 +326,8 @@ void ofMatrix4x4::makeOrthoNormalOf(const ofMatrix4x4& rhs) {
 	ofMatrix4x4 src = rhs;
 	*this = src;
 	for (int j = 0; j < 3; ++j) {
-		float len = std::sqrt(src._mat[0][j] * src._mat[0][j] + src._mat[1][j] * src._mat[1][j] + src._mat[2][j] * src._mat[2][j]);
+		float len = std::sqrt(src._mat[0][j] * src._mat[0][j] + src._mat[1][j] * src._mat[1][j] +
+		                      src._mat[2][j] * src._mat[2][j]);
 		if (len == 0) continue;
 		for (int i = 0; i < 3; ++i) _mat[i][j] = src._mat[i][j] / len;
 	}
@@ -398,10 +395,8 @@ void ofMatrix4x4::makeOrthoMatrix(double left, double right, double bottom, doub
 	double tx = -(right + left) / (right - left);
 	double ty = -(top + bottom) / (top - bottom);
 	double tz = -(zFar + zNear) / (zFar - zNear);
-	set(float(2.0 / (right - left)), 0, 0, 0,
-	    0, float(2.0 / (top - bottom)), 0, 0,
-	    0, 0, float(-2.0 / (zFar - zNear)), 0,
-	    float(tx), float(ty), float(tz), 1);
+	set(float(2.0 / (right - left)), 0, 0, 0, 0, float(2.0 / (top - bottom)), 0, 0, 0, 0, float(-2.0 / (zFar - zNear)),
+	    0, float(tx), float(ty), float(tz), 1);
 }
 
 void ofMatrix4x4::makeOrtho2DMatrix(double left, double right, double bottom, double top) {
@@ -413,10 +408,8 @@ void ofMatrix4x4::makeFrustumMatrix(double left, double right, double bottom, do
 	double B = (top + bottom) / (top - bottom);
 	double C = -(zFar + zNear) / (zFar - zNear);
 	double D = -2.0 * zFar * zNear / (zFar - zNear);
-	set(float(2.0 * zNear / (right - left)), 0, 0, 0,
-	    0, float(2.0 * zNear / (top - bottom)), 0, 0,
-	    float(A), float(B), float(C), -1,
-	    0, 0, float(D), 0);
+	set(float(2.0 * zNear / (right - left)), 0, 0, 0, 0, float(2.0 * zNear / (top - bottom)), 0, 0, float(A), float(B),
+	    float(C), -1, 0, 0, float(D), 0);
 }
 
 void ofMatrix4x4::makePerspectiveMatrix(double fovy, double aspectRatio, double zNear, double zFar) {
@@ -441,13 +434,12 @@ void ofMatrix4x4::makeLookAtViewMatrix(const ofVec3f& eye, const ofVec3f& center
 	ofVec3f zaxis = (eye - center).getNormalized();
 	ofVec3f xaxis = up.getCrossed(zaxis).getNormalized();
 	ofVec3f yaxis = zaxis.getCrossed(xaxis);
-	set(xaxis.x, yaxis.x, zaxis.x, 0,
-	    xaxis.y, yaxis.y, zaxis.y, 0,
-	    xaxis.z, yaxis.z, zaxis.z, 0,
-	    -xaxis.dot(eye), -yaxis.dot(eye), -zaxis.dot(eye), 1);
+	set(xaxis.x, yaxis.x, zaxis.x, 0, xaxis.y, yaxis.y, zaxis.y, 0, xaxis.z, yaxis.z, zaxis.z, 0, -xaxis.dot(eye),
+	    -yaxis.dot(eye), -zaxis.dot(eye), 1);
 }
 
-bool ofMatrix4x4::getOrtho(double& left, double& right, double& bottom, double& top, double& zNear, double& zFar) const {
+bool ofMatrix4x4::getOrtho(double& left, double& right, double& bottom, double& top, double& zNear,
+                           double& zFar) const {
 	if (_mat[0][3] != 0.0f || _mat[1][3] != 0.0f || _mat[2][3] != 0.0f || _mat[3][3] != 1.0f) return false;
 	zNear = (_mat[3][2] + 1.0) / _mat[2][2];
 	zFar = (_mat[3][2] - 1.0) / _mat[2][2];
@@ -458,7 +450,8 @@ bool ofMatrix4x4::getOrtho(double& left, double& right, double& bottom, double& 
 	return true;
 }
 
-bool ofMatrix4x4::getFrustum(double& left, double& right, double& bottom, double& top, double& zNear, double& zFar) const {
+bool ofMatrix4x4::getFrustum(double& left, double& right, double& bottom, double& top, double& zNear,
+                             double& zFar) const {
 	if (_mat[0][3] != 0.0f || _mat[1][3] != 0.0f || _mat[2][3] != -1.0f || _mat[3][3] != 0.0f) return false;
 	zNear = _mat[3][2] / (_mat[2][2] - 1.0);
 	zFar = _mat[3][2] / (1.0 + _mat[2][2]);

@@ -15,8 +15,8 @@ public:
 	ofMatrix4x4() { makeIdentityMatrix(); }
 	ofMatrix4x4(const float* const ptr) { set(ptr); }
 	ofMatrix4x4(const ofQuaternion& quat) { makeRotationMatrix(quat); }
-	ofMatrix4x4(float a00, float a01, float a02, float a03, float a10, float a11, float a12, float a13, float a20, float a21,
-	            float a22, float a23, float a30, float a31, float a32, float a33) {
+	ofMatrix4x4(float a00, float a01, float a02, float a03, float a10, float a11, float a12, float a13, float a20,
+	            float a21, float a22, float a23, float a30, float a31, float a32, float a33) {
 		set(a00, a01, a02, a03, a10, a11, a12, a13, a20, a21, a22, a23, a30, a31, a32, a33);
 	}
 
@@ -37,8 +37,8 @@ public:
 		float* local = getPtr();
 		for (int i = 0; i < 16; ++i) local[i] = ptr[i];
 	}
-	void set(float a00, float a01, float a02, float a03, float a10, float a11, float a12, float a13, float a20, float a21,
-	         float a22, float a23, float a30, float a31, float a32, float a33) {
+	void set(float a00, float a01, float a02, float a03, float a10, float a11, float a12, float a13, float a20,
+	         float a21, float a22, float a23, float a30, float a31, float a32, float a33) {
 		_mat[0].set(a00, a01, a02, a03);
 		_mat[1].set(a10, a11, a12, a13);
 		_mat[2].set(a20, a21, a22, a23);
@@ -85,9 +85,21 @@ public:
 	void decompose(ofVec3f& translation, ofQuaternion& rotation, ofVec3f& scale, ofQuaternion& so) const;
 
 	static ofMatrix4x4 newIdentityMatrix() { return ofMatrix4x4(); }
-	static ofMatrix4x4 newScaleMatrix(const ofVec3f& sv) { ofMatrix4x4 m; m.makeScaleMatrix(sv); return m; }
-	static ofMatrix4x4 newScaleMatrix(float sx, float sy, float sz) { ofMatrix4x4 m; m.makeScaleMatrix(sx, sy, sz); return m; }
-	static ofMatrix4x4 newTranslationMatrix(const ofVec3f& dv) { ofMatrix4x4 m; m.makeTranslationMatrix(dv); return m; }
+	static ofMatrix4x4 newScaleMatrix(const ofVec3f& sv) {
+		ofMatrix4x4 m;
+		m.makeScaleMatrix(sv);
+		return m;
+	}
+	static ofMatrix4x4 newScaleMatrix(float sx, float sy, float sz) {
+		ofMatrix4x4 m;
+		m.makeScaleMatrix(sx, sy, sz);
+		return m;
+	}
+	static ofMatrix4x4 newTranslationMatrix(const ofVec3f& dv) {
+		ofMatrix4x4 m;
+		m.makeTranslationMatrix(dv);
+		return m;
+	}
 	static ofMatrix4x4 newTranslationMatrix(float x, float y, float z) {
 		ofMatrix4x4 m;
 		m.makeTranslationMatrix(x, y, z);
@@ -125,7 +137,8 @@ public:
 		m.makeOrtho2DMatrix(left, right, bottom, top);
 		return m;
 	}
-	static ofMatrix4x4 newFrustumMatrix(double left, double right, double bottom, double top, double zNear, double zFar) {
+	static ofMatrix4x4 newFrustumMatrix(double left, double right, double bottom, double top, double zNear,
+	                                    double zFar) {
 		ofMatrix4x4 m;
 		m.makeFrustumMatrix(left, right, bottom, top, zNear, zFar);
 		return m;
@@ -174,7 +187,11 @@ public:
 	static ofVec3f transform3x3(const ofMatrix4x4& m, const ofVec3f& v);
 
 	void setRotate(const ofQuaternion& q);
-	void setTranslation(float tx, float ty, float tz) { _mat[3][0] = tx; _mat[3][1] = ty; _mat[3][2] = tz; }
+	void setTranslation(float tx, float ty, float tz) {
+		_mat[3][0] = tx;
+		_mat[3][1] = ty;
+		_mat[3][2] = tz;
+	}
 	void setTranslation(const ofVec3f& v) { setTranslation(v.x, v.y, v.z); }
 
 	// Applied after the existing transform (post-multiplied).
@@ -208,7 +225,9 @@ public:
 	void postMultRotate(const ofQuaternion& q);
 	void postMultTranslate(float x, float y, float z) { postMultTranslate(ofVec3f(x, y, z)); }
 	void postMultScale(float x, float y, float z) { postMultScale(ofVec3f(x, y, z)); }
-	void postMultRotate(float angle, float x, float y, float z) { postMultRotate(ofQuaternion(angle, ofVec3f(x, y, z))); }
+	void postMultRotate(float angle, float x, float y, float z) {
+		postMultRotate(ofQuaternion(angle, ofVec3f(x, y, z)));
+	}
 	void preMultTranslate(float x, float y, float z) { preMultTranslate(ofVec3f(x, y, z)); }
 	void preMultScale(float x, float y, float z) { preMultScale(ofVec3f(x, y, z)); }
 	void preMultRotate(float angle, float x, float y, float z) { preMultRotate(ofQuaternion(angle, ofVec3f(x, y, z))); }

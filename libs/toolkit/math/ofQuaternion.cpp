@@ -1,13 +1,9 @@
 #include "ofQuaternion.h"
 #include "ofMatrix4x4.h"
 
-void ofQuaternion::set(const ofMatrix4x4& matrix) {
-	*this = matrix.getRotate();
-}
+void ofQuaternion::set(const ofMatrix4x4& matrix) { *this = matrix.getRotate(); }
 
-void ofQuaternion::get(ofMatrix4x4& matrix) const {
-	matrix.makeRotationMatrix(*this);
-}
+void ofQuaternion::get(ofMatrix4x4& matrix) const { matrix.makeRotationMatrix(*this); }
 
 void ofQuaternion::makeRotate(float angle, float x, float y, float z) {
 	angle = float(angle * DEG_TO_RAD);
@@ -23,9 +19,7 @@ void ofQuaternion::makeRotate(float angle, float x, float y, float z) {
 	_v.set(x * s * inverseNorm, y * s * inverseNorm, z * s * inverseNorm, c);
 }
 
-void ofQuaternion::makeRotate(float angle, const ofVec3f& vec) {
-	makeRotate(angle, vec.x, vec.y, vec.z);
-}
+void ofQuaternion::makeRotate(float angle, const ofVec3f& vec) { makeRotate(angle, vec.x, vec.y, vec.z); }
 
 void ofQuaternion::makeRotate(float angle1, const ofVec3f& axis1, float angle2, const ofVec3f& axis2, float angle3,
                               const ofVec3f& axis3) {
@@ -78,8 +72,10 @@ void ofQuaternion::makeRotate_original(const ofVec3f& from, const ofVec3f& to) {
 	} else if (std::fabs(cosangle + 1.0f) < epsilon) {
 		ofVec3f tmp;
 		if (std::fabs(from.x) < std::fabs(from.y)) {
-			if (std::fabs(from.x) < std::fabs(from.z)) tmp.set(1.0f, 0.0f, 0.0f);
-			else tmp.set(0.0f, 0.0f, 1.0f);
+			if (std::fabs(from.x) < std::fabs(from.z))
+				tmp.set(1.0f, 0.0f, 0.0f);
+			else
+				tmp.set(0.0f, 0.0f, 1.0f);
 		} else if (std::fabs(from.y) < std::fabs(from.z)) {
 			tmp.set(0.0f, 1.0f, 0.0f);
 		} else {
@@ -96,9 +92,7 @@ void ofQuaternion::makeRotate_original(const ofVec3f& from, const ofVec3f& to) {
 	}
 }
 
-void ofQuaternion::getRotate(float& angle, ofVec3f& vec) const {
-	getRotate(angle, vec.x, vec.y, vec.z);
-}
+void ofQuaternion::getRotate(float& angle, ofVec3f& vec) const { getRotate(angle, vec.x, vec.y, vec.z); }
 
 void ofQuaternion::getRotate(float& angle, float& x, float& y, float& z) const {
 	float sinHalfAngle = std::sqrt(_v.x * _v.x + _v.y * _v.y + _v.z * _v.z);

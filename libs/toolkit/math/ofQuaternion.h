@@ -16,7 +16,8 @@ public:
 	ofQuaternion(float x, float y, float z, float w) : _v(x, y, z, w) {}
 	ofQuaternion(const ofVec4f& v) : _v(v) {}
 	ofQuaternion(float angle, const ofVec3f& axis) { makeRotate(angle, axis); }
-	ofQuaternion(float angle1, const ofVec3f& axis1, float angle2, const ofVec3f& axis2, float angle3, const ofVec3f& axis3) {
+	ofQuaternion(float angle1, const ofVec3f& axis1, float angle2, const ofVec3f& axis2, float angle3,
+	             const ofVec3f& axis3) {
 		makeRotate(angle1, axis1, angle2, axis2, angle3, axis3);
 	}
 
@@ -49,26 +50,43 @@ public:
 	bool zeroRotation() const { return _v.x == 0 && _v.y == 0 && _v.z == 0 && _v.w == 1; }
 
 	const ofQuaternion operator*(float rhs) const { return ofQuaternion(_v * rhs); }
-	ofQuaternion& operator*=(float rhs) { _v *= rhs; return *this; }
+	ofQuaternion& operator*=(float rhs) {
+		_v *= rhs;
+		return *this;
+	}
 	// Rotate by *this, then by rhs.
 	const ofQuaternion operator*(const ofQuaternion& rhs) const {
 		// Hamilton product rhs (x) this.
 		const ofVec4f& a = rhs._v;
 		const ofVec4f& b = _v;
-		return ofQuaternion(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-		                    a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-		                    a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-		                    a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+		return ofQuaternion(
+		        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+		        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 	}
-	ofQuaternion& operator*=(const ofQuaternion& rhs) { *this = *this * rhs; return *this; }
+	ofQuaternion& operator*=(const ofQuaternion& rhs) {
+		*this = *this * rhs;
+		return *this;
+	}
 	ofQuaternion operator/(float rhs) const { return ofQuaternion(_v * (1.0f / rhs)); }
-	ofQuaternion& operator/=(float rhs) { _v *= 1.0f / rhs; return *this; }
+	ofQuaternion& operator/=(float rhs) {
+		_v *= 1.0f / rhs;
+		return *this;
+	}
 	const ofQuaternion operator/(const ofQuaternion& denom) const { return (*this) * denom.inverse(); }
-	ofQuaternion& operator/=(const ofQuaternion& denom) { *this = *this / denom; return *this; }
+	ofQuaternion& operator/=(const ofQuaternion& denom) {
+		*this = *this / denom;
+		return *this;
+	}
 	const ofQuaternion operator+(const ofQuaternion& rhs) const { return ofQuaternion(_v + rhs._v); }
-	ofQuaternion& operator+=(const ofQuaternion& rhs) { _v += rhs._v; return *this; }
+	ofQuaternion& operator+=(const ofQuaternion& rhs) {
+		_v += rhs._v;
+		return *this;
+	}
 	const ofQuaternion operator-(const ofQuaternion& rhs) const { return ofQuaternion(_v - rhs._v); }
-	ofQuaternion& operator-=(const ofQuaternion& rhs) { _v -= rhs._v; return *this; }
+	ofQuaternion& operator-=(const ofQuaternion& rhs) {
+		_v -= rhs._v;
+		return *this;
+	}
 	const ofQuaternion operator-() const { return ofQuaternion(-_v); }
 
 	float length() const { return std::sqrt(length2()); }
@@ -83,7 +101,8 @@ public:
 	// Angles in degrees. An axis shorter than 1e-7 gives the identity.
 	void makeRotate(float angle, float x, float y, float z);
 	void makeRotate(float angle, const ofVec3f& vec);
-	void makeRotate(float angle1, const ofVec3f& axis1, float angle2, const ofVec3f& axis2, float angle3, const ofVec3f& axis3);
+	void makeRotate(float angle1, const ofVec3f& axis1, float angle2, const ofVec3f& axis2, float angle3,
+	                const ofVec3f& axis3);
 	// Shortest arc taking direction `vec1` to `vec2`.
 	void makeRotate(const ofVec3f& vec1, const ofVec3f& vec2);
 	void makeRotate_original(const ofVec3f& vec1, const ofVec3f& vec2);

@@ -23,43 +23,95 @@ public:
 	float& operator[](int n) { return getPtr()[n]; }
 	float operator[](int n) const { return getPtr()[n]; }
 
-	void set(float _x, float _y, float _z, float _w) { x = _x; y = _y; z = _z; w = _w; }
-	void set(const ofVec4f& vec) { x = vec.x; y = vec.y; z = vec.z; w = vec.w; }
+	void set(float _x, float _y, float _z, float _w) {
+		x = _x;
+		y = _y;
+		z = _z;
+		w = _w;
+	}
+	void set(const ofVec4f& vec) {
+		x = vec.x;
+		y = vec.y;
+		z = vec.z;
+		w = vec.w;
+	}
 	void set(float scalar) { x = y = z = w = scalar; }
 
 	bool operator==(const ofVec4f& vec) const { return x == vec.x && y == vec.y && z == vec.z && w == vec.w; }
 	bool operator!=(const ofVec4f& vec) const { return !(*this == vec); }
 	bool match(const ofVec4f& vec, float tolerance = 0.0001f) const {
-		return std::fabs(x - vec.x) < tolerance && std::fabs(y - vec.y) < tolerance && std::fabs(z - vec.z) < tolerance &&
-		       std::fabs(w - vec.w) < tolerance;
+		return std::fabs(x - vec.x) < tolerance && std::fabs(y - vec.y) < tolerance &&
+		       std::fabs(z - vec.z) < tolerance && std::fabs(w - vec.w) < tolerance;
 	}
 
 	ofVec4f operator+(const ofVec4f& vec) const { return ofVec4f(x + vec.x, y + vec.y, z + vec.z, w + vec.w); }
-	ofVec4f& operator+=(const ofVec4f& vec) { x += vec.x; y += vec.y; z += vec.z; w += vec.w; return *this; }
+	ofVec4f& operator+=(const ofVec4f& vec) {
+		x += vec.x;
+		y += vec.y;
+		z += vec.z;
+		w += vec.w;
+		return *this;
+	}
 	ofVec4f operator-(const ofVec4f& vec) const { return ofVec4f(x - vec.x, y - vec.y, z - vec.z, w - vec.w); }
-	ofVec4f& operator-=(const ofVec4f& vec) { x -= vec.x; y -= vec.y; z -= vec.z; w -= vec.w; return *this; }
+	ofVec4f& operator-=(const ofVec4f& vec) {
+		x -= vec.x;
+		y -= vec.y;
+		z -= vec.z;
+		w -= vec.w;
+		return *this;
+	}
 	ofVec4f operator*(const ofVec4f& vec) const { return ofVec4f(x * vec.x, y * vec.y, z * vec.z, w * vec.w); }
-	ofVec4f& operator*=(const ofVec4f& vec) { x *= vec.x; y *= vec.y; z *= vec.z; w *= vec.w; return *this; }
+	ofVec4f& operator*=(const ofVec4f& vec) {
+		x *= vec.x;
+		y *= vec.y;
+		z *= vec.z;
+		w *= vec.w;
+		return *this;
+	}
 	ofVec4f operator/(const ofVec4f& vec) const {
 		return ofVec4f(vec.x != 0 ? x / vec.x : x, vec.y != 0 ? y / vec.y : y, vec.z != 0 ? z / vec.z : z,
 		               vec.w != 0 ? w / vec.w : w);
 	}
-	ofVec4f& operator/=(const ofVec4f& vec) { *this = *this / vec; return *this; }
+	ofVec4f& operator/=(const ofVec4f& vec) {
+		*this = *this / vec;
+		return *this;
+	}
 	ofVec4f operator-() const { return ofVec4f(-x, -y, -z, -w); }
 
 	ofVec4f operator+(const float f) const { return ofVec4f(x + f, y + f, z + f, w + f); }
-	ofVec4f& operator+=(const float f) { x += f; y += f; z += f; w += f; return *this; }
+	ofVec4f& operator+=(const float f) {
+		x += f;
+		y += f;
+		z += f;
+		w += f;
+		return *this;
+	}
 	ofVec4f operator-(const float f) const { return ofVec4f(x - f, y - f, z - f, w - f); }
-	ofVec4f& operator-=(const float f) { x -= f; y -= f; z -= f; w -= f; return *this; }
+	ofVec4f& operator-=(const float f) {
+		x -= f;
+		y -= f;
+		z -= f;
+		w -= f;
+		return *this;
+	}
 	ofVec4f operator*(const float f) const { return ofVec4f(x * f, y * f, z * f, w * f); }
-	ofVec4f& operator*=(const float f) { x *= f; y *= f; z *= f; w *= f; return *this; }
+	ofVec4f& operator*=(const float f) {
+		x *= f;
+		y *= f;
+		z *= f;
+		w *= f;
+		return *this;
+	}
 	ofVec4f operator/(const float f) const {
 		if (f == 0) return ofVec4f(x, y, z, w);
 		return ofVec4f(x / f, y / f, z / f, w / f);
 	}
 	ofVec4f& operator/=(const float f) {
 		if (f == 0) return *this;
-		x /= f; y /= f; z /= f; w /= f;
+		x /= f;
+		y /= f;
+		z /= f;
+		w /= f;
 		return *this;
 	}
 
@@ -79,9 +131,15 @@ public:
 	float distanceSquared(const ofVec4f& pnt) const { return squareDistance(pnt); }
 
 	ofVec4f getInterpolated(const ofVec4f& pnt, float p) const { return *this * (1 - p) + pnt * p; }
-	ofVec4f& interpolate(const ofVec4f& pnt, float p) { *this = getInterpolated(pnt, p); return *this; }
+	ofVec4f& interpolate(const ofVec4f& pnt, float p) {
+		*this = getInterpolated(pnt, p);
+		return *this;
+	}
 	ofVec4f getMiddle(const ofVec4f& pnt) const { return (*this + pnt) / 2.0f; }
-	ofVec4f& middle(const ofVec4f& pnt) { *this = getMiddle(pnt); return *this; }
+	ofVec4f& middle(const ofVec4f& pnt) {
+		*this = getMiddle(pnt);
+		return *this;
+	}
 	ofVec4f& average(const ofVec4f* points, int num) {
 		set(0.0f);
 		for (int i = 0; i < num; i++) *this += points[i];
@@ -104,7 +162,10 @@ public:
 		if (l2 > max * max && l2 > 0) return *this * (max / std::sqrt(l2));
 		return *this;
 	}
-	ofVec4f& limit(float max) { *this = getLimited(max); return *this; }
+	ofVec4f& limit(float max) {
+		*this = getLimited(max);
+		return *this;
+	}
 
 	float length() const { return std::sqrt(lengthSquared()); }
 	float lengthSquared() const { return x * x + y * y + z * z + w * w; }

@@ -10,5 +10,7 @@ public:
 		audioIn(input, bufferSize, nChannels);
 	}
 	virtual void audioIn(float* input, int bufferSize, int nChannels) { audioReceived(input, bufferSize, nChannels); }
-	virtual void audioReceived(float* input, int bufferSize, int nChannels) { (void)input, (void)bufferSize, (void)nChannels; }
+	virtual void audioReceived(float* input, int bufferSize, int nChannels) {
+		(void)input, (void)bufferSize, (void)nChannels;
+	}
 };

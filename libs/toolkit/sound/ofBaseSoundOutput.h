@@ -9,6 +9,10 @@ public:
 		(void)deviceID, (void)tickCount;
 		audioOut(output, bufferSize, nChannels);
 	}
-	virtual void audioOut(float* output, int bufferSize, int nChannels) { audioRequested(output, bufferSize, nChannels); }
-	virtual void audioRequested(float* output, int bufferSize, int nChannels) { (void)output, (void)bufferSize, (void)nChannels; }
+	virtual void audioOut(float* output, int bufferSize, int nChannels) {
+		audioRequested(output, bufferSize, nChannels);
+	}
+	virtual void audioRequested(float* output, int bufferSize, int nChannels) {
+		(void)output, (void)bufferSize, (void)nChannels;
+	}
 };

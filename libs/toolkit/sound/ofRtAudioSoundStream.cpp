@@ -84,8 +84,8 @@ uint64_t nowMicros() {
 
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
 	if (streamOfThisThread &&
-		(text.find("read error") != std::string::npos || text.find("write error") != std::string::npos)) {
-		streamOfThisThread->markServerLost();  // said once, from the main thread
+	    (text.find("read error") != std::string::npos || text.find("write error") != std::string::npos)) {
+		streamOfThisThread->markServerLost(); // said once, from the main thread
 		return;
 	}
 	if (reopening) return;
@@ -96,7 +96,7 @@ void onRtAudioError(RtAudioError::Type type, const std::string& text) {
 	}
 }
 
-}  // namespace
+} // namespace
 
 ofRtAudioSoundStream::ofRtAudioSoundStream() {
 	std::lock_guard<std::mutex> lock(registryMutex());
@@ -133,7 +133,7 @@ void ofRtAudioSoundStream::reopenIfLost() {
 	if (back) {
 		ofLogNotice(kModule) << "the sound server answers again: stream reopened";
 	} else {
-		serverLost = true;  // try again in a second
+		serverLost = true; // try again in a second
 	}
 }
 
@@ -176,21 +176,13 @@ void ofRtAudioSoundStream::setDeviceID(int deviceID) {
 	outDeviceID = deviceID;
 }
 
-void ofRtAudioSoundStream::setInDeviceID(int deviceID) {
-	inDeviceID = deviceID;
-}
+void ofRtAudioSoundStream::setInDeviceID(int deviceID) { inDeviceID = deviceID; }
 
-void ofRtAudioSoundStream::setOutDeviceID(int deviceID) {
-	outDeviceID = deviceID;
-}
+void ofRtAudioSoundStream::setOutDeviceID(int deviceID) { outDeviceID = deviceID; }
 
-void ofRtAudioSoundStream::setInput(ofBaseSoundInput* input) {
-	soundInput = input;
-}
+void ofRtAudioSoundStream::setInput(ofBaseSoundInput* input) { soundInput = input; }
 
-void ofRtAudioSoundStream::setOutput(ofBaseSoundOutput* output) {
-	soundOutput = output;
-}
+void ofRtAudioSoundStream::setOutput(ofBaseSoundOutput* output) { soundOutput = output; }
 
 bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int frames, int nBuffers) {
 	if (audio) {
@@ -275,40 +267,28 @@ void ofRtAudioSoundStream::close() {
 		} catch (const std::exception& e) {
 			ofLogError(kModule) << "close(): " << e.what();
 		}
-		audio.reset();  // joins the audio thread
+		audio.reset(); // joins the audio thread
 	}
-	serverLost = false;  // a stream closed on purpose is not reopened
+	serverLost = false; // a stream closed on purpose is not reopened
 	soundInput = nullptr;
 	soundOutput = nullptr;
 }
 
-long unsigned long ofRtAudioSoundStream::getTickCount() const {
-	return tickCount;
-}
+long unsigned long ofRtAudioSoundStream::getTickCount() const { return tickCount; }
 
-int ofRtAudioSoundStream::getNumInputChannels() const {
-	return nInputChannels;
-}
+int ofRtAudioSoundStream::getNumInputChannels() const { return nInputChannels; }
 
-int ofRtAudioSoundStream::getNumOutputChannels() const {
-	return nOutputChannels;
-}
+int ofRtAudioSoundStream::getNumOutputChannels() const { return nOutputChannels; }
 
-int ofRtAudioSoundStream::getSampleRate() const {
-	return sampleRate;
-}
+int ofRtAudioSoundStream::getSampleRate() const { return sampleRate; }
 
-int ofRtAudioSoundStream::getBufferSize() const {
-	return bufferSize;
-}
+int ofRtAudioSoundStream::getBufferSize() const { return bufferSize; }
 
-unsigned long ofRtAudioSoundStream::getXrunCount() const {
-	return xrunCount.load(std::memory_order_relaxed);
-}
+unsigned long ofRtAudioSoundStream::getXrunCount() const { return xrunCount.load(std::memory_order_relaxed); }
 
 void ofRtAudioSoundStream::processBlock(ofBaseSoundInput* input, ofBaseSoundOutput* output, float* inBuffer,
-                                        float* outBuffer, int frames, int inChannels, int outChannels,
-                                        int inDeviceID, int outDeviceID, long unsigned long tick) {
+                                        float* outBuffer, int frames, int inChannels, int outChannels, int inDeviceID,
+                                        int outDeviceID, long unsigned long tick) {
 	if (frames <= 0) return;
 	if (inBuffer && inChannels > 0) {
 		if (input) input->audioIn(inBuffer, frames, inChannels, inDeviceID, tick);
@@ -326,12 +306,12 @@ int ofRtAudioSoundStream::rtAudioCallback(void* output, void* input, unsigned in
 	streamOfThisThread = stream;
 	if (stream->serverLost) {
 		if (output) std::memset(output, 0, sizeof(float) * frames * unsigned(stream->nOutputChannels));
-		return 2;  // stop at once: every read and write fails until the server is back
+		return 2; // stop at once: every read and write fails until the server is back
 	}
 	if (status) stream->xrunCount.fetch_add(1, std::memory_order_relaxed);
 	processBlock(stream->soundInput, stream->soundOutput, static_cast<float*>(input), static_cast<float*>(output),
-	             int(frames), stream->nInputChannels, stream->nOutputChannels, stream->inDeviceID,
-	             stream->outDeviceID, stream->tickCount);
+	             int(frames), stream->nInputChannels, stream->nOutputChannels, stream->inDeviceID, stream->outDeviceID,
+	             stream->tickCount);
 	++stream->tickCount;
 	return 0;
 }

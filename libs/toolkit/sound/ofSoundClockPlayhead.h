@@ -13,8 +13,8 @@ public:
 	void start(uint64_t frame) override;
 	void seek(uint64_t frame) override;
 	void setPaused(bool paused) override;
-	void setLoop(bool) override {}     // the player wraps the position
-	void setVolume(float) override {}  // nothing is heard
+	void setLoop(bool) override {}    // the player wraps the position
+	void setVolume(float) override {} // nothing is heard
 	uint64_t getFrame() const override;
 
 private:
@@ -22,7 +22,7 @@ private:
 
 	int sampleRate;
 	std::function<uint64_t()> micros;
-	uint64_t baseFrame = 0;  // frame at baseMicros
+	uint64_t baseFrame = 0; // frame at baseMicros
 	uint64_t baseMicros = 0;
 	bool paused = false;
 };

@@ -59,7 +59,7 @@ bool ofSoundPlayer::loadSound(const std::string& fileName, bool) {
 	}
 	if (decoder.getSkippedFrames() > 0) {
 		ofLogWarning("ofFmodSoundPlayer") << "loadSound(): \"" << path << "\" is damaged: skipped "
-										  << decoder.getSkippedFrames() << " frame(s) that did not decode";
+		                                  << decoder.getSkippedFrames() << " frame(s) that did not decode";
 	}
 	pcm = std::move(decoded);
 	bLoaded = true;

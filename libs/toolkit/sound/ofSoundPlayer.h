@@ -19,7 +19,7 @@ public:
 	bool loadSound(const std::string& fileName, bool stream = false);
 	void unloadSound();
 
-	void play();  // always restarts from the beginning
+	void play(); // always restarts from the beginning
 	void stop();
 
 	void setVolume(float volume);

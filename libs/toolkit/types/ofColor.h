@@ -19,9 +19,9 @@ public:
 
 	constexpr ofColor_() : r(fromFloat(limit())), g(fromFloat(limit())), b(fromFloat(limit())), a(fromFloat(limit())) {}
 	constexpr ofColor_(float red, float green, float blue, float alpha = limit())
-		: r(fromFloat(red)), g(fromFloat(green)), b(fromFloat(blue)), a(fromFloat(alpha)) {}
+	    : r(fromFloat(red)), g(fromFloat(green)), b(fromFloat(blue)), a(fromFloat(alpha)) {}
 	constexpr ofColor_(float gray, float alpha = limit())
-		: r(fromFloat(gray)), g(fromFloat(gray)), b(fromFloat(gray)), a(fromFloat(alpha)) {}
+	    : r(fromFloat(gray)), g(fromFloat(gray)), b(fromFloat(gray)), a(fromFloat(alpha)) {}
 	ofColor_(const ofColor_<PixelType>& color, float alpha) : r(color.r), g(color.g), b(color.b), a(fromFloat(alpha)) {}
 	ofColor_(const ofColor_<PixelType>& color) = default;
 	ofColor_& operator=(const ofColor_<PixelType>& color) = default;
@@ -102,7 +102,9 @@ public:
 	ofColor_ getClamped() const { return ofColor_(*this).clamp(); }
 	ofColor_ getInverted() const { return ofColor_(*this).invert(); }
 	ofColor_ getNormalized() const { return ofColor_(*this).normalize(); }
-	ofColor_ getLerped(const ofColor_<PixelType>& target, float amount) const { return ofColor_(*this).lerp(target, amount); }
+	ofColor_ getLerped(const ofColor_<PixelType>& target, float amount) const {
+		return ofColor_(*this).lerp(target, amount);
+	}
 
 	// HSB with every component in 0..limit (hue too: red 0, green limit/3, blue 2*limit/3).
 	float getHue() const {
@@ -181,32 +183,64 @@ public:
 		PixelType qv = fromFloat((1.0f - satNorm * rem) * brightness);
 		PixelType tv = fromFloat((1.0f - satNorm * (1.0f - rem)) * brightness);
 		switch (category) {
-		case 0:
-		case 6: r = bv; g = tv; b = pv; break;
-		case 1: r = qv; g = bv; b = pv; break;
-		case 2: r = pv; g = bv; b = tv; break;
-		case 3: r = pv; g = qv; b = bv; break;
-		case 4: r = tv; g = pv; b = bv; break;
-		case 5: r = bv; g = pv; b = qv; break;
-		default: break;
+			case 0:
+			case 6:
+				r = bv;
+				g = tv;
+				b = pv;
+				break;
+			case 1:
+				r = qv;
+				g = bv;
+				b = pv;
+				break;
+			case 2:
+				r = pv;
+				g = bv;
+				b = tv;
+				break;
+			case 3:
+				r = pv;
+				g = qv;
+				b = bv;
+				break;
+			case 4:
+				r = tv;
+				g = pv;
+				b = bv;
+				break;
+			case 5:
+				r = bv;
+				g = pv;
+				b = qv;
+				break;
+			default:
+				break;
 		}
 	}
 
-	bool operator==(const ofColor_<PixelType>& color) const { return r == color.r && g == color.g && b == color.b && a == color.a; }
+	bool operator==(const ofColor_<PixelType>& color) const {
+		return r == color.r && g == color.g && b == color.b && a == color.a;
+	}
 	bool operator!=(const ofColor_<PixelType>& color) const { return !(*this == color); }
 
 	// Arithmetic touches RGB only and clamps each result to 0..limit.
-	ofColor_ operator+(const ofColor_<PixelType>& c) const { return rgb(float(r) + float(c.r), float(g) + float(c.g), float(b) + float(c.b)); }
+	ofColor_ operator+(const ofColor_<PixelType>& c) const {
+		return rgb(float(r) + float(c.r), float(g) + float(c.g), float(b) + float(c.b));
+	}
 	ofColor_ operator+(const float& v) const { return rgb(float(r) + v, float(g) + v, float(b) + v); }
 	ofColor_& operator+=(const ofColor_<PixelType>& c) { return *this = *this + c; }
 	ofColor_& operator+=(const float& v) { return *this = *this + v; }
-	ofColor_ operator-(const ofColor_<PixelType>& c) const { return rgb(float(r) - float(c.r), float(g) - float(c.g), float(b) - float(c.b)); }
+	ofColor_ operator-(const ofColor_<PixelType>& c) const {
+		return rgb(float(r) - float(c.r), float(g) - float(c.g), float(b) - float(c.b));
+	}
 	ofColor_ operator-(const float& v) const { return rgb(float(r) - v, float(g) - v, float(b) - v); }
 	ofColor_& operator-=(const ofColor_<PixelType>& c) { return *this = *this - c; }
 	ofColor_& operator-=(const float& v) { return *this = *this - v; }
 	// Multiplies by the other colour's normalized channels.
 	ofColor_ operator*(const ofColor_<PixelType>& c) const {
-		return rgb(float(r) * (float(c.r) / limit()), float(g) * (float(c.g) / limit()), float(b) * (float(c.b) / limit()));
+		return rgb(float(r) * (float(c.r) / limit()), float(g) * (float(c.g) / limit()),
+		           float(b) * (float(c.b) / limit()));
 	}
 	ofColor_ operator*(const float& v) const { return rgb(float(r) * v, float(g) * v, float(b) * v); }
 	ofColor_& operator*=(const ofColor_<PixelType>& c) { return *this = *this * c; }
@@ -216,7 +250,9 @@ public:
 		return rgb(divide(float(r), float(c.r) / limit()), divide(float(g), float(c.g) / limit()),
 		           divide(float(b), float(c.b) / limit()));
 	}
-	ofColor_ operator/(const float& v) const { return rgb(divide(float(r), v), divide(float(g), v), divide(float(b), v)); }
+	ofColor_ operator/(const float& v) const {
+		return rgb(divide(float(r), v), divide(float(g), v), divide(float(b), v));
+	}
 	ofColor_& operator/=(const ofColor_<PixelType>& c) { return *this = *this / c; }
 	ofColor_& operator/=(const float& v) { return *this = *this / v; }
 

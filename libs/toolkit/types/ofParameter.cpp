@@ -8,19 +8,22 @@ std::string ofAbstractParameter::escape(const std::string& name) {
 	std::string escaped = name;
 	for (char& c : escaped) {
 		switch (c) {
-		case ' ':
-		case '<':
-		case '>':
-		case '{':
-		case '}':
-		case '[':
-		case ']':
-		case ',':
-		case '(':
-		case ')':
-		case '/':
-		case '\\': c = '_'; break;
-		default: break;
+			case ' ':
+			case '<':
+			case '>':
+			case '{':
+			case '}':
+			case '[':
+			case ']':
+			case ',':
+			case '(':
+			case ')':
+			case '/':
+			case '\\':
+				c = '_';
+				break;
+			default:
+				break;
 		}
 	}
 	return escaped;

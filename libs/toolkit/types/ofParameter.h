@@ -80,7 +80,7 @@ void parseInto(const std::string& s, T& value) {
 	in >> value;
 }
 inline void parseInto(const std::string& s, std::string& value) { value = s; }
-}  // namespace of_detail
+} // namespace of_detail
 
 template <typename T>
 class ofParameter : public ofAbstractParameter {
@@ -89,7 +89,7 @@ public:
 	ofParameter(const T& v) : obj(std::make_shared<Value>(std::string(), v)) {}
 	ofParameter(const std::string& name, const T& v) : obj(std::make_shared<Value>(name, v)) {}
 	ofParameter(const std::string& name, const T& v, const T& min, const T& max)
-		: obj(std::make_shared<Value>(name, v, min, max)) {}
+	    : obj(std::make_shared<Value>(name, v, min, max)) {}
 	ofParameter(const ofParameter& other) : ofAbstractParameter(other), obj(other.obj) {}
 
 	// Assigning copies the value (and fires), it does not rebind the handle.
@@ -164,25 +164,55 @@ public:
 	ofEvent<T>& changedEvent() { return obj->changedE; }
 
 	template <typename U>
-	ofParameter& operator+=(const U& v) { set(obj->value + v); return *this; }
+	ofParameter& operator+=(const U& v) {
+		set(obj->value + v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator-=(const U& v) { set(obj->value - v); return *this; }
+	ofParameter& operator-=(const U& v) {
+		set(obj->value - v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator*=(const U& v) { set(obj->value * v); return *this; }
+	ofParameter& operator*=(const U& v) {
+		set(obj->value * v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator/=(const U& v) { set(obj->value / v); return *this; }
+	ofParameter& operator/=(const U& v) {
+		set(obj->value / v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator%=(const U& v) { set(obj->value % v); return *this; }
+	ofParameter& operator%=(const U& v) {
+		set(obj->value % v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator&=(const U& v) { set(obj->value & v); return *this; }
+	ofParameter& operator&=(const U& v) {
+		set(obj->value & v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator|=(const U& v) { set(obj->value | v); return *this; }
+	ofParameter& operator|=(const U& v) {
+		set(obj->value | v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator^=(const U& v) { set(obj->value ^ v); return *this; }
+	ofParameter& operator^=(const U& v) {
+		set(obj->value ^ v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator<<=(const U& v) { set(obj->value << v); return *this; }
+	ofParameter& operator<<=(const U& v) {
+		set(obj->value << v);
+		return *this;
+	}
 	template <typename U>
-	ofParameter& operator>>=(const U& v) { set(obj->value >> v); return *this; }
+	ofParameter& operator>>=(const U& v) {
+		set(obj->value >> v);
+		return *this;
+	}
 
 	ofParameter& operator++() {
 		T v = obj->value;
@@ -209,7 +239,7 @@ private:
 	struct Value {
 		Value() : value(), min(of_detail::ParameterLimits<T>::min()), max(of_detail::ParameterLimits<T>::max()) {}
 		Value(const std::string& n, const T& v)
-			: name(n), value(v), min(of_detail::ParameterLimits<T>::min()), max(of_detail::ParameterLimits<T>::max()) {}
+		    : name(n), value(v), min(of_detail::ParameterLimits<T>::min()), max(of_detail::ParameterLimits<T>::max()) {}
 		Value(const std::string& n, const T& v, const T& mn, const T& mx) : name(n), value(v), min(mn), max(mx) {}
 		std::string name;
 		T value;

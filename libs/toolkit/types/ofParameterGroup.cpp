@@ -61,7 +61,7 @@ const ofAbstractParameter& ofParameterGroup::get(const std::string& name) const 
 const ofAbstractParameter& ofParameterGroup::get(int position) const {
 	if (position < 0 || position >= size()) {
 		ofLogError("ofParameterGroup") << "get(): position " << position << " out of range in group \"" << getName()
-									   << "\"";
+		                               << "\"";
 		throw std::out_of_range("ofParameterGroup: position out of range");
 	}
 	return *obj->parameters[position];
@@ -89,7 +89,7 @@ ofParameterGroup ofParameterGroup::getGroup(int position) const {
 		if (auto group = dynamic_cast<const ofParameterGroup*>(obj->parameters[position].get())) return *group;
 	}
 	ofLogError("ofParameterGroup") << "getGroup(): parameter " << position << " of group \"" << getName()
-								   << "\" is not a group";
+	                               << "\" is not a group";
 	return ofParameterGroup();
 }
 

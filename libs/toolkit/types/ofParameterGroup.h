@@ -19,7 +19,7 @@
 struct ofParameterGroupValue {
 	std::string name;
 	std::vector<std::shared_ptr<ofAbstractParameter>> parameters;
-	std::map<std::string, int> index;  // escaped name -> position (the later one on collisions)
+	std::map<std::string, int> index; // escaped name -> position (the later one on collisions)
 	bool serializable = true;
 	ofEvent<ofAbstractParameter> parameterChangedE;
 	std::weak_ptr<ofParameterGroupValue> parent;
@@ -50,7 +50,7 @@ public:
 	void clear();
 	int size() const;
 	bool contains(const std::string& name) const;
-	int getPosition(const std::string& name) const;  // -1 when absent
+	int getPosition(const std::string& name) const; // -1 when absent
 	std::string getName(int position) const;
 	std::string getType(int position) const;
 
@@ -107,8 +107,8 @@ public:
 
 	std::string getName() const override;
 	void setName(const std::string& name) override;
-	std::string getEscapedName() const override;  // "group" when unnamed
-	std::string toString() const override;        // the operator<< dump
+	std::string getEscapedName() const override; // "group" when unnamed
+	std::string toString() const override;       // the operator<< dump
 	void fromString(const std::string& str) override;
 	bool isSerializable() const override;
 	void setSerializable(bool serializable);

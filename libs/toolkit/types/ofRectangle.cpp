@@ -3,21 +3,13 @@
 
 ofRectangle::ofRectangle() : x(position.x), y(position.y), width(0), height(0) {}
 
-ofRectangle::ofRectangle(float px, float py, float w, float h) : x(position.x), y(position.y) {
-	set(px, py, w, h);
-}
+ofRectangle::ofRectangle(float px, float py, float w, float h) : x(position.x), y(position.y) { set(px, py, w, h); }
 
-ofRectangle::ofRectangle(const ofPoint& p, float w, float h) : x(position.x), y(position.y) {
-	set(p, w, h);
-}
+ofRectangle::ofRectangle(const ofPoint& p, float w, float h) : x(position.x), y(position.y) { set(p, w, h); }
 
-ofRectangle::ofRectangle(const ofRectangle& rect) : x(position.x), y(position.y) {
-	set(rect);
-}
+ofRectangle::ofRectangle(const ofRectangle& rect) : x(position.x), y(position.y) { set(rect); }
 
-ofRectangle::ofRectangle(const ofPoint& p0, const ofPoint& p1) : x(position.x), y(position.y) {
-	set(p0, p1);
-}
+ofRectangle::ofRectangle(const ofPoint& p0, const ofPoint& p1) : x(position.x), y(position.y) { set(p0, p1); }
 
 void ofRectangle::set(float px, float py, float w, float h) {
 	x = px;
@@ -26,13 +18,9 @@ void ofRectangle::set(float px, float py, float w, float h) {
 	height = h;
 }
 
-void ofRectangle::set(const ofPoint& p, float w, float h) {
-	set(p.x, p.y, w, h);
-}
+void ofRectangle::set(const ofPoint& p, float w, float h) { set(p.x, p.y, w, h); }
 
-void ofRectangle::set(const ofRectangle& rect) {
-	set(rect.x, rect.y, rect.width, rect.height);
-}
+void ofRectangle::set(const ofRectangle& rect) { set(rect.x, rect.y, rect.width, rect.height); }
 
 void ofRectangle::set(const ofPoint& p0, const ofPoint& p1) {
 	float x0 = std::min(p0.x, p1.x), x1 = std::max(p0.x, p1.x);
@@ -44,24 +32,29 @@ void ofRectangle::setX(float px) { x = px; }
 void ofRectangle::setY(float py) { y = py; }
 void ofRectangle::setWidth(float w) { width = w; }
 void ofRectangle::setHeight(float h) { height = h; }
-void ofRectangle::setPosition(float px, float py) { position.x = px; position.y = py; }
+void ofRectangle::setPosition(float px, float py) {
+	position.x = px;
+	position.y = py;
+}
 void ofRectangle::setPosition(const ofPoint& p) { position = p; }
 
-void ofRectangle::setFromCenter(float px, float py, float w, float h) {
-	set(px - w * 0.5f, py - h * 0.5f, w, h);
-}
+void ofRectangle::setFromCenter(float px, float py, float w, float h) { set(px - w * 0.5f, py - h * 0.5f, w, h); }
 
-void ofRectangle::setFromCenter(const ofPoint& p, float w, float h) {
-	setFromCenter(p.x, p.y, w, h);
-}
+void ofRectangle::setFromCenter(const ofPoint& p, float w, float h) { setFromCenter(p.x, p.y, w, h); }
 
-void ofRectangle::translate(float dx, float dy) { translateX(dx); translateY(dy); }
+void ofRectangle::translate(float dx, float dy) {
+	translateX(dx);
+	translateY(dy);
+}
 void ofRectangle::translate(const ofPoint& dp) { translate(dp.x, dp.y); }
 void ofRectangle::translateX(float dx) { x += dx; }
 void ofRectangle::translateY(float dy) { y += dy; }
 
 void ofRectangle::scale(float s) { scale(s, s); }
-void ofRectangle::scale(float sX, float sY) { scaleWidth(sX); scaleHeight(sY); }
+void ofRectangle::scale(float sX, float sY) {
+	scaleWidth(sX);
+	scaleHeight(sY);
+}
 void ofRectangle::scale(const ofPoint& s) { scale(s.x, s.y); }
 void ofRectangle::scaleWidth(float sX) { width *= sX; }
 void ofRectangle::scaleHeight(float sY) { height *= sY; }
@@ -76,14 +69,18 @@ void ofRectangle::scaleFromCenter(float sX, float sY) {
 
 void ofRectangle::scaleTo(const ofRectangle& targetRect, ofScaleMode scaleMode) {
 	switch (scaleMode) {
-	case OF_SCALEMODE_FIT: scaleTo(targetRect, OF_ASPECT_RATIO_KEEP, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER); break;
-	case OF_SCALEMODE_FILL:
-		scaleTo(targetRect, OF_ASPECT_RATIO_KEEP_BY_EXPANDING, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER);
-		break;
-	case OF_SCALEMODE_CENTER: alignTo(targetRect, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER); break;
-	case OF_SCALEMODE_STRETCH_TO_FILL:
-		scaleTo(targetRect, OF_ASPECT_RATIO_IGNORE, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER);
-		break;
+		case OF_SCALEMODE_FIT:
+			scaleTo(targetRect, OF_ASPECT_RATIO_KEEP, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER);
+			break;
+		case OF_SCALEMODE_FILL:
+			scaleTo(targetRect, OF_ASPECT_RATIO_KEEP_BY_EXPANDING, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER);
+			break;
+		case OF_SCALEMODE_CENTER:
+			alignTo(targetRect, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER);
+			break;
+		case OF_SCALEMODE_STRETCH_TO_FILL:
+			scaleTo(targetRect, OF_ASPECT_RATIO_IGNORE, OF_ALIGN_HORZ_CENTER, OF_ALIGN_VERT_CENTER);
+			break;
 	}
 }
 
@@ -100,10 +97,12 @@ void ofRectangle::scaleTo(const ofRectangle& targetRect, ofAspectRatioMode aspec
 		if (std::fabs(sw) >= FLT_EPSILON && std::fabs(sh) >= FLT_EPSILON) {
 			float wRatio = std::fabs(tw) / std::fabs(sw);
 			float hRatio = std::fabs(th) / std::fabs(sh);
-			scale(aspectMode == OF_ASPECT_RATIO_KEEP_BY_EXPANDING ? std::max(wRatio, hRatio) : std::min(wRatio, hRatio));
+			scale(aspectMode == OF_ASPECT_RATIO_KEEP_BY_EXPANDING ? std::max(wRatio, hRatio)
+			                                                      : std::min(wRatio, hRatio));
 		} else {
-			ofLogWarning("ofRectangle") << "scaleTo(): no scaling applied to avoid divide by zero, rectangle has 0 width and/or height: "
-			                            << sw << "x" << sh;
+			ofLogWarning("ofRectangle")
+			        << "scaleTo(): no scaling applied to avoid divide by zero, rectangle has 0 width and/or height: "
+			        << sw << "x" << sh;
 		}
 	} else {
 		width = tw;
@@ -276,24 +275,30 @@ ofPoint ofRectangle::getBottomRight() const { return getMax(); }
 
 float ofRectangle::getHorzAnchor(ofAlignHorz anchor) const {
 	switch (anchor) {
-	case OF_ALIGN_HORZ_IGNORE:
-		ofLogError("ofRectangle") << "getHorzAnchor(): unable to get anchor for OF_ALIGN_HORZ_IGNORE, returning 0";
-		return 0.0f;
-	case OF_ALIGN_HORZ_LEFT: return getLeft();
-	case OF_ALIGN_HORZ_RIGHT: return getRight();
-	case OF_ALIGN_HORZ_CENTER: return getCenter().x;
+		case OF_ALIGN_HORZ_IGNORE:
+			ofLogError("ofRectangle") << "getHorzAnchor(): unable to get anchor for OF_ALIGN_HORZ_IGNORE, returning 0";
+			return 0.0f;
+		case OF_ALIGN_HORZ_LEFT:
+			return getLeft();
+		case OF_ALIGN_HORZ_RIGHT:
+			return getRight();
+		case OF_ALIGN_HORZ_CENTER:
+			return getCenter().x;
 	}
 	return 0.0f;
 }
 
 float ofRectangle::getVertAnchor(ofAlignVert anchor) const {
 	switch (anchor) {
-	case OF_ALIGN_VERT_IGNORE:
-		ofLogError("ofRectangle") << "getVertAnchor(): unable to get anchor for OF_ALIGN_VERT_IGNORE, returning 0";
-		return 0.0f;
-	case OF_ALIGN_VERT_TOP: return getTop();
-	case OF_ALIGN_VERT_BOTTOM: return getBottom();
-	case OF_ALIGN_VERT_CENTER: return getCenter().y;
+		case OF_ALIGN_VERT_IGNORE:
+			ofLogError("ofRectangle") << "getVertAnchor(): unable to get anchor for OF_ALIGN_VERT_IGNORE, returning 0";
+			return 0.0f;
+		case OF_ALIGN_VERT_TOP:
+			return getTop();
+		case OF_ALIGN_VERT_BOTTOM:
+			return getBottom();
+		case OF_ALIGN_VERT_CENTER:
+			return getCenter().y;
 	}
 	return 0.0f;
 }

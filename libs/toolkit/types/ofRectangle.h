@@ -46,7 +46,8 @@ public:
 
 	void scaleTo(const ofRectangle& targetRect, ofScaleMode scaleMode = OF_SCALEMODE_FIT);
 	void scaleTo(const ofRectangle& targetRect, ofAspectRatioMode subjectAspectRatioMode,
-	             ofAlignHorz sharedHorzAnchor = OF_ALIGN_HORZ_CENTER, ofAlignVert sharedVertAnchor = OF_ALIGN_VERT_CENTER);
+	             ofAlignHorz sharedHorzAnchor = OF_ALIGN_HORZ_CENTER,
+	             ofAlignVert sharedVertAnchor = OF_ALIGN_VERT_CENTER);
 	void scaleTo(const ofRectangle& targetRect, ofAspectRatioMode subjectAspectRatioMode, ofAlignHorz modelHorzAnchor,
 	             ofAlignVert modelVertAnchor, ofAlignHorz subjectHorzAnchor, ofAlignVert subjectVertAnchor);
 

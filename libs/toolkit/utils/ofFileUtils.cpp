@@ -14,9 +14,7 @@ std::string resolvePath(const std::string& path, bool relativeToData) {
 	return relativeToData ? ofToDataPath(path) : path;
 }
 
-std::string lowerExt(const std::string& path) {
-	return ofToLower(ofFilePath::getFileExt(path));
-}
+std::string lowerExt(const std::string& path) { return ofToLower(ofFilePath::getFileExt(path)); }
 
 } // namespace
 
@@ -25,17 +23,11 @@ std::string lowerExt(const std::string& path) {
 
 ofBuffer::ofBuffer() : buffer(1, '\0'), nextLinePos(0) {}
 
-ofBuffer::ofBuffer(const char* data, unsigned int size) : nextLinePos(0) {
-	set(data, size);
-}
+ofBuffer::ofBuffer(const char* data, unsigned int size) : nextLinePos(0) { set(data, size); }
 
-ofBuffer::ofBuffer(const std::string& text) : nextLinePos(0) {
-	set(text);
-}
+ofBuffer::ofBuffer(const std::string& text) : nextLinePos(0) { set(text); }
 
-ofBuffer::ofBuffer(std::istream& stream) : nextLinePos(0) {
-	set(stream);
-}
+ofBuffer::ofBuffer(std::istream& stream) : nextLinePos(0) { set(stream); }
 
 void ofBuffer::set(const char* data, unsigned int size) {
 	buffer.assign(data, data + size);
@@ -43,27 +35,22 @@ void ofBuffer::set(const char* data, unsigned int size) {
 	nextLinePos = 0;
 }
 
-void ofBuffer::set(const std::string& text) {
-	set(text.data(), unsigned(text.size()));
-}
+void ofBuffer::set(const std::string& text) { set(text.data(), unsigned(text.size())); }
 
 bool ofBuffer::set(std::istream& stream) {
 	clear();
 	if (!stream) return false;
 	buffer.pop_back();
 	char chunk[4096];
-	while (stream.read(chunk, sizeof(chunk)) || stream.gcount() > 0) buffer.insert(buffer.end(), chunk, chunk + stream.gcount());
+	while (stream.read(chunk, sizeof(chunk)) || stream.gcount() > 0)
+		buffer.insert(buffer.end(), chunk, chunk + stream.gcount());
 	buffer.push_back('\0');
 	return true;
 }
 
-void ofBuffer::append(const std::string& text) {
-	append(text.data(), unsigned(text.size()));
-}
+void ofBuffer::append(const std::string& text) { append(text.data(), unsigned(text.size())); }
 
-void ofBuffer::append(const char* data, unsigned int size) {
-	buffer.insert(buffer.end() - 1, data, data + size);
-}
+void ofBuffer::append(const char* data, unsigned int size) { buffer.insert(buffer.end() - 1, data, data + size); }
 
 bool ofBuffer::writeTo(std::ostream& stream) const {
 	if (!stream) return false;
@@ -81,30 +68,20 @@ void ofBuffer::allocate(long size) {
 	buffer.assign(size_t(size < 0 ? 0 : size) + 1, '\0');
 }
 
-char* ofBuffer::getBinaryBuffer() {
-	return buffer.data();
-}
+char* ofBuffer::getBinaryBuffer() { return buffer.data(); }
 
-const char* ofBuffer::getBinaryBuffer() const {
-	return buffer.data();
-}
+const char* ofBuffer::getBinaryBuffer() const { return buffer.data(); }
 
-std::string ofBuffer::getText() const {
-	return std::string(buffer.data(), buffer.size() - 1);
-}
+std::string ofBuffer::getText() const { return std::string(buffer.data(), buffer.size() - 1); }
 
-ofBuffer::operator std::string() const {
-	return getText();
-}
+ofBuffer::operator std::string() const { return getText(); }
 
 ofBuffer& ofBuffer::operator=(const std::string& text) {
 	set(text);
 	return *this;
 }
 
-long ofBuffer::size() const {
-	return long(buffer.size() - 1);
-}
+long ofBuffer::size() const { return long(buffer.size() - 1); }
 
 std::string ofBuffer::getNextLine() {
 	size_t end = buffer.size() - 1;
@@ -124,13 +101,9 @@ std::string ofBuffer::getFirstLine() {
 	return getNextLine();
 }
 
-bool ofBuffer::isLastLine() {
-	return nextLinePos >= buffer.size() - 1;
-}
+bool ofBuffer::isLastLine() { return nextLinePos >= buffer.size() - 1; }
 
-void ofBuffer::resetLineReader() {
-	nextLinePos = 0;
-}
+void ofBuffer::resetLineReader() { nextLinePos = 0; }
 
 std::ostream& operator<<(std::ostream& ostr, const ofBuffer& buf) {
 	buf.writeTo(ostr);
@@ -195,9 +168,7 @@ std::string ofFilePath::removeTrailingSlash(const std::string& path) {
 	return out;
 }
 
-std::string ofFilePath::getPathForDirectory(const std::string& path) {
-	return addTrailingSlash(path);
-}
+std::string ofFilePath::getPathForDirectory(const std::string& path) { return addTrailingSlash(path); }
 
 std::string ofFilePath::getAbsolutePath(const std::string& path, bool bRelativeToData) {
 	if (bRelativeToData) return ofToDataPath(path, true);
@@ -205,9 +176,7 @@ std::string ofFilePath::getAbsolutePath(const std::string& path, bool bRelativeT
 	return getCurrentWorkingDirectory() + path;
 }
 
-bool ofFilePath::isAbsolute(const std::string& path) {
-	return !path.empty() && path[0] == '/';
-}
+bool ofFilePath::isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string ofFilePath::getFileName(const std::string& filePath, bool bRelativeToData) {
 	std::string f = resolvePath(filePath, bRelativeToData);
@@ -291,20 +260,27 @@ void ofFile::copyFrom(const ofFile& mom) {
 	if (mode != Reference) openStream(mode, binary);
 }
 
-bool ofFile::isWriteMode() const {
-	return mode == WriteOnly || mode == ReadWrite || mode == Append;
-}
+bool ofFile::isWriteMode() const { return mode == WriteOnly || mode == ReadWrite || mode == Append; }
 
 bool ofFile::openStream(Mode _mode, bool _binary) {
 	mode = _mode;
 	binary = _binary;
 	std::ios_base::openmode flags = std::ios_base::in;
 	switch (_mode) {
-	case Reference: return true;
-	case ReadOnly: flags = std::ios_base::in; break;
-	case WriteOnly: flags = std::ios_base::out | std::ios_base::trunc; break;
-	case ReadWrite: flags = std::ios_base::in | std::ios_base::out; break;
-	case Append: flags = std::ios_base::out | std::ios_base::app; break;
+		case Reference:
+			return true;
+		case ReadOnly:
+			flags = std::ios_base::in;
+			break;
+		case WriteOnly:
+			flags = std::ios_base::out | std::ios_base::trunc;
+			break;
+		case ReadWrite:
+			flags = std::ios_base::in | std::ios_base::out;
+			break;
+		case Append:
+			flags = std::ios_base::out | std::ios_base::app;
+			break;
 	}
 	if (_binary) flags |= std::ios_base::binary;
 	if (isWriteMode()) {
@@ -429,8 +405,10 @@ bool ofFile::remove(bool recursive) {
 	if (!exists()) return false;
 	if (std::fstream::is_open()) std::fstream::close();
 	std::error_code ec;
-	if (recursive) fs::remove_all(myFile, ec);
-	else fs::remove(myFile, ec);
+	if (recursive)
+		fs::remove_all(myFile, ec);
+	else
+		fs::remove(myFile, ec);
 	if (ec) {
 		ofLogError("ofFile") << "remove(): unable to remove file \"" << myFile << "\": " << ec.message();
 		return false;
@@ -482,7 +460,8 @@ bool prepareTransfer(const char* what, const std::string& pathSrc, const std::st
 	if (fs::is_directory(dst, ec)) dst = (fs::path(dst) / fs::path(src).filename()).string();
 	if (fs::exists(dst, ec)) {
 		if (!overwrite) {
-			ofLogWarning("ofFile") << what << "(): destination file \"" << dst << "\" already exists, set overwrite to true";
+			ofLogWarning("ofFile") << what << "(): destination file \"" << dst
+			                       << "\" already exists, set overwrite to true";
 			return false;
 		}
 		fs::remove_all(dst, ec);
@@ -540,9 +519,7 @@ bool ofFile::removeFile(const std::string& path, bool bRelativeToData) {
 
 ofDirectory::ofDirectory() : showHidden(false) {}
 
-ofDirectory::ofDirectory(const std::string& path) : showHidden(false) {
-	open(path);
-}
+ofDirectory::ofDirectory(const std::string& path) : showHidden(false) { open(path); }
 
 void ofDirectory::open(const std::string& path) {
 	originalDirectory = ofFilePath::getPathForDirectory(path);
@@ -550,9 +527,7 @@ void ofDirectory::open(const std::string& path) {
 	myDir = ofToDataPath(originalDirectory);
 }
 
-void ofDirectory::close() {
-	myDir.clear();
-}
+void ofDirectory::close() { myDir.clear(); }
 
 bool ofDirectory::create(bool recursive) {
 	if (myDir.empty()) return false;
@@ -588,7 +563,8 @@ void ofDirectory::setShowHidden(bool show) { showHidden = show; }
 
 bool ofDirectory::copyTo(const std::string& path, bool bRelativeToData, bool overwrite) {
 	if (!exists()) return false;
-	return ofFile::copyFromTo(ofFilePath::removeTrailingSlash(myDir), resolvePath(path, bRelativeToData), false, overwrite);
+	return ofFile::copyFromTo(ofFilePath::removeTrailingSlash(myDir), resolvePath(path, bRelativeToData), false,
+	                          overwrite);
 }
 
 bool ofDirectory::moveTo(const std::string& path, bool bRelativeToData, bool overwrite) {
@@ -636,8 +612,7 @@ int ofDirectory::listDir() {
 	for (fs::directory_iterator it(myDir, ec), end; !ec && it != end; it.increment(ec)) {
 		std::string name = it->path().filename().string();
 		if (!showHidden && !name.empty() && name[0] == '.') continue;
-		if (!extensions.empty() &&
-		    std::find(extensions.begin(), extensions.end(), lowerExt(name)) == extensions.end())
+		if (!extensions.empty() && std::find(extensions.begin(), extensions.end(), lowerExt(name)) == extensions.end())
 			continue;
 		names.push_back(name);
 	}
@@ -676,7 +651,8 @@ bool ofDirectory::getShowHidden() const { return showHidden; }
 void ofDirectory::reset() { close(); }
 
 void ofDirectory::sort() {
-	std::sort(files.begin(), files.end(), [](const ofFile& a, const ofFile& b) { return a.getFileName() < b.getFileName(); });
+	std::sort(files.begin(), files.end(),
+	          [](const ofFile& a, const ofFile& b) { return a.getFileName() < b.getFileName(); });
 }
 
 unsigned int ofDirectory::size() const { return unsigned(files.size()); }
@@ -695,8 +671,8 @@ bool ofDirectory::createDirectory(const std::string& dirPath, bool bRelativeToDa
 	}
 	bool ok = recursive ? fs::create_directories(path, ec) : fs::create_directory(path, ec);
 	if (!ok || ec) {
-		ofLogError("ofDirectory") << "createDirectory(): couldn't create directory \"" << path << "\": "
-		                          << (ec ? ec.message() : std::string("unknown error"));
+		ofLogError("ofDirectory") << "createDirectory(): couldn't create directory \"" << path
+		                          << "\": " << (ec ? ec.message() : std::string("unknown error"));
 		return false;
 	}
 	return true;
@@ -722,8 +698,10 @@ bool ofDirectory::removeDirectory(const std::string& path, bool deleteIfNotEmpty
 		ofLogError("ofDirectory") << "removeDirectory(): directory \"" << p << "\" does not exist";
 		return false;
 	}
-	if (deleteIfNotEmpty) fs::remove_all(p, ec);
-	else fs::remove(p, ec);
+	if (deleteIfNotEmpty)
+		fs::remove_all(p, ec);
+	else
+		fs::remove(p, ec);
 	if (ec) {
 		ofLogError("ofDirectory") << "removeDirectory(): unable to remove directory \"" << p << "\": " << ec.message();
 		return false;

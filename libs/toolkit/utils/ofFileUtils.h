@@ -65,7 +65,8 @@ public:
 	static std::string getBaseName(const std::string& filePath);
 
 	static std::string getEnclosingDirectory(const std::string& filePath, bool bRelativeToData = true);
-	static bool createEnclosingDirectory(const std::string& filePath, bool bRelativeToData = true, bool bRecursive = true);
+	static bool createEnclosingDirectory(const std::string& filePath, bool bRelativeToData = true,
+	                                     bool bRecursive = true);
 	// With a trailing slash.
 	static std::string getCurrentWorkingDirectory();
 	static std::string join(const std::string& path1, const std::string& path2);
@@ -219,7 +220,7 @@ public:
 	static bool removeDirectory(const std::string& path, bool deleteIfNotEmpty, bool bRelativeToData = true);
 
 private:
-	std::string myDir;         // resolved path
+	std::string myDir; // resolved path
 	std::string originalDirectory;
 	std::vector<std::string> extensions;
 	std::vector<ofFile> files;

@@ -32,18 +32,14 @@ std::string formatLine(ofLogLevel level, const std::string& module, const std::s
 
 } // namespace
 
-void ofSetLogLevel(ofLogLevel level) {
-	globalLevel = level;
-}
+void ofSetLogLevel(ofLogLevel level) { globalLevel = level; }
 
 void ofSetLogLevel(std::string module, ofLogLevel level) {
 	std::lock_guard<std::mutex> lock(stateMutex());
 	moduleLevels()[module] = level;
 }
 
-ofLogLevel ofGetLogLevel() {
-	return ofLogLevel(globalLevel.load());
-}
+ofLogLevel ofGetLogLevel() { return ofLogLevel(globalLevel.load()); }
 
 ofLogLevel ofGetLogLevel(std::string module) {
 	std::lock_guard<std::mutex> lock(stateMutex());
@@ -54,12 +50,18 @@ ofLogLevel ofGetLogLevel(std::string module) {
 
 std::string ofGetLogLevelName(ofLogLevel level, bool pad) {
 	switch (level) {
-	case OF_LOG_VERBOSE: return "verbose";
-	case OF_LOG_NOTICE: return pad ? "notice " : "notice";
-	case OF_LOG_WARNING: return "warning";
-	case OF_LOG_ERROR: return pad ? " error " : "error";
-	case OF_LOG_FATAL_ERROR: return pad ? " fatal " : "fatal";
-	case OF_LOG_SILENT: return pad ? "silent " : "silent";
+		case OF_LOG_VERBOSE:
+			return "verbose";
+		case OF_LOG_NOTICE:
+			return pad ? "notice " : "notice";
+		case OF_LOG_WARNING:
+			return "warning";
+		case OF_LOG_ERROR:
+			return pad ? " error " : "error";
+		case OF_LOG_FATAL_ERROR:
+			return pad ? " fatal " : "fatal";
+		case OF_LOG_SILENT:
+			return pad ? "silent " : "silent";
 	}
 	return "";
 }
@@ -78,9 +80,7 @@ void ofLogToFile(const std::string& path, bool append) {
 	ofSetLoggerChannel(std::make_shared<ofFileLoggerChannel>(path, append));
 }
 
-void ofLogToConsole() {
-	ofSetLoggerChannel(std::make_shared<ofConsoleLoggerChannel>());
-}
+void ofLogToConsole() { ofSetLoggerChannel(std::make_shared<ofConsoleLoggerChannel>()); }
 
 // ---------------------------------------------------------------------------
 
@@ -88,9 +88,7 @@ ofLog::ofLog() : level(OF_LOG_NOTICE), bPrinted(false), padding(autoSpace ? " " 
 
 ofLog::ofLog(ofLogLevel _level) : level(_level), bPrinted(false), padding(autoSpace ? " " : "") {}
 
-ofLog::ofLog(ofLogLevel _level, const std::string& msg) : level(_level), bPrinted(true) {
-	_log(level, "", msg);
-}
+ofLog::ofLog(ofLogLevel _level, const std::string& msg) : level(_level), bPrinted(true) { _log(level, "", msg); }
 
 ofLog::ofLog(ofLogLevel _level, const char* format, ...) : level(_level), bPrinted(true) {
 	if (!checkLog(level, "")) return;
@@ -105,21 +103,13 @@ ofLog::~ofLog() {
 	if (!bPrinted) _log(level, module, message.str());
 }
 
-void ofLog::setAutoSpace(bool space) {
-	autoSpace = space;
-}
+void ofLog::setAutoSpace(bool space) { autoSpace = space; }
 
-void ofLog::setChannel(std::shared_ptr<ofBaseLoggerChannel> channel) {
-	ofSetLoggerChannel(std::move(channel));
-}
+void ofLog::setChannel(std::shared_ptr<ofBaseLoggerChannel> channel) { ofSetLoggerChannel(std::move(channel)); }
 
-std::shared_ptr<ofBaseLoggerChannel> ofLog::getChannel() {
-	return ofGetLoggerChannel();
-}
+std::shared_ptr<ofBaseLoggerChannel> ofLog::getChannel() { return ofGetLoggerChannel(); }
 
-bool ofLog::checkLog(ofLogLevel lvl, const std::string& mod) {
-	return lvl >= ofGetLogLevel(mod);
-}
+bool ofLog::checkLog(ofLogLevel lvl, const std::string& mod) { return lvl >= ofGetLogLevel(mod); }
 
 void ofLog::_log(ofLogLevel lvl, const std::string& mod, const std::string& msg) {
 	if (!checkLog(lvl, mod)) return;
@@ -127,25 +117,25 @@ void ofLog::_log(ofLogLevel lvl, const std::string& mod, const std::string& msg)
 	if (channel) channel->log(lvl, mod, msg);
 }
 
-#define OF_LOG_SUBCLASS(Name, Level)                                                    \
-	Name::Name(const std::string& _module) {                                            \
-		level = Level;                                                                  \
-		module = _module;                                                               \
-	}                                                                                   \
-	Name::Name(const std::string& _module, const std::string& msg) {                    \
-		level = Level;                                                                  \
-		bPrinted = true;                                                                \
-		_log(Level, _module, msg);                                                      \
-	}                                                                                   \
-	Name::Name(const std::string& _module, const char* format, ...) {                   \
-		level = Level;                                                                  \
-		bPrinted = true;                                                                \
-		if (!checkLog(Level, _module)) return;                                          \
-		va_list args;                                                                   \
-		va_start(args, format);                                                         \
-		std::string msg = ofVAArgsToString(format, args);                                        \
-		va_end(args);                                                                   \
-		_log(Level, _module, msg);                                                      \
+#define OF_LOG_SUBCLASS(Name, Level)                                                                                   \
+	Name::Name(const std::string& _module) {                                                                           \
+		level = Level;                                                                                                 \
+		module = _module;                                                                                              \
+	}                                                                                                                  \
+	Name::Name(const std::string& _module, const std::string& msg) {                                                   \
+		level = Level;                                                                                                 \
+		bPrinted = true;                                                                                               \
+		_log(Level, _module, msg);                                                                                     \
+	}                                                                                                                  \
+	Name::Name(const std::string& _module, const char* format, ...) {                                                  \
+		level = Level;                                                                                                 \
+		bPrinted = true;                                                                                               \
+		if (!checkLog(Level, _module)) return;                                                                         \
+		va_list args;                                                                                                  \
+		va_start(args, format);                                                                                        \
+		std::string msg = ofVAArgsToString(format, args);                                                              \
+		va_end(args);                                                                                                  \
+		_log(Level, _module, msg);                                                                                     \
 	}
 
 OF_LOG_SUBCLASS(ofLogVerbose, OF_LOG_VERBOSE)
@@ -180,13 +170,9 @@ void ofConsoleLoggerChannel::log(ofLogLevel level, const std::string& module, co
 
 ofFileLoggerChannel::ofFileLoggerChannel() {}
 
-ofFileLoggerChannel::ofFileLoggerChannel(const std::string& path, bool append) {
-	setFile(path, append);
-}
+ofFileLoggerChannel::ofFileLoggerChannel(const std::string& path, bool append) { setFile(path, append); }
 
-ofFileLoggerChannel::~ofFileLoggerChannel() {
-	close();
-}
+ofFileLoggerChannel::~ofFileLoggerChannel() { close(); }
 
 void ofFileLoggerChannel::setFile(const std::string& path, bool append) {
 	std::lock_guard<std::mutex> lock(mutex);

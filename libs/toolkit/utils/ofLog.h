@@ -110,7 +110,7 @@ public:
 	virtual ~ofBaseLoggerChannel() {}
 	virtual void log(ofLogLevel level, const std::string& module, const std::string& message) = 0;
 	virtual void log(ofLogLevel level, const std::string& module, const char* format, ...)
-		__attribute__((format(printf, 4, 5)));
+	        __attribute__((format(printf, 4, 5)));
 	virtual void log(ofLogLevel level, const std::string& module, const char* format, va_list args);
 };
 

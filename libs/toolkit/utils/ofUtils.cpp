@@ -89,9 +89,7 @@ bool dataRootSet = false;
 std::string dataRootGiven;    // as passed to ofSetDataPathRoot
 std::string dataRootResolved; // absolute, with a trailing slash
 
-bool isAbsolutePath(const std::string& path) {
-	return !path.empty() && path[0] == '/';
-}
+bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string withoutTrailingSlash(std::string path) {
 	while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -148,9 +146,7 @@ std::string timezoneOffset(const std::tm& tm, bool iso) {
 // ---------------------------------------------------------------------------
 // Elapsed time
 
-void ofResetElapsedTimeCounter() {
-	resetMicros = monotonicMicros();
-}
+void ofResetElapsedTimeCounter() { resetMicros = monotonicMicros(); }
 
 void ofSetElapsedTimeSource(std::function<uint64_t()> microsSinceReset) {
 	std::lock_guard<std::mutex> lock(clockMutex());
@@ -167,13 +163,9 @@ unsigned long long ofGetElapsedTimeMicros() {
 	return elapsed < 0 ? 0 : (unsigned long long)elapsed;
 }
 
-unsigned long long ofGetElapsedTimeMillis() {
-	return ofGetElapsedTimeMicros() / 1000;
-}
+unsigned long long ofGetElapsedTimeMillis() { return ofGetElapsedTimeMicros() / 1000; }
 
-float ofGetElapsedTimef() {
-	return float(ofGetElapsedTimeMicros() / 1000000.0);
-}
+float ofGetElapsedTimef() { return float(ofGetElapsedTimeMicros() / 1000000.0); }
 
 // ---------------------------------------------------------------------------
 // Frame information
@@ -213,17 +205,11 @@ unsigned int ofGetUnixTime() {
 	return unsigned(std::chrono::duration_cast<std::chrono::seconds>(wallNow().time_since_epoch()).count());
 }
 
-unsigned long long ofGetSystemTime() {
-	return (unsigned long long)(monotonicMicros() / 1000);
-}
+unsigned long long ofGetSystemTime() { return (unsigned long long)(monotonicMicros() / 1000); }
 
-unsigned long long ofGetSystemTimeMicros() {
-	return (unsigned long long)monotonicMicros();
-}
+unsigned long long ofGetSystemTimeMicros() { return (unsigned long long)monotonicMicros(); }
 
-std::string ofGetTimestampString() {
-	return ofGetTimestampString("%Y-%m-%d-%H-%M-%S-%i");
-}
+std::string ofGetTimestampString() { return ofGetTimestampString("%Y-%m-%d-%H-%M-%S-%i"); }
 
 std::string ofGetTimestampString(const std::string& format) {
 	LocalTime now = localNow();
@@ -238,35 +224,85 @@ std::string ofGetTimestampString(const std::string& format) {
 		}
 		char spec = format[++i];
 		switch (spec) {
-		case 'w': out += std::string(kWeekdayNames[tm.tm_wday]).substr(0, 3); break;
-		case 'W': out += kWeekdayNames[tm.tm_wday]; break;
-		case 'b': out += std::string(kMonthNames[tm.tm_mon]).substr(0, 3); break;
-		case 'B': out += kMonthNames[tm.tm_mon]; break;
-		case 'd': out += pad(tm.tm_mday, 2); break;
-		case 'e': out += std::to_string(tm.tm_mday); break;
-		case 'f': out += pad(tm.tm_mday, 2, ' '); break;
-		case 'm': out += pad(tm.tm_mon + 1, 2); break;
-		case 'n': out += std::to_string(tm.tm_mon + 1); break;
-		case 'o': out += pad(tm.tm_mon + 1, 2, ' '); break;
-		case 'y': out += pad((tm.tm_year + 1900) % 100, 2); break;
-		case 'Y': out += pad(tm.tm_year + 1900, 4); break;
-		case 'H': out += pad(tm.tm_hour, 2); break;
-		case 'h': out += pad(hour12, 2); break;
-		case 'a': out += tm.tm_hour < 12 ? "am" : "pm"; break;
-		case 'A': out += tm.tm_hour < 12 ? "AM" : "PM"; break;
-		case 'M': out += pad(tm.tm_min, 2); break;
-		case 'S': out += pad(tm.tm_sec, 2); break;
-		case 's': out += pad(tm.tm_sec, 2) + "." + pad(now.micros, 6); break;
-		case 'i': out += pad(now.millis, 3); break;
-		case 'c': out += std::to_string(now.millis / 100); break;
-		case 'F': out += pad(now.micros, 6); break;
-		case 'z': out += timezoneOffset(tm, true); break;
-		case 'Z': out += timezoneOffset(tm, false); break;
-		case '%': out += '%'; break;
-		default:
-			out += '%';
-			out += spec;
-			break;
+			case 'w':
+				out += std::string(kWeekdayNames[tm.tm_wday]).substr(0, 3);
+				break;
+			case 'W':
+				out += kWeekdayNames[tm.tm_wday];
+				break;
+			case 'b':
+				out += std::string(kMonthNames[tm.tm_mon]).substr(0, 3);
+				break;
+			case 'B':
+				out += kMonthNames[tm.tm_mon];
+				break;
+			case 'd':
+				out += pad(tm.tm_mday, 2);
+				break;
+			case 'e':
+				out += std::to_string(tm.tm_mday);
+				break;
+			case 'f':
+				out += pad(tm.tm_mday, 2, ' ');
+				break;
+			case 'm':
+				out += pad(tm.tm_mon + 1, 2);
+				break;
+			case 'n':
+				out += std::to_string(tm.tm_mon + 1);
+				break;
+			case 'o':
+				out += pad(tm.tm_mon + 1, 2, ' ');
+				break;
+			case 'y':
+				out += pad((tm.tm_year + 1900) % 100, 2);
+				break;
+			case 'Y':
+				out += pad(tm.tm_year + 1900, 4);
+				break;
+			case 'H':
+				out += pad(tm.tm_hour, 2);
+				break;
+			case 'h':
+				out += pad(hour12, 2);
+				break;
+			case 'a':
+				out += tm.tm_hour < 12 ? "am" : "pm";
+				break;
+			case 'A':
+				out += tm.tm_hour < 12 ? "AM" : "PM";
+				break;
+			case 'M':
+				out += pad(tm.tm_min, 2);
+				break;
+			case 'S':
+				out += pad(tm.tm_sec, 2);
+				break;
+			case 's':
+				out += pad(tm.tm_sec, 2) + "." + pad(now.micros, 6);
+				break;
+			case 'i':
+				out += pad(now.millis, 3);
+				break;
+			case 'c':
+				out += std::to_string(now.millis / 100);
+				break;
+			case 'F':
+				out += pad(now.micros, 6);
+				break;
+			case 'z':
+				out += timezoneOffset(tm, true);
+				break;
+			case 'Z':
+				out += timezoneOffset(tm, false);
+				break;
+			case '%':
+				out += '%';
+				break;
+			default:
+				out += '%';
+				out += spec;
+				break;
 		}
 	}
 	return out;
@@ -325,9 +361,7 @@ std::string ofToHex(const std::string& value) {
 	return out.str();
 }
 
-std::string ofToHex(const char* value) {
-	return ofToHex(std::string(value));
-}
+std::string ofToHex(const char* value) { return ofToHex(std::string(value)); }
 
 int ofHexToInt(const std::string& intHexString) {
 	int x = 0;
@@ -390,9 +424,7 @@ std::string ofToBinary(const std::string& value) {
 	return out;
 }
 
-std::string ofToBinary(const char* value) {
-	return ofToBinary(std::string(value));
-}
+std::string ofToBinary(const char* value) { return ofToBinary(std::string(value)); }
 
 int ofBinaryToInt(const std::string& value) {
 	const int intSize = sizeof(int) * 8;

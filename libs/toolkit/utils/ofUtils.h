@@ -146,8 +146,8 @@ float ofBinaryToFloat(const std::string& value);
 std::string ofBinaryToString(const std::string& value);
 
 // `delimiter` is a whole substring; an empty delimiter returns {source}.
-std::vector<std::string> ofSplitString(const std::string& source, const std::string& delimiter, bool ignoreEmpty = false,
-                                       bool trim = false);
+std::vector<std::string> ofSplitString(const std::string& source, const std::string& delimiter,
+                                       bool ignoreEmpty = false, bool trim = false);
 std::string ofJoinString(const std::vector<std::string>& stringElements, const std::string& delimiter);
 void ofStringReplace(std::string& input, const std::string& searchStr, const std::string& replaceStr);
 bool ofIsStringInString(const std::string& haystack, const std::string& needle);

@@ -75,11 +75,9 @@ int waitFor(pid_t child) {
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
+} // namespace
 
-PrivatePulseServer::~PrivatePulseServer() {
-	stop();
-}
+PrivatePulseServer::~PrivatePulseServer() { stop(); }
 
 bool PrivatePulseServer::start() {
 	if (running()) return true;
@@ -110,8 +108,8 @@ bool PrivatePulseServer::start() {
 	                                  {"XDG_CONFIG_HOME", dir + "/config"}},
 	                                 {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "PULSE_SERVER"});
 	// setpriv (util-linux) makes the server end with this process even when a test dies halfway.
-	pid = spawn({"setpriv", "--pdeathsig", "TERM", "pulseaudio", "-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--disallow-exit",
-	             "--use-pid-file=no", "--log-target=stderr", "-F", script},
+	pid = spawn({"setpriv", "--pdeathsig", "TERM", "pulseaudio", "-n", "--daemonize=no", "--system=no",
+	             "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no", "--log-target=stderr", "-F", script},
 	            env, dir + "/server.log");
 	if (pid <= 0) {
 		error = "could not run pulseaudio";
@@ -225,6 +223,4 @@ extern "C" const char* __tsan_default_suppressions() {
 // libpulse and RtAudio are built without frame pointers: the fast unwinder stops inside them, and a
 // leak report would neither name the code of ours that made the allocation nor match a suppression
 // by function name.
-extern "C" const char* __asan_default_options() {
-	return "fast_unwind_on_malloc=0";
-}
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }

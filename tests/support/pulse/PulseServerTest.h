@@ -15,9 +15,7 @@ protected:
 		delete server;
 		server = nullptr;
 	}
-	void SetUp() override {
-		ASSERT_TRUE(server && server->running());
-	}
+	void SetUp() override { ASSERT_TRUE(server && server->running()); }
 
 	static inline PrivatePulseServer* server = nullptr;
 };

@@ -9,7 +9,7 @@
 namespace {
 // Marks the constraints that belong to a joint, so that a body leaving the world can tell its joint.
 const int kJointConstraintType = 0x4a6f696e;
-}  // namespace
+} // namespace
 
 ofxBulletJoint::ofxBulletJoint() = default;
 

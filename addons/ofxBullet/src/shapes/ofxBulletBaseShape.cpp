@@ -12,16 +12,14 @@ namespace {
 const btScalar kRestitution = 0.4f;
 const btScalar kFriction = 0.75f;
 const btScalar kLinearDamping = 0.25f;
-}  // namespace
+} // namespace
 
 ofxBulletBaseShape::ofxBulletBaseShape() = default;
 
-ofxBulletBaseShape::~ofxBulletBaseShape() {
-	remove();
-}
+ofxBulletBaseShape::~ofxBulletBaseShape() { remove(); }
 
 void ofxBulletBaseShape::create(btDiscreteDynamicsWorld* aWorld, btCollisionShape* aShape, btTransform& transform,
-	float aMass) {
+                                float aMass) {
 	// Kept even when nothing else is built, so that the wrapper still frees it.
 	shape = aShape;
 	if (!aWorld) {
@@ -48,7 +46,7 @@ void ofxBulletBaseShape::add() {
 		ofLogWarning() << "ofxBulletBaseShape :: add : must call create() first";
 		return;
 	}
-	if (bAdded) return;  // a second entry in the world would outlive the body
+	if (bAdded) return; // a second entry in the world would outlive the body
 	bAdded = true;
 	world->addRigidBody(body);
 }
@@ -106,9 +104,7 @@ void ofxBulletBaseShape::releaseUserData() {
 	userData = nullptr;
 }
 
-void* ofxBulletBaseShape::getData() const {
-	return body ? body->getUserPointer() : userData;
-}
+void* ofxBulletBaseShape::getData() const { return body ? body->getUserPointer() : userData; }
 
 void ofxBulletBaseShape::setData(void* data) {
 	marker.reset();
@@ -127,9 +123,7 @@ void ofxBulletBaseShape::createInternalUserData() {
 	body->setUserPointer(userData);
 }
 
-btRigidBody* ofxBulletBaseShape::getRigidBody() {
-	return body;
-}
+btRigidBody* ofxBulletBaseShape::getRigidBody() { return body; }
 
 ofVec3f ofxBulletBaseShape::getPosition() const {
 	if (!body) return ofVec3f();
@@ -183,9 +177,7 @@ void ofxBulletBaseShape::transformGL() {
 	ofMultMatrix(ofxBulletToOfMatrix(t));
 }
 
-void ofxBulletBaseShape::restoreTramsformGL() {
-	ofPopMatrix();
-}
+void ofxBulletBaseShape::restoreTramsformGL() { ofPopMatrix(); }
 
 bool ofxBulletBaseShape::checkDrawable(const char* className) const {
 	if (bCreated && body) return true;

@@ -6,18 +6,16 @@
 
 ofxBulletBox::ofxBulletBox() : type(1) {}
 
-ofxBulletBox::~ofxBulletBox() {
-	remove();
-}
+ofxBulletBox::~ofxBulletBox() { remove(); }
 
 void ofxBulletBox::create(btDiscreteDynamicsWorld* world, ofVec3f location, float mass, float sizeX, float sizeY,
-	float sizeZ) {
+                          float sizeZ) {
 	btTransform transform(btQuaternion::getIdentity(), ofxBulletToBt(location));
 	create(world, transform, mass, sizeX, sizeY, sizeZ);
 }
 
-void ofxBulletBox::create(btDiscreteDynamicsWorld* world, btTransform& transform, float mass, float sizeX,
-	float sizeY, float sizeZ) {
+void ofxBulletBox::create(btDiscreteDynamicsWorld* world, btTransform& transform, float mass, float sizeX, float sizeY,
+                          float sizeZ) {
 	if (shape) remove();
 	ofxBulletBaseShape::create(world, new btBoxShape(btVector3(sizeX, sizeY, sizeZ) * btScalar(0.5)), transform, mass);
 	createInternalUserData();

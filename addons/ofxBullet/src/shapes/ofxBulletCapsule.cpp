@@ -4,18 +4,16 @@
 
 ofxBulletCapsule::ofxBulletCapsule() : type(3) {}
 
-ofxBulletCapsule::~ofxBulletCapsule() {
-	remove();
-}
+ofxBulletCapsule::~ofxBulletCapsule() { remove(); }
 
 void ofxBulletCapsule::create(btDiscreteDynamicsWorld* world, ofVec3f location, float mass, float radius,
-	float height) {
+                              float height) {
 	btTransform transform(btQuaternion::getIdentity(), ofxBulletToBt(location));
 	create(world, transform, mass, radius, height);
 }
 
 void ofxBulletCapsule::create(btDiscreteDynamicsWorld* world, btTransform& transform, float mass, float radius,
-	float height) {
+                              float height) {
 	if (shape) remove();
 	ofxBulletBaseShape::create(world, new btCapsuleShape(radius, height), transform, mass);
 	createInternalUserData();

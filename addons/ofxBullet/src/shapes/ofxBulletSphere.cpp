@@ -6,9 +6,7 @@
 
 ofxBulletSphere::ofxBulletSphere() : type(2) {}
 
-ofxBulletSphere::~ofxBulletSphere() {
-	remove();
-}
+ofxBulletSphere::~ofxBulletSphere() { remove(); }
 
 void ofxBulletSphere::create(btDiscreteDynamicsWorld* world, ofVec3f location, float mass, float radius) {
 	btTransform transform(btQuaternion::getIdentity(), ofxBulletToBt(location));
@@ -21,9 +19,7 @@ void ofxBulletSphere::create(btDiscreteDynamicsWorld* world, btTransform& transf
 	createInternalUserData();
 }
 
-float ofxBulletSphere::getRadius() const {
-	return shape ? static_cast<const btSphereShape*>(shape)->getRadius() : 0;
-}
+float ofxBulletSphere::getRadius() const { return shape ? static_cast<const btSphereShape*>(shape)->getRadius() : 0; }
 
 void ofxBulletSphere::draw() {
 	if (!checkDrawable("ofxBulletSphere")) return;

@@ -5,18 +5,16 @@
 
 ofxBulletTriMeshShape::ofxBulletTriMeshShape() : type(8) {}
 
-ofxBulletTriMeshShape::~ofxBulletTriMeshShape() {
-	remove();
-}
+ofxBulletTriMeshShape::~ofxBulletTriMeshShape() { remove(); }
 
 void ofxBulletTriMeshShape::create(btDiscreteDynamicsWorld* world, ofMesh& mesh, ofVec3f location, float mass,
-	ofVec3f aabbMin, ofVec3f aabbMax) {
+                                   ofVec3f aabbMin, ofVec3f aabbMax) {
 	btTransform transform(btQuaternion::getIdentity(), ofxBulletToBt(location));
 	create(world, mesh, transform, mass, aabbMin, aabbMax);
 }
 
 void ofxBulletTriMeshShape::create(btDiscreteDynamicsWorld* world, ofMesh& mesh, btTransform& transform, float mass,
-	ofVec3f aabbMin, ofVec3f aabbMax) {
+                                   ofVec3f aabbMin, ofVec3f aabbMax) {
 	if (mesh.getMode() != OF_PRIMITIVE_TRIANGLES) {
 		ofLogWarning() << " ofxBulletTriMeshShape :: create : mesh must be using triangles, not creating!!\n";
 		return;
@@ -28,7 +26,8 @@ void ofxBulletTriMeshShape::create(btDiscreteDynamicsWorld* world, ofMesh& mesh,
 	// Bullet reads the vertices through the indices unchecked.
 	for (ofIndexType index : mesh.getIndices()) {
 		if (index >= mesh.getNumVertices()) {
-			ofLogWarning() << " ofxBulletTriMeshShape :: create : mesh index " << index << " out of range, not creating!\n";
+			ofLogWarning() << " ofxBulletTriMeshShape :: create : mesh index " << index
+			               << " out of range, not creating!\n";
 			return;
 		}
 	}
@@ -45,12 +44,12 @@ void ofxBulletTriMeshShape::create(btDiscreteDynamicsWorld* world, ofMesh& mesh,
 	indices.assign(mesh.getIndices().begin(), mesh.getIndices().end());
 
 	meshInterface.reset(new btTriangleIndexVertexArray(numIndices / 3, indices.data(), 3 * sizeof(int), numVertices,
-		reinterpret_cast<btScalar*>(&vertices[0]), sizeof(btVector3)));
+	                                                   reinterpret_cast<btScalar*>(&vertices[0]), sizeof(btVector3)));
 
 	btBvhTriangleMeshShape* meshShape;
 	if (aabbMin.length() > 0 && aabbMax.length() > 0) {
-		meshShape = new btBvhTriangleMeshShape(meshInterface.get(), true, ofxBulletToBt(aabbMin), ofxBulletToBt(aabbMax),
-			true);
+		meshShape = new btBvhTriangleMeshShape(meshInterface.get(), true, ofxBulletToBt(aabbMin),
+		                                       ofxBulletToBt(aabbMax), true);
 	} else {
 		meshShape = new btBvhTriangleMeshShape(meshInterface.get(), true, true);
 	}

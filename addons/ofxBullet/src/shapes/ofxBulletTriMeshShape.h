@@ -13,10 +13,10 @@ public:
 	~ofxBulletTriMeshShape();
 
 	void create(btDiscreteDynamicsWorld* world, ofMesh& mesh, ofVec3f location, float mass, ofVec3f aabbMin,
-		ofVec3f aabbMax);
+	            ofVec3f aabbMax);
 	// The bounds are used only when both have a length above 0; otherwise they come from the mesh.
 	void create(btDiscreteDynamicsWorld* world, ofMesh& mesh, btTransform& transform, float mass, ofVec3f aabbMin,
-		ofVec3f aabbMax);
+	            ofVec3f aabbMax);
 	using ofxBulletBaseShape::create;
 
 	void removeShape() override;

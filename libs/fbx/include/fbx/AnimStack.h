@@ -13,12 +13,12 @@ class AnimLayer;
 // One animation stack ("take"): its time spans and its layers in order.
 class AnimStack {
 public:
-    int64_t id = 0;
-    std::string name;
-    std::string description;
-    TimeSpan localTimeSpan;
-    TimeSpan referenceTimeSpan;
-    std::vector<const AnimLayer*> layers;
+	int64_t id = 0;
+	std::string name;
+	std::string description;
+	TimeSpan localTimeSpan;
+	TimeSpan referenceTimeSpan;
+	std::vector<const AnimLayer*> layers;
 };
 
-}  // namespace fbx
+} // namespace fbx

@@ -16,16 +16,16 @@ class Shape;
 // each is reached in full; the channel's weight is its "DeformPercent" property.
 class BlendShapeChannel {
 public:
-    int64_t id = 0;
-    std::string name;
-    double deformPercent = 0.0;
-    std::vector<Shape*> targets;
-    std::vector<double> fullWeights;  // one per target; evenly spaced when the file has none
-    BlendShape* blendShape = nullptr;
+	int64_t id = 0;
+	std::string name;
+	double deformPercent = 0.0;
+	std::vector<Shape*> targets;
+	std::vector<double> fullWeights; // one per target; evenly spaced when the file has none
+	BlendShape* blendShape = nullptr;
 
-    bool read(const Element& e, const PropertyTable& properties, std::string& error);
-    // Fills in missing full weights once the targets are known; false when they disagree.
-    bool finish(std::string& error);
+	bool read(const Element& e, const PropertyTable& properties, std::string& error);
+	// Fills in missing full weights once the targets are known; false when they disagree.
+	bool finish(std::string& error);
 };
 
-}  // namespace fbx
+} // namespace fbx

@@ -16,23 +16,23 @@ enum class ReferenceMode { Direct, Index, IndexToDirect };
 // once for the whole mesh.
 class LayerElement {
 public:
-    std::string name;
-    MappingMode mapping = MappingMode::None;
-    ReferenceMode reference = ReferenceMode::Direct;
-    std::vector<Vector4> direct;   // normals x y z, UVs x y; empty for material elements
-    std::vector<int> index;        // the index array (material indices for material elements)
+	std::string name;
+	MappingMode mapping = MappingMode::None;
+	ReferenceMode reference = ReferenceMode::Direct;
+	std::vector<Vector4> direct; // normals x y z, UVs x y; empty for material elements
+	std::vector<int> index;      // the index array (material indices for material elements)
 
-    // Reads "<dataName>" with `components` numbers per value and "<indexName>".
-    bool read(const Element& e, const char* dataName, const char* indexName, int components, std::string& error);
-    // Checks sizes and indices against the mesh; material elements (no direct array) only have
-    // their indices checked against `materialCount`, where negative indices mean "no material".
-    bool validate(size_t controlPoints, size_t polygonVertices, size_t polygons, std::string& error,
-                  bool isMaterial = false, int materialCount = 0) const;
-    // The slot of the value at a place (direct index, or material index); -1 when none.
-    int slot(int controlPoint, int polygonVertex, int polygon) const;
+	// Reads "<dataName>" with `components` numbers per value and "<indexName>".
+	bool read(const Element& e, const char* dataName, const char* indexName, int components, std::string& error);
+	// Checks sizes and indices against the mesh; material elements (no direct array) only have
+	// their indices checked against `materialCount`, where negative indices mean "no material".
+	bool validate(size_t controlPoints, size_t polygonVertices, size_t polygons, std::string& error,
+	              bool isMaterial = false, int materialCount = 0) const;
+	// The slot of the value at a place (direct index, or material index); -1 when none.
+	int slot(int controlPoint, int polygonVertex, int polygon) const;
 
-    static MappingMode parseMapping(const std::string& s);
-    static ReferenceMode parseReference(const std::string& s);
+	static MappingMode parseMapping(const std::string& s);
+	static ReferenceMode parseReference(const std::string& s);
 };
 
-}  // namespace fbx
+} // namespace fbx

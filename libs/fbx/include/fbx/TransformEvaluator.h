@@ -12,18 +12,19 @@ class Node;
 // and the global transform through the parents by each node's inherit type.
 class TransformEvaluator {
 public:
-    static AMatrix local(const Node& node, Time t);
-    static AMatrix global(const Node& node, Time t);
-    static AMatrix geometric(const Node& node);
+	static AMatrix local(const Node& node, Time t);
+	static AMatrix global(const Node& node, Time t);
+	static AMatrix geometric(const Node& node);
 
 private:
-    struct Parts {
-        AMatrix full;       // the whole local matrix
-        AMatrix rotation;   // Rpre * R * Rpost^-1
-        AMatrix scaling;    // S
-    };
-    static Parts localParts(const Node& node, Time t);
-    static AMatrix combine(const AMatrix& parentGlobal, const Node& parent, const Node& node, const Parts& local, Time t);
+	struct Parts {
+		AMatrix full;     // the whole local matrix
+		AMatrix rotation; // Rpre * R * Rpost^-1
+		AMatrix scaling;  // S
+	};
+	static Parts localParts(const Node& node, Time t);
+	static AMatrix combine(const AMatrix& parentGlobal, const Node& parent, const Node& node, const Parts& local,
+	                       Time t);
 };
 
-}  // namespace fbx
+} // namespace fbx

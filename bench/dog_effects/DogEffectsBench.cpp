@@ -12,7 +12,6 @@
 // BM_EffectsFrame: updates, paint pass and draw on a hidden GL window (run under with-xvfb).
 
 #include <benchmark/benchmark.h>
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchGLWindow.h"
+#include "BenchStats.h"
 #include "BeatDetection.h"
 #include "CameraManager.h"
 #include "LightningManager.h"
@@ -43,50 +44,15 @@ double microsSince(Clock::time_point start) {
 	return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-double percentile(std::vector<double> samples, double p) {
-	if (samples.empty()) return 0;
-	std::sort(samples.begin(), samples.end());
-	const size_t i = std::min(samples.size() - 1, static_cast<size_t>(p * (samples.size() - 1) + 0.5));
-	return samples[i];
-}
-
 void report(benchmark::State& state, const std::string& name, const std::vector<double>& micros) {
-	state.counters[name + "_p50_us"] = percentile(micros, 0.5);
-	state.counters[name + "_p95_us"] = percentile(micros, 0.95);
+	state.counters[name + "_p50_us"] = BenchStats::nearestPercentile(micros, 0.5);
+	state.counters[name + "_p95_us"] = BenchStats::nearestPercentile(micros, 0.95);
 }
 
 // A tiny window: the draw's vertices are processed as in the program, but a software rasteriser
 // (the test machines have no GPU) spends next to nothing on its pixels. The canvas keeps its size.
 constexpr int kWindowW = 70;
 constexpr int kWindowH = 43;
-
-// A hidden window with a GL 2.1 context, as the program's.
-class GLWindow {
-public:
-	GLWindow() {
-		if (!glfwInit()) return;
-		glfwDefaultWindowHints();
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-		window = glfwCreateWindow(kWindowW, kWindowH, "dog effects bench", nullptr, nullptr);
-		if (!window) return;
-		glfwMakeContextCurrent(window);
-		ofGLReadyCallback();
-		ofGLSetWindowSize(kWindowW, kWindowH);
-	}
-	~GLWindow() {
-		if (window) {
-			ofGLSetContextAvailable(false);
-			glfwDestroyWindow(window);
-		}
-		glfwTerminate();
-	}
-	bool ok() const { return window != nullptr; }
-
-private:
-	GLFWwindow* window = nullptr;
-};
 
 struct FullLoad {
 	FullLoad() {
@@ -237,7 +203,7 @@ void BM_EffectsUpdate(benchmark::State& state) {
 }
 
 void BM_EffectsFrame(benchmark::State& state) {
-	GLWindow gl;
+	BenchGLWindow gl(kWindowW, kWindowH, "dog effects bench");
 	if (!gl.ok()) {
 		state.SkipWithError("no display");
 		return;

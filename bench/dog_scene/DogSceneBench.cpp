@@ -11,7 +11,6 @@
 // median and 95th percentile in microseconds, and the ray tests and ground queries per frame.
 
 #include <benchmark/benchmark.h>
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <ctime>
@@ -19,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchGLWindow.h"
+#include "BenchStats.h"
 #include "BeatDetection.h"
 #include "CameraManager.h"
 #include "DogScene.h"
@@ -44,43 +45,18 @@ double cpuMicros() {
 	return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
-double percentile(std::vector<double> v, double p) {
-	if (v.empty()) return 0;
-	std::sort(v.begin(), v.end());
-	return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
+double percentile(const std::vector<double>& v, double p) { return BenchStats::nearestPercentile(v, p); }
 
 void report(benchmark::State& state, const std::string& name, const std::vector<double>& micros) {
 	state.counters[name + "_p50_us"] = percentile(micros, 0.5);
 	state.counters[name + "_p95_us"] = percentile(micros, 0.95);
 }
 
-class GLWindow {
-public:
-	GLWindow() {
-		if (!glfwInit()) return;
-		glfwDefaultWindowHints();
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-		window = glfwCreateWindow(kWindowW, kWindowH, "dog scene bench", nullptr, nullptr);
-		if (!window) return;
-		glfwMakeContextCurrent(window);
-		ofGLReadyCallback();
-		ofGLSetWindowSize(kWindowW, kWindowH);
-		ofDisableArbTex();
+// The shared window, with textures made as the program makes them (no ARB rectangles).
+struct GLWindow : BenchGLWindow {
+	GLWindow() : BenchGLWindow(kWindowW, kWindowH, "dog scene bench") {
+		if (ok()) ofDisableArbTex();
 	}
-	~GLWindow() {
-		if (window) {
-			ofGLSetContextAvailable(false);
-			glfwDestroyWindow(window);
-		}
-		glfwTerminate();
-	}
-	bool ok() const { return window != nullptr; }
-
-private:
-	GLFWwindow* window = nullptr;
 };
 
 // The scene as the program sets it up, with the shipped tuning, filled with 60 dogs. Without the

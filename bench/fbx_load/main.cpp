@@ -4,7 +4,6 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "fbx/Scene.h"
 
 namespace {
@@ -45,20 +45,6 @@ double peakMegabytes(const std::function<void()>& work) {
 	heapPeak = before;
 	work();
 	return static_cast<double>(heapPeak.load() - before) / (1024.0 * 1024.0);
-}
-
-std::vector<std::string> defaultFiles() {
-	std::vector<std::string> out;
-	if (DIR* d = opendir(KELVORY_DATA_DIR)) {
-		while (dirent* e = readdir(d)) {
-			const std::string n = e->d_name;
-			if (n.size() > 4 && n.compare(n.size() - 4, 4, ".fbx") == 0)
-				out.push_back(std::string(KELVORY_DATA_DIR) + "/" + n);
-		}
-		closedir(d);
-	}
-	std::sort(out.begin(), out.end());
-	return out;
 }
 
 void loadOurs(benchmark::State& state, const std::string& path) {
@@ -131,7 +117,7 @@ int main(int argc, char** argv) {
 	mallopt(M_MMAP_THRESHOLD, 64 << 20);
 	benchmark::Initialize(&argc, argv);
 	std::vector<std::string> files(argv + 1, argv + argc);
-	if (files.empty()) files = defaultFiles();
+	if (files.empty()) files = BenchFiles::defaultFiles();
 	if (files.empty()) {
 		std::printf("fbx_load_bench: no FBX files given or found in %s\n", KELVORY_DATA_DIR);
 		return 0;

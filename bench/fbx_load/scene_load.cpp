@@ -5,7 +5,6 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,23 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "ofxFBXScene.h"
 
 namespace {
-
-std::vector<std::string> defaultFiles() {
-	std::vector<std::string> out;
-	if (DIR* d = opendir(KELVORY_DATA_DIR)) {
-		while (dirent* e = readdir(d)) {
-			const std::string n = e->d_name;
-			if (n.size() > 4 && n.compare(n.size() - 4, 4, ".fbx") == 0)
-				out.push_back(std::string(KELVORY_DATA_DIR) + "/" + n);
-		}
-		closedir(d);
-	}
-	std::sort(out.begin(), out.end());
-	return out;
-}
 
 // The load prints its import report; keep it off the benchmark table.
 class QuietStdout {
@@ -93,7 +79,7 @@ public:
 int main(int argc, char** argv) {
 	benchmark::Initialize(&argc, argv);
 	std::vector<std::string> files(argv + 1, argv + argc);
-	if (files.empty()) files = defaultFiles();
+	if (files.empty()) files = BenchFiles::defaultFiles();
 	if (files.empty()) {
 		std::printf("fbx_scene_load_bench: no FBX files given or found in %s\n", KELVORY_DATA_DIR);
 		return 0;

@@ -7,8 +7,6 @@
 //
 // bench_head [frames]   (frames of the lasering case, 600 by default)
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchGLWindow.h"
+#include "BenchStats.h"
 #include "CameraManager.h"
 #include "Head.h"
 #include "ofApp.h"
@@ -33,49 +33,8 @@ namespace {
 
 constexpr float kDt = 1 / 60.0f;
 
-// A hidden window with a GL 2.1 context, as the program's: the brain and the eyes upload to GL.
-class GLWindow {
-public:
-	GLWindow() {
-		if (!glfwInit()) return;
-		glfwDefaultWindowHints();
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-		window = glfwCreateWindow(1400, 868, "head bench", nullptr, nullptr);
-		if (!window) return;
-		glfwMakeContextCurrent(window);
-		ofGLReadyCallback();
-		ofGLSetWindowSize(1400, 868);
-		ofViewport(ofRectangle(0, 0, 1400, 868));
-	}
-	~GLWindow() {
-		if (window) {
-			ofGLSetContextAvailable(false);
-			glfwDestroyWindow(window);
-		}
-		glfwTerminate();
-	}
-	bool ok() const { return window != nullptr; }
-
-private:
-	GLFWwindow* window = nullptr;
-};
-
-struct Stats {
-	double mean, p50, p95, max;
-};
-
-Stats stats(std::vector<double> ms) {
-	std::sort(ms.begin(), ms.end());
-	double sum = 0;
-	for (double v : ms) sum += v;
-	auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-	return {sum / ms.size(), at(0.5), at(0.95), ms.back()};
-}
-
 void report(const char* name, const std::vector<double>& ms) {
-	Stats s = stats(ms);
+	const BenchStats s = BenchStats::of(ms);
 	std::printf("%-34s frames %5zu  mean %6.3f ms  p50 %6.3f ms  p95 %6.3f ms  max %6.3f ms\n", name, ms.size(), s.mean,
 	            s.p50, s.p95, s.max);
 }
@@ -140,7 +99,7 @@ struct Rig {
 
 int main(int argc, char** argv) {
 	int laserFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-	GLWindow window;
+	BenchGLWindow window(1400, 868, "head bench", true);
 	if (!window.ok()) {
 		std::fprintf(stderr, "bench_head: no GL context (run under tests/support/with-xvfb)\n");
 		return 1;

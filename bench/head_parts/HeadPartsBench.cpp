@@ -7,12 +7,12 @@
 // BM_HeadPartsFrame: both together, as one frame of the head.
 
 #include <benchmark/benchmark.h>
-#include <GLFW/glfw3.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "BenchGLWindow.h"
 #include "HeadBrain.h"
 #include "ofApp.h"
 #include "ofGLRenderer.h"
@@ -23,34 +23,6 @@
 namespace {
 
 constexpr float kDt = 1 / 60.0f;
-
-// A hidden window with a GL 2.1 context, as the program's: the brain uploads its spheres.
-class GLWindow {
-public:
-	GLWindow() {
-		if (!glfwInit()) return;
-		glfwDefaultWindowHints();
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-		window = glfwCreateWindow(64, 64, "head parts bench", nullptr, nullptr);
-		if (!window) return;
-		glfwMakeContextCurrent(window);
-		ofGLReadyCallback();
-		ofGLSetWindowSize(64, 64);
-	}
-	~GLWindow() {
-		if (window) {
-			ofGLSetContextAvailable(false);
-			glfwDestroyWindow(window);
-		}
-		glfwTerminate();
-	}
-	bool ok() const { return window != nullptr; }
-
-private:
-	GLFWwindow* window = nullptr;
-};
 
 struct Clock {
 	uint64_t micros = 1'000'000;
@@ -97,7 +69,7 @@ struct EyeCurve {
 };
 
 void BM_BrainFrame(benchmark::State& state) {
-	GLWindow gl;
+	BenchGLWindow gl(64, 64, "head parts bench");
 	if (!gl.ok()) {
 		state.SkipWithError("no GL context");
 		return;
@@ -130,7 +102,7 @@ void BM_EyeTubes(benchmark::State& state) {
 BENCHMARK(BM_EyeTubes)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadPartsFrame(benchmark::State& state) {
-	GLWindow gl;
+	BenchGLWindow gl(64, 64, "head parts bench");
 	if (!gl.ok()) {
 		state.SkipWithError("no GL context");
 		return;

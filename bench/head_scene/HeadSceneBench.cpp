@@ -4,8 +4,6 @@
 //
 // bench_head_scene [frames]   (frames per phase, 600 by default)
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchGLWindow.h"
+#include "BenchStats.h"
 #include "BeatDetection.h"
 #include "BinRect.h"
 #include "CameraManager.h"
@@ -35,51 +35,16 @@ namespace {
 
 constexpr float kDt = 1 / 60.0f;
 
-// A hidden window with a GL 2.1 context, as the program's: the brain and the eyes upload to GL.
-class GLWindow {
-public:
-	GLWindow() {
-		if (!glfwInit()) return;
-		glfwDefaultWindowHints();
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-		window = glfwCreateWindow(1400, 868, "head scene bench", nullptr, nullptr);
-		if (!window) return;
-		glfwMakeContextCurrent(window);
-		ofGLReadyCallback();
-		ofGLSetWindowSize(1400, 868);
-		ofViewport(ofRectangle(0, 0, 1400, 868));
-	}
-	~GLWindow() {
-		if (window) {
-			ofGLSetContextAvailable(false);
-			glfwDestroyWindow(window);
-		}
-		glfwTerminate();
-	}
-	bool ok() const { return window != nullptr; }
-
-private:
-	GLFWwindow* window = nullptr;
-};
-
 double cpuMs() {
 	timespec ts{};
 	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
 	return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-double percentile(std::vector<double> v, double q) {
-	std::sort(v.begin(), v.end());
-	return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
-}
-
 void report(const char* name, const std::vector<double>& ms) {
-	double sum = 0;
-	for (double v : ms) sum += v;
-	std::printf("%-32s frames %5zu  mean %6.3f ms  p50 %6.3f ms  p95 %6.3f ms  max %7.3f ms\n", name, ms.size(),
-	            sum / ms.size(), percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+	const BenchStats s = BenchStats::of(ms);
+	std::printf("%-32s frames %5zu  mean %6.3f ms  p50 %6.3f ms  p95 %6.3f ms  max %7.3f ms\n", name, ms.size(), s.mean,
+	            s.p50, s.p95, s.max);
 }
 
 template <typename F>
@@ -179,7 +144,7 @@ struct Rig {
 
 int main(int argc, char** argv) {
 	const int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 600;
-	GLWindow window;
+	BenchGLWindow window(1400, 868, "head scene bench", true);
 	if (!window.ok()) {
 		std::fprintf(stderr, "bench_head_scene: no GL context (run under tests/support/with-xvfb)\n");
 		return 1;

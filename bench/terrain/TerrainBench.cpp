@@ -13,7 +13,6 @@
 //   BM_CanvasPassPlainMask draws it as nine canvas-sized textured copies, for comparison.
 
 #include <benchmark/benchmark.h>
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchGLWindow.h"
+#include "BenchStats.h"
 #include "TerrainManager.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -33,12 +34,7 @@ namespace {
 constexpr float kDt = 1 / 60.0f;
 constexpr float kSpeed = 7.0f;
 
-double percentile(std::vector<double> samples, double p) {
-	if (samples.empty()) return 0;
-	std::sort(samples.begin(), samples.end());
-	const size_t i = std::min(samples.size() - 1, static_cast<size_t>(p * (samples.size() - 1) + 0.5));
-	return samples[i];
-}
+double percentile(const std::vector<double>& samples, double p) { return BenchStats::nearestPercentile(samples, p); }
 
 double p95(const std::vector<double>& v) { return percentile(v, 0.95); }
 
@@ -128,34 +124,6 @@ void BM_GroundQueries(benchmark::State& state) {
 	report(state, frames);
 }
 
-// A hidden window with a GL 2.1 context, as the program's.
-class GLWindow {
-public:
-	GLWindow() {
-		if (!glfwInit()) return;
-		glfwDefaultWindowHints();
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-		glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-		window = glfwCreateWindow(320, 200, "terrain bench", nullptr, nullptr);
-		if (!window) return;
-		glfwMakeContextCurrent(window);
-		ofGLReadyCallback();
-		ofGLSetWindowSize(320, 200);
-	}
-	~GLWindow() {
-		if (window) {
-			ofGLSetContextAvailable(false);
-			glfwDestroyWindow(window);
-		}
-		glfwTerminate();
-	}
-	bool ok() const { return window != nullptr; }
-
-private:
-	GLFWwindow* window = nullptr;
-};
-
 // Painting and the resolve, with the mask left out when bMask is false: the floor the canvas's
 // size and samples set.
 enum class Mask { None, Terrain, Plain };
@@ -172,7 +140,7 @@ void drawPlainMask(TerrainManager& terrain, ofVec3f flock) {
 }
 
 void canvasPass(benchmark::State& state, Mask mask) {
-	GLWindow gl;
+	BenchGLWindow gl(320, 200, "terrain bench");
 	if (!gl.ok()) {
 		state.SkipWithError("no display");
 		return;

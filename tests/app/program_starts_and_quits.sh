@@ -43,7 +43,8 @@ run_once() {
   [[ -n "$focused" ]] || { echo "could not focus the window"; kill "$pid"; return 1; }
   xdotool key --clearmodifiers Escape
   local status=0
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  # Sanitizer builds load the scenes and check for leaks at exit: give the exit a minute.
+  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "did not quit on Escape"; kill -9 "$pid"; cat "$log"; return 1; fi
   wait "$pid" || status=$?
   if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$log"; return 1; fi

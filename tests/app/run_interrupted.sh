@@ -27,9 +27,9 @@ fi
 sleep 2 # some frames
 kill -INT -- "-$group"
 status=0
-for _ in $(seq 1 150); do kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 600); do kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$group" 2>/dev/null; then
-  echo "still running 15 s after Ctrl+C"; kill -KILL -- "-$group"; cat "$log"; exit 1
+  echo "still running 60 s after Ctrl+C"; kill -KILL -- "-$group"; cat "$log"; exit 1
 fi
 wait "$group" || status=$?
 fail=""

@@ -64,7 +64,7 @@ start_app() {
 }
 
 wait_exit() {
-  for _ in $(seq 1 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app_pid" 2>/dev/null && fail "did not end on SIGTERM"
   local status=0
   wait "$app_pid" || status=$?

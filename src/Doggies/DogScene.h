@@ -13,7 +13,7 @@
 // the flock, new terrain swells with the low band, footprints, scorches and spark trails are
 // painted into the terrain canvas, and lyric words fall ahead of the flock as box piles.
 // Main thread only.
-class DogScene : public BaseScene {
+class DogScene final : public BaseScene {
 public:
 	DogScene() = default;
 	~DogScene();

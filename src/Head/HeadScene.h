@@ -11,7 +11,7 @@
 // the eyes, break the head apart, switch the wireframe on and grow the brain. The head updates
 // every frame, also while the dog scene is showing; it is drawn only while this scene is active.
 // Main thread only.
-class HeadScene : public BaseScene {
+class HeadScene final : public BaseScene {
 public:
 	HeadScene() = default;
 	HeadScene(const HeadScene&) = delete;

@@ -28,6 +28,6 @@ public:
 	void contactClicked();
 
 private:
-	GtkBuilderFile& view;
+	[[maybe_unused]] GtkBuilderFile& view;
 	GtkLabel* versionLabel = nullptr;
 };

@@ -23,6 +23,7 @@ public:
 	void cacheStartTransforms();
 
 	// Axes inside the bone's transform and a yellow line from its parent.
+	using ofxFBXNode::draw;
 	void draw(float axisLength);
 
 	void enableAnimation() { bAnimationEnabled = true; }

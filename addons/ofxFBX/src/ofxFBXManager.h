@@ -33,7 +33,7 @@ public:
 	void setup(ofxFBXScene* scene);
 	void update();
 	void lateUpdate();
-	void draw();
+	void draw() override;
 	void drawMeshes();
 	void drawSkeletons(float axisLength);
 

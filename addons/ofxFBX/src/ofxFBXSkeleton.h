@@ -35,6 +35,7 @@ public:
 
 	void enableAnimation();
 	void disableAnimation();
+	using ofxFBXNode::draw;
 	void draw(float axisLength);
 	void reconstructNodeParenting() {}
 	std::string toString() const;

@@ -22,6 +22,18 @@ bool hasGLExtension(const char* name) {
 	return extensions && std::strstr(extensions, name);
 }
 
+// Mesa's software rasterisers filter anisotropically with an elliptical filter bounded only by the
+// texture: on this canvas, which has no mipmaps, a ground seen at a grazing angle costs each pixel
+// thousands of texel reads and a frame takes minutes. They sample the canvas plainly instead.
+bool isSoftwareRasteriser() {
+	const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+	if (!renderer) return false;
+	for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+		if (std::strstr(renderer, name)) return true;
+	}
+	return false;
+}
+
 struct Span {
 	int from, to; // [from, to)
 };
@@ -98,7 +110,7 @@ void TerrainCanvas::setup() {
 
 		ofTexture& canvas = fbo.getTextureReference();
 		canvas.bind();
-		if (hasGLExtension("GL_EXT_texture_filter_anisotropic")) {
+		if (hasGLExtension("GL_EXT_texture_filter_anisotropic") && !isSoftwareRasteriser()) {
 			glTexParameterf(canvas.getTextureData().textureTarget, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
 		}
 		canvas.unbind();

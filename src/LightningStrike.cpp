@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ofGLFrameProfile.h"
 #include "CameraManager.h"
 #include "TerrainManager.h"
 #include "ofGLRenderer.h"
@@ -18,6 +19,7 @@ void drawQuad(ofVec3f& a, ofVec3f& b, ofVec3f& c, ofVec3f& d) {
 	const float xyz[12] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z};
 	glEnableClientState(GL_VERTEX_ARRAY);
 	glVertexPointer(3, GL_FLOAT, 0, xyz);
+	ofGLCountDraw();
 	glDrawArrays(ofGetFill() == OF_FILLED ? GL_TRIANGLE_STRIP : GL_LINE_STRIP, 0, 4);
 }
 

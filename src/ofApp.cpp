@@ -7,6 +7,7 @@
 #include "MainMenuController.h"
 #include "SoundMenuViewController.h"
 #include "TerrainManager.h"
+#include "ofGLFrameProfile.h"
 #include "ofMainLoop.h"
 #include "UserDefaultsManager.h"
 #include "Utils.h"
@@ -199,15 +200,19 @@ void ofApp::draw() {
 		ofClear(0, 0, 0, 0);
 	}
 
-	CameraManager::__instance.begin();
-	background.draw();
-	CameraManager::__instance.end();
+	{
+		ofGLPassScope pass("background");
+		CameraManager::__instance.begin();
+		background.draw();
+		CameraManager::__instance.end();
+	}
 
 	for (auto& scene : scenes) {
 		scene->draw();
 	}
 
 	if (bDrawPhysicsDebug) {
+		ofGLPassScope pass("physics debug");
 		CameraManager::__instance.begin();
 		ofEnableDepthTest();
 		world->drawDebug();
@@ -221,15 +226,19 @@ void ofApp::draw() {
 		saveCapture();
 	}
 
+	ofGLPassScope overlay("2D overlay");
 	if (BaseScene* scene = activeScene()) {
 		scene->draw2D();
 	}
 
-	if (gui) {
-		gui->draw();
-	}
-	if (beatDetection) {
-		beatDetection->panel.draw();
+	{
+		ofGLPassScope pass("panels");
+		if (gui) {
+			gui->draw();
+		}
+		if (beatDetection) {
+			beatDetection->panel.draw();
+		}
 	}
 
 	if (bDrawInfo) {

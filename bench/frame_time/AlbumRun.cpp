@@ -125,6 +125,7 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			++run.frames;
 			const double t = app.songManager.getPosition() * duration;
 			run.lastTime = t;
+			if (options.afterFrame) options.afterFrame(t);
 			auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr;
 			if (head) {
 				if (run.switchedAt < 0 && head->bActive) {

@@ -4,6 +4,7 @@
 // word and buttons), looks for numbers that are not numbers, counts error log lines, samples the
 // resident memory and saves the screen at chosen song times.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,11 @@ class ofApp;
 class ofTestDriver;
 
 struct AlbumRunOptions {
-	double seek = 0;               // song time to start at, seconds
-	int replays = 1;               // runs of the track, each started as the replay button does
-	std::string shotsDir;          // where the screen is saved; empty: no pictures
-	std::vector<double> shotTimes; // song times of the pictures, seconds
+	double seek = 0;                                 // song time to start at, seconds
+	int replays = 1;                                 // runs of the track, each started as the replay button does
+	std::string shotsDir;                            // where the screen is saved; empty: no pictures
+	std::vector<double> shotTimes;                   // song times of the pictures, seconds
+	std::function<void(double songTime)> afterFrame; // called after each frame
 };
 
 // Returns the number of failed checks (0 when the run was sound); prints what it saw.

@@ -1,10 +1,14 @@
-// Runs ofApp for a number of frames at a fixed frame time and reports the CPU time that update and
-// draw take per frame (median and 95th percentile), measured around the app's own handlers. It runs
-// on a scratch copy of the data folder with a scratch config folder: the app saves its settings on
-// exit, and a benchmark must not change the user's.
+// Runs ofApp for a number of frames at a fixed frame time and reports what a frame costs: the whole
+// frame's wall time, from the start of update until a glFinish after the draw (a software
+// rasteriser's work is paid there), the draw calls and samples of each pass, and the CPU time of
+// update and of draw on the main thread (median, 95th percentile and worst). It runs on a scratch
+// copy of the data folder with a scratch config folder: the app saves its settings on exit, and a
+// benchmark must not change the user's.
 #include "AlbumRun.h"
+#include "FrameRecorder.h"
 #include "ofApp.h"
 #include "ofFileUtils.h"
+#include "ofGLFrameProfile.h"
 #include "ofSoundClockPlayhead.h"
 #include "ofSoundPlayer.h"
 #include "ofUtils.h"
@@ -43,8 +47,8 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void report(const char* name, const std::vector<double>& samples) {
-	std::printf("%-7s median %8.1f us   p95 %8.1f us   (%zu frames)\n", name, percentile(samples, 0.5),
-	            percentile(samples, 0.95), samples.size());
+	std::printf("%-7s median %8.1f us   p95 %8.1f us   worst %8.1f us   (%zu frames, main thread CPU)\n", name,
+	            percentile(samples, 0.5), percentile(samples, 0.95), percentile(samples, 1.0), samples.size());
 }
 
 // A scratch folder holding a copy of the data folder and an empty config folder; removed at the end.
@@ -79,7 +83,7 @@ private:
 
 void usage() {
 	std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
-	                     "                  [--size WIDTH HEIGHT]\n"
+	                     "                  [--size WIDTH HEIGHT] [--pass-times]\n"
 	                     "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
 }
 
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
 	int loadDogs = -1;
 	int width = 1400, height = 868;
 	bool album = false;
+	bool passTimes = false;
 	AlbumRunOptions albumOptions;
 	for (int i = 1; i < argc; ++i) {
 		const std::string arg = argv[i];
@@ -139,6 +144,8 @@ int main(int argc, char** argv) {
 			height = std::max(64, std::atoi(argv[++i]));
 		} else if (arg == "--album") {
 			album = true;
+		} else if (arg == "--pass-times") {
+			passTimes = true;
 		} else if (arg == "--replays" && hasValue) {
 			albumOptions.replays = std::max(1, std::atoi(argv[++i]));
 		} else if (arg == "--seek" && hasValue) {
@@ -195,12 +202,21 @@ int main(int argc, char** argv) {
 	ofAddListener(ofEvents().update, &update, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
 	ofAddListener(ofEvents().draw, &draw, &Stopwatch::begin, OF_EVENT_ORDER_BEFORE_APP);
 	ofAddListener(ofEvents().draw, &draw, &Stopwatch::end, OF_EVENT_ORDER_AFTER_APP);
+	// Timing passes drains the pipeline after each one, which costs a software rasteriser extra
+	// flushes: whole-frame figures are taken without it unless asked.
+	ofGetGLFrameProfile().setMode(passTimes ? ofGLFrameProfile::Mode::CountAndTime : ofGLFrameProfile::Mode::Count);
+	FrameRecorder recorder;
 	int failures = 0;
 	if (album) {
+		albumOptions.afterFrame = [&recorder](double songTime) { recorder.record(songTime); };
 		failures = runAlbum(driver, *app, albumOptions);
 	} else {
-		driver.runFrames(frames);
+		driver.runFrames(frames, [&] {
+			recorder.record(app->songManager.isLoaded() ? app->songManager.getPosition() * app->songManager.duration
+			                                            : -1.0);
+		});
 	}
+	ofGetGLFrameProfile().setMode(ofGLFrameProfile::Mode::Off);
 	if (loadDogs >= 0) {
 		ofRemoveListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
 	}
@@ -211,6 +227,7 @@ int main(int argc, char** argv) {
 
 	std::printf("Kelvory frame time, %zu frames at %.4f s, %zu scene(s)\n", update.samples.size(), frameTime,
 	            app->scenes.size());
+	recorder.report(static_cast<double>(width) * height, passTimes);
 	report("update", update.samples);
 	report("draw", draw.samples);
 	driver.exit();

@@ -2,6 +2,7 @@
 // The gl tier: renderer, drawing functions, textures, fbos, meshes, camera, lights, fonts.
 #include "ofGLUtils.h"
 #include "ofGLRenderer.h"
+#include "ofGLFrameProfile.h"
 #include "ofTexture.h"
 #include "ofFbo.h"
 #include "ofVbo.h"

@@ -7,6 +7,7 @@
 #include "CameraManager.h"
 #include "SongEvent.h"
 #include "TerrainManager.h"
+#include "ofGLFrameProfile.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -99,6 +100,7 @@ void DogScene::paintCanvas() {
 	TerrainManager& terrain = TerrainManager::__instance;
 	ofFbo* canvas = terrain.getFbo();
 	if (!canvas || !canvas->isAllocated()) return;
+	ofGLPassScope pass("canvas paint");
 	canvas->begin(true);
 	const float W = canvas->getWidth();
 	const float H = canvas->getHeight();
@@ -119,12 +121,22 @@ void DogScene::draw() {
 	CameraManager::__instance.begin();
 	ofEnableDepthTest();
 	ofSetColor(30, 30, 30);
-	if (bRenderMeshes) TerrainManager::__instance.draw();
-	if (isPanelVisible()) dogManager.drawDebug();
-	if (bRenderBones) dogManager.drawSkeletons();
-	if (bRenderMeshes) dogManager.draw();
+	if (bRenderMeshes) {
+		ofGLPassScope pass("terrain");
+		TerrainManager::__instance.draw();
+	}
+	{
+		ofGLPassScope pass("dogs");
+		if (isPanelVisible()) dogManager.drawDebug();
+		if (bRenderBones) dogManager.drawSkeletons();
+		if (bRenderMeshes) dogManager.draw();
+	}
 	if (bActive) {
-		wordSmith.draw();
+		{
+			ofGLPassScope pass("words");
+			wordSmith.draw();
+		}
+		ofGLPassScope pass("sparks and beams");
 		sparkEmitter.draw();
 		lightningManager.draw();
 	}

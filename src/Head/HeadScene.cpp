@@ -11,6 +11,7 @@
 #include "CameraManager.h"
 #include "SongEvent.h"
 #include "ofApp.h"
+#include "ofGLFrameProfile.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -118,6 +119,7 @@ void HeadScene::update(float dt) {
 
 void HeadScene::draw() {
 	if (!bActive) return;
+	ofGLPassScope pass("head");
 	CameraManager& rig = CameraManager::__instance;
 	rig.begin();
 	ofEnableDepthTest();

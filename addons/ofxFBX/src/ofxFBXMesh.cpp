@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "ofGLFrameProfile.h"
 #include "ofGLUtils.h"
 #include "ofLog.h"
 #include "ofxFBXMeshMaterial.h"
@@ -188,6 +189,7 @@ void ofxFBXMesh::draw(ofMesh* target) {
 			material->begin();
 		}
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo.getIndexId());
+		ofGLCountDraw();
 		glDrawElements(GL_TRIANGLES, record.indexCount, GL_UNSIGNED_INT,
 		               reinterpret_cast<const void*>(static_cast<uintptr_t>(record.indexOffset) * sizeof(ofIndexType)));
 		if (material) {

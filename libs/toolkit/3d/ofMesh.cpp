@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ofGLFrameProfile.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
@@ -354,8 +355,10 @@ void ofMesh::draw(ofPolyRenderMode renderType) {
 	}
 	GLenum glMode = ofGetGLPrimitiveMode(mode);
 	if (!indices.empty()) {
+		ofGLCountDraw();
 		glDrawElements(glMode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
 	} else {
+		ofGLCountDraw();
 		glDrawArrays(glMode, 0, static_cast<GLsizei>(n));
 	}
 	if (withNormals) glDisableClientState(GL_NORMAL_ARRAY);

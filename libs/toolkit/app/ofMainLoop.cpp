@@ -6,6 +6,7 @@
 #include "ofAppGLFWWindow.h"
 #include "ofBaseApp.h"
 #include "ofEvents.h"
+#include "ofGLFrameProfile.h"
 #include "ofGLRenderer.h"
 #include "ofMath.h"
 #include "ofRtAudioSoundStream.h"
@@ -115,7 +116,10 @@ void ofMainLoop::start(ofBaseApp* newApp) {
 void ofMainLoop::runFrame(double fixedStep) {
 	update(fixedStep);
 	// ofExit() or a signal during update ends the loop before this frame's draw.
-	if (exitRequested || signalled) return;
+	if (exitRequested || signalled) {
+		ofGetGLFrameProfile().endFrame();
+		return;
+	}
 	draw();
 }
 
@@ -126,6 +130,7 @@ void ofMainLoop::update(double fixedStep) {
 		ofSetLastFrameTime(fixedStep);
 		ofSetCurrentFrameRate(static_cast<float>(fps));
 		firstFrame = false;
+		ofGetGLFrameProfile().beginFrame();
 		ofNotifyUpdate();
 		return;
 	}
@@ -156,14 +161,19 @@ void ofMainLoop::update(double fixedStep) {
 	}
 	lastUpdateMicros = now;
 	firstFrame = false;
+	ofGetGLFrameProfile().beginFrame();
 	ofNotifyUpdate();
 }
 
 void ofMainLoop::draw() {
+	ofGLFrameProfile& profile = ofGetGLFrameProfile();
+	profile.mark("draw");
 	ofGLBeginFrame();
 	ofNotifyDraw();
 	ofSetFrameNum(ofGetFrameNum() + 1);
 	ofGLEndFrame();
+	// Before the swap, so a profiled frame ends with its own work drained.
+	profile.endFrame();
 	if (window) {
 		window->swapBuffers();
 		window->pollEvents();

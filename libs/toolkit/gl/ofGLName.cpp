@@ -21,6 +21,9 @@ ofGLName::~ofGLName() {
 		case Buffer:
 			glDeleteBuffers(1, &id);
 			break;
+		case Query:
+			glDeleteQueries(1, &id);
+			break;
 	}
 }
 
@@ -38,6 +41,9 @@ std::shared_ptr<ofGLName> ofGLName::make(Kind kind) {
 			break;
 		case Buffer:
 			glGenBuffers(1, &id);
+			break;
+		case Query:
+			glGenQueries(1, &id);
 			break;
 	}
 	return std::make_shared<ofGLName>(kind, id);

@@ -9,7 +9,7 @@
 // context) the name is just forgotten, so late destructors never touch GL.
 class ofGLName {
 public:
-	enum Kind { Texture, Framebuffer, Renderbuffer, Buffer };
+	enum Kind { Texture, Framebuffer, Renderbuffer, Buffer, Query };
 
 	ofGLName(Kind kind, GLuint id);
 	~ofGLName();

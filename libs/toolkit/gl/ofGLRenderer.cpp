@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ofGLFrameProfile.h"
 #include "ofGraphics.h"
 
 namespace {
@@ -325,6 +326,7 @@ void ofGLRenderer::endFrame() {
 void ofGLReadyCallback() {
 	ofGLSetContextAvailable(true);
 	ofGetGLRenderer().reset();
+	ofGetGLFrameProfile().reset();
 	ofSetupGraphicDefaults();
 	ofBackground(200);
 	ofEnableAlphaBlending();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ofGLFrameProfile.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
@@ -279,6 +280,7 @@ void ofTexture::drawSubsection(float x, float y, float z, float w, float h, floa
 	glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 	glTexCoordPointer(2, GL_FLOAT, 0, coords);
 	glVertexPointer(3, GL_FLOAT, 0, verts);
+	ofGLCountDraw();
 	glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 	glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 	unbind();
@@ -338,6 +340,7 @@ void ofDrawTexturedTriangles(ofTexture& texture, const std::vector<float>& xy, c
 	glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 	glVertexPointer(2, GL_FLOAT, 0, xy.data());
 	glTexCoordPointer(2, GL_FLOAT, 0, st.data());
+	ofGLCountDraw();
 	glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xy.size() / 2));
 	glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 	texture.unbind();

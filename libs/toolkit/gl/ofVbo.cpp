@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ofGLFrameProfile.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
@@ -194,6 +195,7 @@ void ofVbo::draw(int drawMode, int first, int total) {
 		return;
 	}
 	bind();
+	ofGLCountDraw();
 	glDrawArrays(drawMode, first, total);
 	unbind();
 }
@@ -209,6 +211,7 @@ void ofVbo::drawElements(int drawMode, int amt) {
 	}
 	bind();
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->get());
+	ofGLCountDraw();
 	glDrawElements(drawMode, amt, GL_UNSIGNED_INT, nullptr);
 	unbind();
 }

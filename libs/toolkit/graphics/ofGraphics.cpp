@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ofGLFrameProfile.h"
 #include "ofBitmapFont.h"
 #include "ofGLRenderer.h"
 #include "ofLog.h"
@@ -63,6 +64,7 @@ struct SmoothScope {
 void drawPoints(GLenum mode, const float* xyz, int count) {
 	glEnableClientState(GL_VERTEX_ARRAY);
 	glVertexPointer(3, GL_FLOAT, 0, xyz);
+	ofGLCountDraw();
 	glDrawArrays(mode, 0, count);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ofGLFrameProfile.h"
 #include "ofGLUtils.h"
 #include "ofLog.h"
 #include "ofMath.h"
@@ -343,5 +344,6 @@ void ofPolyline::draw() const {
 	}
 	glEnableClientState(GL_VERTEX_ARRAY);
 	glVertexPointer(3, GL_FLOAT, sizeof(ofPoint), points.data());
+	ofGLCountDraw();
 	glDrawArrays(bClosed ? GL_LINE_LOOP : GL_LINE_STRIP, 0, static_cast<GLsizei>(points.size()));
 }

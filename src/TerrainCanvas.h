@@ -26,6 +26,9 @@ public:
 
 	// A texture coordinate of the ground, wrapped into canvas pixels.
 	ofVec2f toCanvas(ofVec2f const& tcoord) const;
+	// With the canvas bound, before the frame's painting, with the point the mask will be centred
+	// on: readies the part of the canvas the mask window newly covers.
+	void beginPaint(ofVec2f p);
 	// With the canvas bound: the mask centred on the canvas point p, then the resolve.
 	void drawMask(ofVec2f p);
 	ofTexture& getGroundTexture();
@@ -39,26 +42,47 @@ private:
 	struct MaskWindow {
 		int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 	};
+	// Canvas pixels [left, right) x [top, bottom); may reach past the canvas edges, where it wraps.
 	struct Rect {
 		int left = 0, top = 0, right = 0, bottom = 0;
+		bool empty() const { return right <= left || bottom <= top; }
+		bool operator==(const Rect& o) const {
+			return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+		}
+	};
+	// Where the mask image lies on the canvas: its top-left corner and canvas pixels per texel.
+	struct MaskPlacement {
+		float originX = 0, originY = 0, sx = 1, sy = 1;
 	};
 
 	bool allocate(int w, int h);
 	void loadMask();
 	void setupWindowResolve();
-	void blackOutside(int left, int top, int windowWidth, int windowHeight) const;
-	void drawMaskWindow(float originX, float originY, float sx, float sy, int left, int top, int right, int bottom);
+	Rect windowAt(ofVec2f p, MaskPlacement& placement) const;
+	// The parts of a wrapped rectangle, each inside the canvas.
+	void pieces(const Rect& r, std::vector<Rect>& out) const;
+	// Appends the canvas pixels in a but not in b, as parts inside the canvas.
+	void difference(const Rect& a, const Rect& b, std::vector<Rect>& out) const;
+	void clearToBlack(const std::vector<Rect>& rects) const;
+	void drawMaskWindow(const MaskPlacement& placement, const Rect& window);
+	void addMaskQuads(const MaskPlacement& placement, const Rect& r);
 	void resolveWindows(const Rect& current);
 
 	MaskWindow maskWindow;
-	// The multisampled canvas is resolved only where the mask window is now or was last frame:
-	// everywhere else it is black in both the canvas and the texture.
-	ofTexture canvasTexture;
+	// The largest clear rectangle of the mask, one texel in (empty when there is none).
+	MaskWindow maskCore;
+	// The multisampled canvas is resolved only where the mask window is now or was last frame,
+	// into a texture of its own: everywhere else that texture is black. Outside the window the
+	// canvas itself may hold stale paint after beginPaint.
+	ofTexture groundTexture;
 	std::shared_ptr<ofGLName> resolveFbo;
 	bool bWindowResolved = false;
+	bool bPaintBegun = false;
+	Rect paintWindow;
 	Rect lastWindow;
 	std::vector<float> maskXY;
 	std::vector<float> maskST;
+	float anisotropy = 1;
 	int sizeLimit = 0;
 	int width = kWidth;
 	int height = kHeight;

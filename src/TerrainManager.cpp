@@ -99,6 +99,11 @@ bool TerrainManager::getPointOnTerrain(ofVec3f pos, ofVec3f& point, ofVec3f& nor
 	return true;
 }
 
+void TerrainManager::beginPaintForPosition(ofVec3f pos) {
+	if (!canvas.maskTexture.isAllocated()) return;
+	canvas.beginPaint(getFboTCoordFromWorldPos(pos));
+}
+
 void TerrainManager::drawMaskForPosition(ofVec3f pos) {
 	if (!canvas.maskTexture.isAllocated()) return;
 	canvas.drawMask(getFboTCoordFromWorldPos(pos));

@@ -43,6 +43,9 @@ public:
 	void draw();
 
 	ofFbo* getFbo() { return &canvas.fbo; }
+	// Call with the canvas bound, before the frame's painting, with the position the mask will
+	// follow this frame.
+	void beginPaintForPosition(ofVec3f pos);
 	// Call with the canvas bound, after the frame's painting: it also brings what changed into
 	// the texture the ground is drawn with.
 	void drawMaskForPosition(ofVec3f pos);

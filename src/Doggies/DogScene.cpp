@@ -101,7 +101,9 @@ void DogScene::paintCanvas() {
 	ofFbo* canvas = terrain.getFbo();
 	if (!canvas || !canvas->isAllocated()) return;
 	ofGLPassScope pass("canvas paint");
+	const ofVec3f flock = dogManager.getAvgDogPosition();
 	canvas->begin(true);
+	terrain.beginPaintForPosition(flock);
 	const float W = canvas->getWidth();
 	const float H = canvas->getHeight();
 	if (bShowTerrainMap) {
@@ -112,7 +114,7 @@ void DogScene::paintCanvas() {
 	lightningManager.drawIntoTerrain(W, H);
 	dogManager.drawIntoTerrain(W, H);
 	sparkEmitter.drawIntoTerrain(W, H);
-	terrain.drawMaskForPosition(dogManager.getAvgDogPosition());
+	terrain.drawMaskForPosition(flock);
 	canvas->end();
 }
 
@@ -162,7 +164,8 @@ void DogScene::draw2D() {
 		const float w = canvas->getWidth() * 0.1f;
 		const float h = canvas->getHeight() * 0.1f;
 		ofSetColor(255, 255, 255, 255);
-		if (canvas->isAllocated()) canvas->draw(10, 10, w, h);
+		// What the ground shows: outside the mask the canvas itself may hold paint nobody sees.
+		if (canvas->isAllocated()) TerrainManager::__instance.getGroundTexture().draw(10, 10, w, h);
 		ofNoFill();
 		ofSetColor(220, 220, 220);
 		ofRect(9, 9, w + 2, h + 2);

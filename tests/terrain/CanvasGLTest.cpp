@@ -234,6 +234,75 @@ TEST_P(CanvasGL, TheGroundTextureMatchesTheCanvasAsTheFlockMoves) {
 	}
 }
 
+// With painting begun each frame, the canvas outside the mask window is left as it is; the ground
+// must still show what a canvas masked plainly every frame shows, as the window moves, wraps and
+// jumps, with paint landing inside and far outside it.
+TEST_P(CanvasGL, PaintBegunEachFrameGivesTheGroundOfAPlainlyMaskedCanvas) {
+	terrain->addTiles(ofVec3f(0, 0, 20), 0);
+	ofFbo* fbo = terrain->getFbo();
+	const float W = fbo->getWidth();
+	const float H = fbo->getHeight();
+	ofFbo::Settings settings;
+	settings.width = static_cast<int>(W);
+	settings.height = static_cast<int>(H);
+	settings.internalformat = GL_RGB;
+	settings.numSamples = 2;
+	settings.textureTarget = GL_TEXTURE_2D;
+	ofFbo plain;
+	plain.allocate(settings);
+	ASSERT_TRUE(plain.isAllocated());
+	plain.begin(true);
+	ofClear(0, 0, 0, 1);
+	plain.end();
+
+	auto strokes = [&](ofVec2f c, int frame) {
+		ofSetColor(255, 200, 50);
+		ofCircle(c.x, c.y, 90);
+		ofCircle(ofWrap(c.x + W / 2, 0, W), ofWrap(c.y + H / 2, 0, H), 90);
+		ofRect(0, ofWrap(c.y + H / 3 + frame * 37, 0, H), W, 40);
+	};
+	// Steps across the wrap in x, one across it in z, then a jump and back.
+	const ofVec3f flocks[] = {{-2.0f, 0, 30}, {-0.5f, 0, 34}, {1.0f, 0, 38},     {2.5f, 0, 42},
+	                          {4.0f, 0, 46},  {4.5f, 0, 90},  {21.3f, 0, 42.6f}, {4.0f, 0, 46}};
+	int frame = 0;
+	for (const ofVec3f& flock : flocks) {
+		const ofVec2f c = terrain->getFboTCoordFromWorldPos(flock);
+		fbo->begin(true);
+		terrain->beginPaintForPosition(flock);
+		strokes(c, frame);
+		terrain->drawMaskForPosition(flock);
+		fbo->end();
+
+		plain.begin(true);
+		strokes(c, frame);
+		drawMaskPlainly(terrain->maskTexture, c, W, H);
+		plain.end();
+
+		ofPixels ground;
+		terrain->getGroundTexture().readToPixels(ground);
+		ofPixels expected;
+		plain.readToPixels(expected);
+		ASSERT_EQ(ground.getWidth(), expected.getWidth());
+		int differing = 0;
+		int lit = 0;
+		for (int y = 0; y < expected.getHeight(); y += 2) {
+			for (int x = 0; x < expected.getWidth(); x += 2) {
+				const int g = ground.getColor(x, y).g;
+				if (std::abs(g - expected.getColor(x, y).g) > 6) ++differing;
+				if (g > 0) ++lit;
+			}
+		}
+		EXPECT_EQ(differing, 0) << "frame " << frame;
+		EXPECT_GT(lit, 1000) << "frame " << frame;
+		if (differing > 0) {
+			GLTestContext::saveIfFailed(ground, "terrain_ground_begun");
+			GLTestContext::saveIfFailed(expected, "terrain_ground_plain");
+			break;
+		}
+		++frame;
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, CanvasGL, ::testing::Values(0, 2048), [](const auto& info) {
 	return info.param == 0 ? std::string("Large") : std::string("Fallback");
 });

@@ -42,8 +42,7 @@ void ofGLFrameProfile::openQuery() {
 	current.query = std::move(spareQueries.back());
 	spareQueries.pop_back();
 	// The first query of a context may fail where queries are missing; the pass then counts no samples.
-	while (glGetError() != GL_NO_ERROR) {
-	}
+	while (glGetError() != GL_NO_ERROR) {}
 	glBeginQuery(GL_SAMPLES_PASSED, current.query->get());
 	queryActive = glGetError() == GL_NO_ERROR;
 	if (!queryActive) current.query.reset();

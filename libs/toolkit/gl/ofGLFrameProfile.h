@@ -22,8 +22,8 @@ class ofGLFrameProfile {
 public:
 	enum class Mode {
 		Off,
-		Count,         // draw calls and samples
-		CountAndTime,  // and wall time per pass, with a glFinish at each pass end
+		Count,        // draw calls and samples
+		CountAndTime, // and wall time per pass, with a glFinish at each pass end
 	};
 	struct Pass {
 		std::string name;

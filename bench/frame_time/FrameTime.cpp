@@ -5,7 +5,9 @@
 // copy of the data folder with a scratch config folder: the app saves its settings on exit, and a
 // benchmark must not change the user's.
 #include "AlbumRun.h"
+#include "FrameGuard.h"
 #include "FrameRecorder.h"
+#include "TerrainManager.h"
 #include "ofApp.h"
 #include "ofFileUtils.h"
 #include "ofGLFrameProfile.h"
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,7 +86,7 @@ private:
 
 void usage() {
 	std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
-	                     "                  [--size WIDTH HEIGHT] [--pass-times]\n"
+	                     "                  [--size WIDTH HEIGHT] [--pass-times] [--guard]\n"
 	                     "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
 }
 
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
 	int width = 1400, height = 868;
 	bool album = false;
 	bool passTimes = false;
+	bool guardFrames = false;
 	AlbumRunOptions albumOptions;
 	for (int i = 1; i < argc; ++i) {
 		const std::string arg = argv[i];
@@ -146,6 +150,8 @@ int main(int argc, char** argv) {
 			album = true;
 		} else if (arg == "--pass-times") {
 			passTimes = true;
+		} else if (arg == "--guard") {
+			guardFrames = true;
 		} else if (arg == "--replays" && hasValue) {
 			albumOptions.replays = std::max(1, std::atoi(argv[++i]));
 		} else if (arg == "--seek" && hasValue) {
@@ -206,17 +212,44 @@ int main(int argc, char** argv) {
 	// flushes: whole-frame figures are taken without it unless asked.
 	ofGetGLFrameProfile().setMode(passTimes ? ofGLFrameProfile::Mode::CountAndTime : ofGLFrameProfile::Mode::Count);
 	FrameRecorder recorder;
+	std::unique_ptr<FrameGuard> guard;
+	auto afterFrame = [&](double songTime) {
+		recorder.record(songTime);
+		if (!guardFrames) return;
+		if (!guard) {
+			// The window's and the canvas's samples per pixel, as the driver gave them.
+			GLint windowSamples = 0;
+			glGetIntegerv(GL_SAMPLES, &windowSamples);
+			ofFbo* canvas = TerrainManager::__instance.getFbo();
+			GLint canvasSamples = 0;
+			double canvasPixels = 2048.0 * 4096.0;
+			if (canvas && canvas->isAllocated()) {
+				canvas->bind();
+				glGetIntegerv(GL_SAMPLES, &canvasSamples);
+				canvas->unbind();
+				canvasPixels = static_cast<double>(canvas->getWidth()) * canvas->getHeight();
+			}
+			guard = std::make_unique<FrameGuard>(static_cast<double>(width) * height * std::max(1, windowSamples),
+			                                     canvasPixels * std::max(1, canvasSamples));
+			std::printf("guard: window %d x %d, %d samples per pixel; canvas %.0f pixels, %d samples per pixel\n",
+			            width, height, windowSamples, canvasPixels, canvasSamples);
+		}
+		guard->check(songTime);
+	};
 	int failures = 0;
 	if (album) {
-		albumOptions.afterFrame = [&recorder](double songTime) { recorder.record(songTime); };
+		albumOptions.afterFrame = afterFrame;
 		failures = runAlbum(driver, *app, albumOptions);
 	} else {
 		driver.runFrames(frames, [&] {
-			recorder.record(app->songManager.isLoaded() ? app->songManager.getPosition() * app->songManager.duration
-			                                            : -1.0);
+			afterFrame(app->songManager.isLoaded() ? app->songManager.getPosition() * app->songManager.duration : -1.0);
 		});
 	}
 	ofGetGLFrameProfile().setMode(ofGLFrameProfile::Mode::Off);
+	if (guard) {
+		guard->report();
+		failures += guard->failedFrames();
+	}
 	if (loadDogs >= 0) {
 		ofRemoveListener(ofEvents().update, &load, &SceneLoad::step, OF_EVENT_ORDER_BEFORE_APP);
 	}

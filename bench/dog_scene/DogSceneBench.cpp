@@ -7,12 +7,14 @@
 // BM_SceneFrame60: the application's frame as the dog scene sees it, with 60 dogs, a strong low
 // beat (a new dog with its beam, 200 sparks and 20 spheres) and a lyric word every second: the
 // physics step plus the scene's update is "update"; the scene's draw is "draw" (CPU time to issue
-// it; the tiny window keeps the software rasteriser's pixel work out of it). Counters give the
+// it; the tiny window keeps the software rasteriser's pixel work out of it), and "frame_wall" the
+// wall time of both until a glFinish, so the canvas paint's GL work is in it. Counters give the
 // median and 95th percentile in microseconds, and the ray tests and ground queries per frame.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -170,15 +172,18 @@ void sceneFrames(benchmark::State& state, bool withCanvas) {
 	}
 	LoadedScene load(withCanvas);
 	TerrainManager& terrain = TerrainManager::__instance;
-	std::vector<double> update, draw, rays, queries, dogs;
+	std::vector<double> update, draw, wall, rays, queries, dogs;
 	for (auto _ : state) {
 		const long rays0 = load.world->rayTestCount;
 		const long queries0 = terrain.groundQueryCount;
+		const auto started = std::chrono::steady_clock::now();
 		const double t0 = cpuMicros();
 		load.frame();
 		const double t1 = cpuMicros();
 		if (withCanvas) load.draw();
 		const double t2 = cpuMicros();
+		glFinish();
+		wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
 		update.push_back(t1 - t0);
 		draw.push_back(t2 - t1);
 		rays.push_back(static_cast<double>(load.world->rayTestCount - rays0));
@@ -187,6 +192,7 @@ void sceneFrames(benchmark::State& state, bool withCanvas) {
 	}
 	report(state, "update", update);
 	if (withCanvas) report(state, "draw_cpu", draw);
+	report(state, "frame_wall", wall);
 	state.counters["rays_per_frame_p50"] = percentile(rays, 0.5);
 	state.counters["rays_per_frame_max"] = percentile(rays, 1);
 	state.counters["ground_queries_per_frame_p50"] = percentile(queries, 0.5);

@@ -42,8 +42,8 @@ bool FrameGuard::check(double songTime) {
 		const double layers = pass.samples / (canvas ? canvasLayer : windowLayer);
 		const double bound = canvas ? bounds.canvasLayers : bounds.passLayers;
 		if (layers > bound) {
-			std::snprintf(text, sizeof text, "pass \"%s\" drew %.1f %s layers of samples (bound %.1f)", pass.name.c_str(),
-			              layers, canvas ? "canvas" : "window", bound);
+			std::snprintf(text, sizeof text, "pass \"%s\" drew %.1f %s layers of samples (bound %.1f)",
+			              pass.name.c_str(), layers, canvas ? "canvas" : "window", bound);
 			fail(songTime, text);
 		}
 		if (pass.drawCalls > bounds.passDrawCalls) {

@@ -158,6 +158,7 @@ void canvasPass(benchmark::State& state, Mask mask) {
 			ofVec3f flock = s.frame();
 			auto start = Clock::now();
 			canvas->begin(true);
+			if (mask == Mask::Terrain) s.terrain.beginPaintForPosition(flock);
 			ofSetColor(170, 90, 30);
 			for (int dog = 0; dog < 8; ++dog) {
 				ofVec2f p = s.terrain.getFboTCoordFromWorldPos(flock + ofVec3f(dog - 4.0f, 0, 0));

@@ -70,3 +70,23 @@ void FrameRecorder::report(double windowPixels, bool passTimes) const {
 		            samples.max / windowPixels);
 	}
 }
+
+void FrameRecorder::reportPhases(const std::vector<Phase>& phases) const {
+	for (const Phase& phase : phases) {
+		std::vector<double> millis;
+		double worstAt = -1;
+		double worst = -1;
+		for (size_t i = 0; i < frameMillis.size(); ++i) {
+			if (songTimes[i] < phase.from || songTimes[i] >= phase.to) continue;
+			millis.push_back(frameMillis[i]);
+			if (frameMillis[i] > worst) {
+				worst = frameMillis[i];
+				worstAt = songTimes[i];
+			}
+		}
+		if (millis.empty()) continue;
+		const BenchStats stats = BenchStats::of(millis);
+		std::printf("phase   %-22s median %8.1f ms   p95 %8.1f ms   worst %8.1f ms (song %s)   (%zu frames)\n",
+		            phase.name, stats.p50, stats.p95, stats.max, songTimeText(worstAt).c_str(), millis.size());
+	}
+}

@@ -13,6 +13,13 @@ public:
 	// windowPixels scales the samples column (samples per window pixel).
 	void report(double windowPixels, bool passTimes) const;
 
+	// Whole-frame figures per stretch of song time [from, to), in seconds.
+	struct Phase {
+		const char* name;
+		double from, to;
+	};
+	void reportPhases(const std::vector<Phase>& phases) const;
+
 	int frames() const { return static_cast<int>(frameMillis.size()); }
 
 private:

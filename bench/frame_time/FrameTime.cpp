@@ -86,7 +86,7 @@ private:
 
 void usage() {
 	std::fprintf(stderr, "usage: frame_time [--frames N] [--frame-time SECONDS] [--source none|live|track] [--dogs N]\n"
-	                     "                  [--size WIDTH HEIGHT] [--pass-times] [--guard]\n"
+	                     "                  [--size WIDTH HEIGHT] [--window-samples N] [--pass-times] [--guard]\n"
 	                     "       frame_time --album [--replays N] [--seek SECONDS] [--shots DIR T1,T2,...]\n");
 }
 
@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
 	bool album = false;
 	bool passTimes = false;
 	bool guardFrames = false;
+	int windowSamples = -1;
 	AlbumRunOptions albumOptions;
 	for (int i = 1; i < argc; ++i) {
 		const std::string arg = argv[i];
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
 			passTimes = true;
 		} else if (arg == "--guard") {
 			guardFrames = true;
+		} else if (arg == "--window-samples" && hasValue) {
+			windowSamples = std::clamp(std::atoi(argv[++i]), 0, 16);
 		} else if (arg == "--replays" && hasValue) {
 			albumOptions.replays = std::max(1, std::atoi(argv[++i]));
 		} else if (arg == "--seek" && hasValue) {
@@ -180,6 +183,7 @@ int main(int argc, char** argv) {
 	Scratch scratch;
 	if (!scratch.make()) return 1;
 	ofTestDriver driver(frameTime, width, height);
+	driver.setWindowSamples(windowSamples);
 	auto* app = new ofApp();
 	if (!driver.setup(app)) {
 		std::fprintf(stderr, "frame_time: no window (is DISPLAY set?)\n");

@@ -30,6 +30,7 @@ bool ofTestDriver::setup(ofBaseApp* app) {
 	}
 	framesRun = 0;
 	auto window = std::make_shared<ofAppGLFWWindow>();
+	if (windowSamples >= 0) window->setNumSamples(windowSamples);
 	ofSetupOpenGL(window, width, height, mode);
 	if (!window->isOpen()) {
 		delete app;

@@ -29,6 +29,8 @@ public:
 	ofTestDriver(const ofTestDriver&) = delete;
 	ofTestDriver& operator=(const ofTestDriver&) = delete;
 
+	// Samples per pixel the window asks for (the window's default, 4, unless set before setup).
+	void setWindowSamples(int samples) { windowSamples = samples; }
 	// Takes the app (deleted at exit). Returns false when no window could be made.
 	bool setup(ofBaseApp* app);
 	// Runs up to n frames; stops early once the loop would end (Escape, ofExit...). Returns the
@@ -47,6 +49,7 @@ private:
 	int width;
 	int height;
 	ofWindowMode mode;
+	int windowSamples = -1; // -1: the window's default
 	bool running = false;
 	uint64_t framesRun = 0;
 };

@@ -40,7 +40,9 @@ struct LowerThirdDrawn {
 
 TEST(FirstStart, ShowsTheDogSceneWithoutPanelsAndTheFirstDogWithinFiveSeconds) {
 	// The program reads ../Resources from its own folder: a fresh copy of the project's data there.
-	const fs::path resources = fs::path(ofFilePath::getCurrentExeDir()) / ".." / "Resources";
+	const fs::path bundle = fs::path(ofFilePath::getCurrentExeDir()).parent_path().parent_path();
+	ASSERT_EQ(bundle.filename(), "app_first_start") << "runs from its own bundle, which it refreshes";
+	const fs::path resources = bundle / "Resources";
 	fs::remove_all(resources);
 	fs::copy(fs::path(KELVORY_SOURCE_DIR) / "data", resources, fs::copy_options::recursive);
 	ASSERT_TRUE(fs::exists(resources / "app_settings.xml")) << "the project ships the first start's settings";

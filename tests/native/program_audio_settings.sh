@@ -131,4 +131,6 @@ kill -TERM "$app_pid"
 wait_exit
 lines="$(grep -c "sound server" "$work/app.log" || true)"
 [[ "$lines" -eq 1 ]] || fail "expected one line about the missing sound server, got $lines"
+# The audio libraries' own complaints stay off the terminal.
+if grep -q "^ALSA lib\|RtApi" "$work/app.log"; then fail "the audio libraries printed their own lines"; fi
 echo "settings window, loopback routing, restore on SIGTERM and the run without a server all hold"

@@ -2,6 +2,7 @@
 
 #include "ofLog.h"
 #include "ofMath.h"
+#include "ofRtAudioApi.h"
 
 #include <rtaudio/RtAudio.h>
 
@@ -16,43 +17,10 @@ namespace {
 
 const char* const kModule = "ofRtAudioSoundStream";
 
-struct ApiChoice {
-	RtAudio::Api api = RtAudio::UNSPECIFIED;
-	bool noDevices = false;
-};
-
-// PulseAudio when a server answers, so that device names match the device layer's; otherwise
-// whatever RtAudio picks. Decided once per process: every probe of a missing server or of a
-// machine without sound cards prints lines of its own, and a program without sound should say
-// so once and carry on.
-const ApiChoice& apiChoice() {
-	static const ApiChoice choice = [] {
-		ApiChoice c;
-		try {
-			RtAudio pulse(RtAudio::LINUX_PULSE);
-			pulse.showWarnings(false);
-			if (pulse.getCurrentApi() == RtAudio::LINUX_PULSE && pulse.getDeviceCount() > 0) {
-				c.api = RtAudio::LINUX_PULSE;
-				return c;
-			}
-			RtAudio fallback;
-			fallback.showWarnings(false);
-			c.api = fallback.getCurrentApi();
-			c.noDevices = fallback.getDeviceCount() == 0;
-		} catch (const std::exception& e) {
-			ofLogError(kModule) << e.what();
-			c.noDevices = true;
-		}
-		if (c.noDevices) ofLogWarning(kModule) << "no audio devices found: sound streams stay closed";
-		return c;
-	}();
-	return choice;
-}
-
 std::unique_ptr<RtAudio> makeRtAudio(bool quiet) {
-	if (apiChoice().noDevices) return nullptr;
+	if (!ofRtAudioApi::hasDevices()) return nullptr;
 	try {
-		auto audio = std::make_unique<RtAudio>(apiChoice().api);
+		auto audio = std::make_unique<RtAudio>(ofRtAudioApi::api());
 		audio->showWarnings(!quiet);
 		return audio;
 	} catch (const std::exception& e) {

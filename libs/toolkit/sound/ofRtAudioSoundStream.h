@@ -1,8 +1,7 @@
 #pragma once
 // A sound stream on RtAudio: 32-bit float samples, channels interleaved, one callback per block on
-// RtAudio's audio thread. Uses RtAudio's PulseAudio back end when a PulseAudio server answers at
-// first use, otherwise RtAudio's default back end; device ids index that back end's device list.
-// A machine without any audio device gets one warning, an empty device list and no streams.
+// RtAudio's audio thread, on the back end ofRtAudioApi chose; device ids index that back end's
+// device list. A machine without any audio device gets an empty device list and no streams.
 //
 // A sound server that goes away makes every read and write fail at once, and RtAudio would call
 // back as fast as it can: the stream notices the first failure, stops, and reopenLostStreams()

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ofLog.h"
+#include "ofRtAudioApi.h"
 
 namespace {
 
@@ -32,21 +33,6 @@ void onStreamError(RtAudioError::Type type, const std::string& text) {
 	}
 }
 
-// PulseAudio when a server answers (the device names the rest of the program sees),
-// else RtAudio's own choice. Probed once: every probe of a missing server prints.
-RtAudio::Api outputApi() {
-	static const RtAudio::Api api = [] {
-		try {
-			RtAudio pulse(RtAudio::LINUX_PULSE);
-			pulse.showWarnings(false);
-			if (pulse.getCurrentApi() == RtAudio::LINUX_PULSE && pulse.getDeviceCount() > 0)
-				return RtAudio::LINUX_PULSE;
-		} catch (const std::exception&) {}
-		return RtAudio::UNSPECIFIED;
-	}();
-	return api;
-}
-
 } // namespace
 
 void ofSoundOutputPlayhead::setMasterVolume(float v) { masterVolume.store(v); }
@@ -56,8 +42,9 @@ ofSoundOutputPlayhead::ofSoundOutputPlayhead(std::shared_ptr<const ofSoundPcm> p
 std::unique_ptr<ofSoundOutputPlayhead> ofSoundOutputPlayhead::open(std::shared_ptr<const ofSoundPcm> pcm) {
 	if (!pcm || pcm->empty()) return nullptr;
 	std::unique_ptr<ofSoundOutputPlayhead> head(new ofSoundOutputPlayhead(std::move(pcm)));
+	if (!ofRtAudioApi::hasDevices()) return nullptr;
 	try {
-		auto dac = std::make_unique<RtAudio>(outputApi());
+		auto dac = std::make_unique<RtAudio>(ofRtAudioApi::api());
 		dac->showWarnings(false);
 		if (dac->getDeviceCount() == 0) return nullptr;
 		RtAudio::StreamParameters params;

@@ -6,6 +6,7 @@
 
 #include "ofLog.h"
 #include "ofMp3Decoder.h"
+#include "ofRtAudioApi.h"
 #include "ofSoundClockPlayhead.h"
 #include "ofSoundOutputPlayhead.h"
 #include "ofSoundSpectrum.h"
@@ -30,8 +31,9 @@ float masterVolume = 1.0f;
 std::unique_ptr<ofSoundPlayhead> makePlayhead(const std::shared_ptr<const ofSoundPcm>& pcm) {
 	if (factory()) return factory()(pcm);
 	if (auto out = ofSoundOutputPlayhead::open(pcm)) return out;
+	// Without any device at all the program's device layer has told the user already.
 	static bool told = false;
-	if (!told) {
+	if (!told && ofRtAudioApi::hasDevices()) {
 		told = true;
 		ofLogWarning("ofSoundPlayer") << "play(): no audio output device opened, playing silently on the clock";
 	}

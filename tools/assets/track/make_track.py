@@ -7,6 +7,7 @@ A dark, warm electronic piece in A minor at 96 BPM, 229.2 s long (see song_plan.
   - hi-hats of noise shaped to 2.9 - 4.9 kHz (and a little air above),
   - detuned saw pads, a soft arpeggio, a hiss riser, and the lyric words spoken by
     espeak-ng where their timeline events fire,
+  - a half-time kick through the intro from its second bar, four on the floor from the verse,
   - one-beat stops (level drops) and two kick-less stretches of more than 3 s.
 It also writes the beat onsets it placed, the ground truth for the beat detector:
 kick_times.txt, mid_times.txt, high_times.txt (seconds, one a line) beside this script.
@@ -144,7 +145,11 @@ def score():
         else:
             hats.append(beat_time(b, 0.5))
     for b in beats_in({'intro'}):
-        if b // 4 >= 4:
+        bar, beat = divmod(b, 4)
+        # A half-time kick from the second bar: the first dogs come within seconds of the start.
+        if bar >= plan.INTRO_KICK_BAR and beat in (0, 2):
+            kicks.append(beat_time(b))
+        if bar >= 4:
             hats.append(beat_time(b, 0.5))
     keep = lambda ts: sorted(t for t in ts if not stopped(t) and t < plan.TRACK_SECONDS - 1)
     return (keep(kicks), keep(claps), sorted((t, bar) for t, bar in stabs if not stopped(t)),

@@ -22,7 +22,7 @@ def heard_at(song_time):
 
 # Sections in bars: (first bar, bar after the last, name).
 SECTIONS = [
-    (0, 8, 'intro'),        # 0-20 s: pads, a quiet arp, hats from bar 4
+    (0, 8, 'intro'),        # 0-20 s: pads, a quiet arp, a half-time kick from 2.5 s, hats from bar 4
     (8, 24, 'verse'),       # 20-60 s: kick, bass, claps, hats
     (24, 32, 'chorus'),     # 60-80 s: stabs and open hats on top
     (32, 34, 'breakdown'),  # 80-85 s: pads and voice, no kick
@@ -33,6 +33,10 @@ SECTIONS = [
     (70, 86, 'chorus'),     # 175-215 s
     (86, 92, 'outro'),      # 215-229.2 s: pads fade out
 ]
+
+# The intro's half-time kick starts here (2.5 s): dogs arrive on low beats, so the show starts
+# with the first bar after the pads' entry rather than with the verse.
+INTRO_KICK_BAR = 1
 
 # Beats on which everything stops for one beat: level drops for amplitude events.
 STOP_BEATS = [95, 191, 239, 319]  # last beats of bars 23, 47, 59 and 79

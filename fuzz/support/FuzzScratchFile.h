@@ -12,7 +12,7 @@
 class FuzzScratchFile {
 public:
 	FuzzScratchFile(const std::string& stem, const std::string& extension, const uint8_t* data, size_t size)
-	        : path("/tmp/" + stem + "_" + std::to_string(::getpid()) + extension) {
+	    : path("/tmp/" + stem + "_" + std::to_string(::getpid()) + extension) {
 		std::ofstream out(path, std::ios::binary | std::ios::trunc);
 		out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 	}

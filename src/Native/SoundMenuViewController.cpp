@@ -2,6 +2,7 @@
 
 #include "AudioDeviceManager.h"
 #include "GtkRuntime.h"
+#include "InputType.h"
 #include "ProgramLog.h"
 #include "UriOpener.h"
 
@@ -271,7 +272,7 @@ void SoundMenuViewController::audioSourceClicked() {
 	ProgramLog(ProgramLog::To::System) << ProgramLog::format("audioSourceClicked, %s live input: %i",
 	                                                         gtk_button_get_label(audioSourceButton), live ? 1 : 0);
 	if (actions.onInputTypeChange) {
-		actions.onInputTypeChange(live ? 0 : 1);
+		actions.onInputTypeChange(toNumber(live ? InputType::LiveInput : InputType::AlbumTrack));
 	}
 }
 

@@ -15,7 +15,7 @@
 class SoundMenuViewController {
 public:
 	struct AppActions {
-		std::function<void(int type)> onInputTypeChange; // 0 live input, 1 album track
+		std::function<void(int type)> onInputTypeChange; // an InputType's number
 		std::function<void()> replaySongButtonClicked;
 	};
 

@@ -1,6 +1,6 @@
 #pragma once
-// The audio source the visuals follow. The numbers are what the settings window, the head scene's
-// buttons and ofApp::inputType store.
+// The audio source the visuals follow. The numbers are what the settings window passes, the head
+// scene's buttons queue and ofApp::inputType stores.
 #include <optional>
 
 enum class InputType : int { LiveInput = 0, AlbumTrack = 1 };

@@ -200,8 +200,8 @@ struct DualQuaternionMethod {
 	}
 };
 
-// Points without influences keep their place; the link mode picks stacking or blending once per
-// call, so the per-point work is the method's alone.
+// The one loop over the points: a point without influences keeps its place, the others move by
+// the method, stacked in the additive link mode and blended in the others.
 template <class Method>
 void skinPoints(fbx::LinkMode mode, const ofxFBXInfluenceTable& table, const typename Method::Transform* transforms,
                 const fbx::Vector4* source, fbx::Vector4* out) {

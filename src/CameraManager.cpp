@@ -1,8 +1,8 @@
 #include "CameraManager.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "ProgramLog.h"
 #include "TerrainManager.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -52,7 +52,7 @@ void CameraManager::defaults() {
 void CameraManager::setup() {
 	cam.setNearClip(0.1f);
 	cam.setFarClip(60000);
-	std::cout << " Cam Manager :: fov: " << cam.getFov() << std::endl;
+	ProgramLog() << " Cam Manager :: fov: " << cam.getFov();
 	cam.setFov(45);
 }
 

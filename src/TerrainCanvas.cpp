@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
 #include "ofMath.h"
+#include "ProgramLog.h"
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
@@ -127,10 +126,12 @@ bool TerrainCanvas::allocate(int w, int h) {
 
 void TerrainCanvas::setup() {
 	bool allocated = allocate(kWidth, kHeight);
-	std::fprintf(stderr, "TerrainManager :: fbo first try is allocated %i\n", allocated ? 1 : 0);
+	ProgramLog(ProgramLog::To::System) << ProgramLog::format("TerrainManager :: fbo first try is allocated %i",
+	                                                         allocated ? 1 : 0);
 	if (!allocated) {
 		allocated = allocate(kWidth, kFallbackHeight);
-		std::fprintf(stderr, "TerrainManager :: fbo second try is allocated %i\n", allocated ? 1 : 0);
+		ProgramLog(ProgramLog::To::System)
+		        << ProgramLog::format("TerrainManager :: fbo second try is allocated %i", allocated ? 1 : 0);
 	}
 
 	if (fbo.isAllocated()) {
@@ -147,7 +148,7 @@ void TerrainCanvas::setup() {
 		canvas.unbind();
 	}
 	setupWindowResolve();
-	std::cout << "fbo dims: " << static_cast<float>(width) << " x " << static_cast<float>(height) << std::endl;
+	ProgramLog() << "fbo dims: " << static_cast<float>(width) << " x " << static_cast<float>(height);
 
 	loadMask();
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "CameraManager.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
+#include "ProgramLog.h"
 
 namespace {
 
@@ -31,12 +31,12 @@ void WordSmith::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) { world = std
 void WordSmith::load(std::string file) {
 	words.clear();
 	if (!svgDoc.loadFile(file)) {
-		std::cout << "WordSmith :: load : could not read " << file << std::endl;
+		ProgramLog() << "WordSmith :: load : could not read " << file;
 		svgDoc.clear();
 		return;
 	}
 	if (!svgDoc.tagExists("svg") || !svgDoc.pushTag("svg")) {
-		std::cout << "WordSmith :: load : no svg element in " << file << std::endl;
+		ProgramLog() << "WordSmith :: load : no svg element in " << file;
 		return;
 	}
 	readWords(file);
@@ -69,13 +69,13 @@ void WordSmith::readWords(const std::string& file) {
 		words.push_back(std::move(word));
 	}
 	if (skipped > 0) {
-		std::cout << "WordSmith :: load : left out " << skipped << " rectangles without a usable position or size in "
-		          << file << std::endl;
+		ProgramLog() << "WordSmith :: load : left out " << skipped
+		             << " rectangles without a usable position or size in " << file;
 	}
 }
 
 void WordSmith::addWord(std::string name, std::string text, ofVec3f pos, float scale) {
-	std::cout << "WordSmith :: addWord : about to add word " << text << std::endl;
+	ProgramLog() << "WordSmith :: addWord : about to add word " << text;
 
 	// Rectangles as centre and size, scaled.
 	std::vector<ofRectangle> kept;

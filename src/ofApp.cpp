@@ -4,7 +4,10 @@
 #include "Doggies/DogScene.h"
 #include "GtkRuntime.h"
 #include "Head/HeadScene.h"
+#include "InputType.h"
 #include "MainMenuController.h"
+#include "ProgramLog.h"
+#include "SceneType.h"
 #include "SoundMenuViewController.h"
 #include "TerrainManager.h"
 #include "ofGLFrameProfile.h"
@@ -15,7 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <optional>
 
 float ofApp::deltaTime = 1.0f / 60.0f;
 int ofApp::sceneType = 0;
@@ -41,6 +44,33 @@ ofApp::~ofApp() = default;
 
 //--------------------------------------------------------------
 void ofApp::setup() {
+	resetViewState();
+	setupRenderer();
+	setupPhysicsWorld();
+	CameraManager::__instance.setupParams();
+	// Both detectors come before anything that may open the live input.
+	setupDetectors();
+
+	userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
+	userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
+
+	songManager.load("events.xml");
+
+	setupNativeWindows();
+
+	bDrawPhysicsDebug = false;
+	glEnable(GL_NORMALIZE);
+	CameraManager::__instance.setup();
+	background.setup();
+
+	kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
+	restoreDetectorPanels();
+	songManager.addListener(this);
+
+	chooseStartingSource();
+}
+
+void ofApp::resetViewState() {
 	bCursorShown = false;
 	bDrawInfo = false;
 	bDevMode = userIsDeveloper();
@@ -49,58 +79,54 @@ void ofApp::setup() {
 
 	ofSetDataPathRoot("../Resources/");
 	beatDetection = nullptr;
+}
 
+void ofApp::setupRenderer() {
 	ofDisableArbTex();
 	ofSetFrameRate(62);
 	ofSetVerticalSync(true);
 	ofBackground(0, 0, 0, 255);
+}
 
+void ofApp::setupPhysicsWorld() {
 	world = std::make_shared<ofxBulletWorldRigid>();
 	world->setup();
 	world->disableCollisionEvents();
 	world->disableMousePickingEvents();
 	world->setCamera(CameraManager::__instance.getCamera());
 	world->setGravity(ofVec3f(0, -29.8f, 0));
+}
 
-	CameraManager::__instance.setupParams();
-
-	// Both detectors come before anything that may open the live input.
-	liveBeatDetection.setup(0);
+void ofApp::setupDetectors() {
+	liveBeatDetection.setup(BeatDetection::Mode::LiveInput);
 	liveBeatDetection.loadSettings("fftSettings.xml");
-	mp3BeatDetection.setup(1);
+	mp3BeatDetection.setup(BeatDetection::Mode::AlbumTrack);
 	mp3BeatDetection.loadSettings("mp3Settings.xml");
+}
 
-	userDefaults = std::make_unique<UserDefaults>(UserDefaults::standardPath());
-	userDefaults->registerDefaults(UserDefaultsManager::defaultValues());
-
-	songManager.load("events.xml");
-
+void ofApp::setupNativeWindows() {
 	mainMenuController = std::make_unique<MainMenuController>(MainMenuController::Actions{
 	        [this] { onAudioSettingsSelected(); }, [this] { onFullScreenSelected(); }, [] { ofExit(0); }});
 	soundMenuViewController = SoundMenuViewController::create(
 	        ofToDataPath("", true), *this,
 	        {[this](int type) { onInputTypeChange(type); }, [this] { replaySongButtonClicked(); }});
-	if (soundMenuViewController) {
-		audioRouting.setRouter(&soundMenuViewController->router());
-		// Loading the view selects the system's default input and opens the live input.
-		if (soundMenuViewController->loadView()) {
-			mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
-			soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20,
-			                                          ofGetWindowPositionY() + ofGetHeight() - 20);
-			ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
-		} else {
-			audioRouting.setRouter(nullptr);
-			soundMenuViewController.reset();
-		}
+	if (!soundMenuViewController) {
+		return;
 	}
+	audioRouting.setRouter(&soundMenuViewController->router());
+	// Loading the view selects the system's default input and opens the live input.
+	if (soundMenuViewController->loadView()) {
+		mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
+		soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20,
+		                                          ofGetWindowPositionY() + ofGetHeight() - 20);
+		ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
+	} else {
+		audioRouting.setRouter(nullptr);
+		soundMenuViewController.reset();
+	}
+}
 
-	bDrawPhysicsDebug = false;
-	glEnable(GL_NORMALIZE);
-	CameraManager::__instance.setup();
-	background.setup();
-
-	kd::Utils::loadAppSettings(ofToDataPath("app_settings.xml", true));
-
+void ofApp::restoreDetectorPanels() {
 	// Both detector panels share one stored state.
 	for (BeatDetection* detector : {&liveBeatDetection, &mp3BeatDetection}) {
 		if (kd::Utils::getAppSettingI("bFFTPanelMin", 0) != 0) {
@@ -114,21 +140,23 @@ void ofApp::setup() {
 		detector->panel.bringIntoWindow(); // a stored position may lie off this screen
 		detector->addListener(this);
 	}
+}
 
-	songManager.addListener(this);
-
-	if (soundMenuViewController) {
-		const bool launch = userDefaults->boolForKey("UD_B_KV_LaunchAtStartup");
-		const bool live = userDefaults->boolForKey("UD_B_KV_UseLiveAudioInput");
-		soundMenuViewController->checkLaunchBox(launch);
-		soundMenuViewController->setAudioButton(live);
-		if (launch) {
-			soundMenuViewController->showWindow();
-		} else {
-			soundMenuViewController->hideWindow();
-		}
-		onInputTypeChange(live ? 0 : 1);
+void ofApp::chooseStartingSource() {
+	// Without the settings window no source is chosen and no scene is built.
+	if (!soundMenuViewController) {
+		return;
 	}
+	const bool launch = userDefaults->boolForKey("UD_B_KV_LaunchAtStartup");
+	const bool live = userDefaults->boolForKey("UD_B_KV_UseLiveAudioInput");
+	soundMenuViewController->checkLaunchBox(launch);
+	soundMenuViewController->setAudioButton(live);
+	if (launch) {
+		soundMenuViewController->showWindow();
+	} else {
+		soundMenuViewController->hideWindow();
+	}
+	onInputTypeChange(toNumber(live ? InputType::LiveInput : InputType::AlbumTrack));
 }
 
 //--------------------------------------------------------------
@@ -166,7 +194,7 @@ void ofApp::update() {
 		scene->update(deltaTime);
 	}
 
-	CameraManager::__instance.bTerrainFollow = sceneType == 0;
+	CameraManager::__instance.bTerrainFollow = sceneType == toNumber(SceneType::Dog);
 	CameraManager::__instance.update(deltaTime);
 
 	background.update(deltaTime);
@@ -283,7 +311,7 @@ void ofApp::saveCapture() {
 
 //--------------------------------------------------------------
 void ofApp::exit() {
-	std::cerr << "Kelvory :: exit() ********************************* " << std::endl;
+	ProgramLog(ProgramLog::To::System) << "Kelvory :: exit() ********************************* ";
 	scenes.clear();
 	TerrainManager::__instance.exit();
 
@@ -335,60 +363,84 @@ BaseScene* ofApp::activeScene() const {
 
 std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
 	std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
-	if (type == 1) {
+	if (type == toNumber(InputType::AlbumTrack)) {
 		list.push_back(std::make_shared<HeadScene>());
 	}
 	return list;
 }
 
 void ofApp::onInputTypeChange(int type) {
-	std::cout << "****** Audio Type Changed *******" << std::endl;
+	ProgramLog() << "****** Audio Type Changed *******";
 	if (type < 0) {
-		std::cout << "new input type is less then 0 returning" << std::endl;
+		ProgramLog() << "new input type is less then 0 returning";
+		return;
+	}
+	const std::optional<InputType> source = inputTypeFromNumber(type);
+	if (!source) {
+		ofLogWarning("ofApp") << "onInputTypeChange : no audio source has the number " << type
+		                      << "; the source and the scenes stay as they are";
 		return;
 	}
 	inputType = type;
 	if (soundMenuViewController) {
-		soundMenuViewController->setAudioButton(type == 0);
+		soundMenuViewController->setAudioButton(*source == InputType::LiveInput);
 	}
+	switchDetectorAndTrack(*source);
+	rebuildSceneList(*source);
+	resetCameraRig();
+	setupScenes();
+	rebuildScenePanel();
+	if (BaseScene* scene = activeScene()) {
+		scene->activate();
+	}
+}
 
-	if (type == 1) {
+void ofApp::switchDetectorAndTrack(InputType source) {
+	if (source == InputType::AlbumTrack) {
 		beatDetection = &mp3BeatDetection;
 		if (!songManager.isLoaded()) {
 			songManager.loadSound("05_Emberlit_master3.mp3");
 		}
+		// Choosing the track again restarts it from the beginning, every timeline event unfired.
 		songManager.reset();
 		songManager.play();
 		songManager.setPositionSeconds(0);
-	} else if (type == 0) {
+	} else {
 		if (songManager.isLoaded()) {
 			songManager.unloadSound();
 		}
 		beatDetection = &liveBeatDetection;
 	}
+}
 
+void ofApp::rebuildSceneList(InputType source) {
 	scenes.clear();
-	CameraManager& rig = CameraManager::__instance;
-	if (type == 1) {
-		rig.setCamShot(1);
-		sceneType = songManager.getPosition() > 0.3f ? 1 : 0;
-	} else if (type == 0) {
-		rig.setCamShot(1);
-		sceneType = 0;
+	CameraManager::__instance.setCamShot(1);
+	if (source == InputType::AlbumTrack) {
+		sceneType = toNumber(songManager.getPosition() > 0.3f ? SceneType::Head : SceneType::Dog);
+	} else {
+		sceneType = toNumber(SceneType::Dog);
 	}
-	scenes = createScenes(type);
+	scenes = createScenes(toNumber(source));
+}
 
+void ofApp::resetCameraRig() {
+	CameraManager& rig = CameraManager::__instance;
 	rig.defaults();
 	rig.setTarget(ofVec3f(2, 20, 0), ofVec3f(0, 1, 0), false);
 	rig.setLookAtTarget(ofVec3f(2, 20, 2));
 	rig.setLookAtTargetImmediately();
+}
 
+void ofApp::setupScenes() {
 	for (auto& scene : scenes) {
 		scene->setup(world);
 		scene->setupParams();
 		scene->setBeatDetection(beatDetection);
 	}
+}
 
+void ofApp::rebuildScenePanel() {
 	gui.reset();
 	gui = std::make_shared<ofxControlPanel>();
 	gui->setup("Dogs Settings", ofGetWidth() - 340, 20, 320, 600, true, false);
@@ -396,6 +448,7 @@ void ofApp::onInputTypeChange(int type) {
 		scene->setupGui(gui.get());
 	}
 	gui->loadSettings("settings.xml");
+	// The stored placement wins over the one given at setup.
 	if (kd::Utils::getAppSettingI("bAppPanelMin", 0) != 0) {
 		gui->setMinimized(true);
 	}
@@ -404,15 +457,11 @@ void ofApp::onInputTypeChange(int type) {
 	}
 	gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
 	gui->bringIntoWindow();
-
-	if (BaseScene* scene = activeScene()) {
-		scene->activate();
-	}
 }
 
 void ofApp::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }
 
-void ofApp::replaySongButtonClicked() { inputTypeQueue = 1; }
+void ofApp::replaySongButtonClicked() { inputTypeQueue = toNumber(InputType::AlbumTrack); }
 
 void ofApp::onFullScreenSelected() { ofToggleFullscreen(); }
 
@@ -445,42 +494,54 @@ void ofApp::beatEvent(int code, BinRect const* band) {
 
 //--------------------------------------------------------------
 void ofApp::songEvent(SongEvent& event) {
-	std::cout << "ofApp::songEvent" << std::endl;
-	if (event.type == 1) {
-		CameraManager& rig = CameraManager::__instance;
-		rig.setCamShot(event.value);
-		if (event.value >= 4) {
-			rig.setCamOffset(event.pos);
-			rig.setLookAtOffset(event.lookAt);
-			rig.setLookAtTargetToTarget();
-			if (event.value == 5) {
-				rig.setTargetImmediately();
-				rig.setLookAtTargetImmediately();
-			}
-			if (event.amount >= 0) {
-				rig.setLerpAmnt(event.amount);
-			}
-		}
-		return;
-	}
-	if (event.type == 2) {
-		const int newScene = event.value;
-		if (newScene != sceneType) {
-			if (sceneType == 0) {
-				TerrainManager::__instance.breakApart();
-			}
-			if (BaseScene* old = activeScene()) {
-				old->deactivate();
-			}
-			sceneType = newScene;
-			if (BaseScene* scene = activeScene()) {
-				scene->activate();
-			}
-		}
-		return;
+	ProgramLog() << "ofApp::songEvent";
+	switch (event.kind()) {
+		case SongEventType::CameraShot:
+			applyCameraShot(event);
+			return;
+		case SongEventType::SceneSwitch:
+			switchScene(event.value);
+			return;
+		default:
+			break;
 	}
 	if (BaseScene* scene = activeScene()) {
 		scene->songEvent(event);
+	}
+}
+
+void ofApp::applyCameraShot(const SongEvent& event) {
+	CameraManager& rig = CameraManager::__instance;
+	rig.setCamShot(event.value);
+	// Shots below 4 are the rig's own; from 4 on the event places the camera.
+	if (event.value < 4) {
+		return;
+	}
+	rig.setCamOffset(event.pos);
+	rig.setLookAtOffset(event.lookAt);
+	rig.setLookAtTargetToTarget();
+	if (event.value == 5) {
+		rig.setTargetImmediately();
+		rig.setLookAtTargetImmediately();
+	}
+	if (event.amount >= 0) { // -1: the event keeps the current lerp factor
+		rig.setLerpAmnt(event.amount);
+	}
+}
+
+void ofApp::switchScene(int newScene) {
+	if (newScene == sceneType) {
+		return;
+	}
+	if (sceneType == toNumber(SceneType::Dog)) {
+		TerrainManager::__instance.breakApart();
+	}
+	if (BaseScene* old = activeScene()) {
+		old->deactivate();
+	}
+	sceneType = newScene;
+	if (BaseScene* scene = activeScene()) {
+		scene->activate();
 	}
 }
 

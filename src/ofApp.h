@@ -9,6 +9,7 @@
 #include "BeatDetection/BeatDetection.h"
 #include "BeatDetection/BeatDetectionControl.h"
 #include "BeatDetection/BeatListener.h"
+#include "InputType.h"
 #include "SongManager.h"
 #include "ofxControlPanel.h"
 #include "UserDefaults.h"
@@ -46,7 +47,8 @@ public:
 
 	void updateSound();
 
-	// Switches the audio source (0 live input, 1 album track) and rebuilds the scene list.
+	// Switches the audio source to InputType's number `type` and rebuilds the scene list; a
+	// negative number or one that no source has is refused with a log line.
 	void onInputTypeChange(int type);
 	static void onInputTypeChangeQueued(int type);
 	void replaySongButtonClicked();
@@ -92,9 +94,9 @@ public:
 	std::unique_ptr<SoundMenuViewController> soundMenuViewController;
 
 	static float deltaTime;
-	static int sceneType;
-	static int inputType;
-	static int inputTypeQueue;
+	static int sceneType;      // a SceneType's number, or an index outside the list: no scene is active
+	static int inputType;      // an InputType's number
+	static int inputTypeQueue; // -1, or the InputType number the end of the next update applies
 	static ofVec2f mouseScreenPos;
 	static ofVec2f mouseScreenPrevPos;
 	static float lastTimeMouseWasGoodToMe;
@@ -108,6 +110,26 @@ protected:
 	virtual std::vector<std::shared_ptr<BaseScene>> createScenes(int type);
 
 private:
+	// The steps of setup, in order.
+	void resetViewState();
+	void setupRenderer();
+	void setupPhysicsWorld();
+	void setupDetectors();
+	void setupNativeWindows();
+	void restoreDetectorPanels();
+	void chooseStartingSource();
+
+	// The steps of onInputTypeChange, in order.
+	void switchDetectorAndTrack(InputType source);
+	void rebuildSceneList(InputType source);
+	void resetCameraRig();
+	void setupScenes();
+	void rebuildScenePanel();
+
+	// The song events that do not reach the scenes.
+	void applyCameraShot(const SongEvent& event);
+	void switchScene(int newScene);
+
 	void noteMouseActivity(int x, int y);
 	void saveCapture();
 };

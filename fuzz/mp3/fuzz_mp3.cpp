@@ -2,27 +2,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
+#include "../support/FuzzScratchFile.h"
 #include "ofMp3Decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-	static const std::string path = "/tmp/fuzz_mp3_" + std::to_string(::getpid()) + ".mp3";
-	{
-		std::ofstream out(path, std::ios::binary | std::ios::trunc);
-		out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-	}
+	const FuzzScratchFile file("fuzz_mp3", ".mp3", data, size);
 	ofMp3Decoder decoder;
 	ofSoundPcm pcm;
-	if (decoder.decode(path, pcm)) {
+	if (decoder.decode(file.path, pcm)) {
 		for (float sample : pcm.samples) {
 			if (!std::isfinite(sample)) std::abort();
 		}
 	}
-	std::remove(path.c_str());
 	return 0;
 }

@@ -1,11 +1,10 @@
 #include "AudioDevice.h"
 
 #include "AudioObjectFunctions.h"
+#include "ProgramLog.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <vector>
 
 namespace {
@@ -130,12 +129,12 @@ float AudioDevice::getVolume() const {
 	if (!readStereoPair(pair, &count)) return 0.0f;
 	float v = 0.0f;
 	if (readVolume(kAudioObjectPropertyElementMaster, &v)) {
-		if (!isInput) std::printf("Returning the volume master %f\n", v);
+		if (!isInput) ProgramLog() << ProgramLog::format("Returning the volume master %f", v);
 		return v;
 	}
 	for (int i = 0; i < std::min(count, 2); ++i) {
 		if (readVolume(pair[i], &v)) {
-			if (!isInput) std::printf("Returning the volume for channel %d %f\n", i, v);
+			if (!isInput) ProgramLog() << ProgramLog::format("Returning the volume for channel %d %f", i, v);
 			return v;
 		}
 	}
@@ -197,6 +196,6 @@ bool AudioDevice::setSampleRate(double rate) {
 	                                         kAudioObjectPropertyElementMaster};
 	if (!AudioObjectHasProperty(id, &address)) return false;
 	if (AudioObjectSetPropertyData(id, &address, 0, nullptr, sizeof rate, &rate) == kAudioHardwareNoError) return true;
-	std::cout << "SetSamplerate Failed for " << getName() << std::endl;
+	ProgramLog() << "SetSamplerate Failed for " << getName();
 	return false;
 }

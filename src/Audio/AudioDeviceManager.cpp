@@ -1,9 +1,8 @@
 #include "AudioDeviceManager.h"
 
 #include "AudioObjectFunctions.h"
+#include "ProgramLog.h"
 
-#include <cstdio>
-#include <iostream>
 #include <utility>
 
 AudioDevice AudioDeviceManager::dummy;
@@ -27,7 +26,7 @@ unsigned long AudioDeviceManager::getDefaultDeviceId(bool isInput) {
 	std::uint32_t size = sizeof id;
 	const OSStatus status = AudioObjectGetPropertyData(kAudioObjectSystemObject, &address, 0, nullptr, &size, &id);
 	if (status != kAudioHardwareNoError || size != sizeof id) {
-		std::printf("Error getting default %s device.\n", isInput ? "Input" : "Output");
+		ProgramLog() << ProgramLog::format("Error getting default %s device.", isInput ? "Input" : "Output");
 		return 0xFFFFFFFF;
 	}
 	return id;
@@ -39,8 +38,8 @@ bool AudioDeviceManager::setDefaultDevice(unsigned long id, bool isInput) {
 	const OSStatus status =
 	        AudioObjectSetPropertyData(kAudioObjectSystemObject, &address, 0, nullptr, sizeof device, &device);
 	if (status != kAudioHardwareNoError) {
-		std::printf("Error in AudioObjectSetPropertyData: kAudioHardwarePropertyDefaultOutputDevice: %d\n",
-		            int(status));
+		ProgramLog() << ProgramLog::format(
+		        "Error in AudioObjectSetPropertyData: kAudioHardwarePropertyDefaultOutputDevice: %d", int(status));
 		return false;
 	}
 	return true;
@@ -79,7 +78,7 @@ AudioDevice AudioDeviceManager::getAudioDevice(unsigned long id, bool isInput) {
 	for (const AudioDevice& device : getAudioDevices(isInput)) {
 		if (device.id == id) return device;
 	}
-	std::cout << "Warning could not find device with id " << id << std::endl;
+	ProgramLog() << "Warning could not find device with id " << id;
 	return dummy;
 }
 
@@ -87,7 +86,7 @@ AudioDevice AudioDeviceManager::getAudioDevice(std::string name, bool isInput) {
 	for (const AudioDevice& device : getAudioDevices(isInput)) {
 		if (device.getName().find(name) != std::string::npos) return device;
 	}
-	std::cout << "Warning could not find device with name " << name << std::endl;
+	ProgramLog() << "Warning could not find device with name " << name;
 	return dummy;
 }
 

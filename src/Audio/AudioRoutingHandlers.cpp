@@ -2,10 +2,10 @@
 
 #include "AudioDeviceManager.h"
 #include "LoopbackRouter.h"
+#include "ProgramLog.h"
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 
 namespace {
 
@@ -29,12 +29,11 @@ void AudioRoutingHandlers::onAudioInputDeviceSelected(unsigned long id) {
 	AudioDevice device = AudioDeviceManager::getAudioDevice(id, true);
 	const std::string name = device.getName();
 	const double rate = device.getSampleRate();
-	std::cout << "ofApp :: onAudioInputDeviceSelected : trying to set it to " << name << " sample rate: " << rate
-	          << std::endl;
+	ProgramLog() << "ofApp :: onAudioInputDeviceSelected : trying to set it to " << name << " sample rate: " << rate;
 	if (isRealDevice(device, name)) {
 		detector.setInputDevice(name, int(rate));
 	} else {
-		std::cout << "ofApp :: onAudioInputDeviceSelected : no input device, live input stays closed" << std::endl;
+		ProgramLog() << "ofApp :: onAudioInputDeviceSelected : no input device, live input stays closed";
 	}
 	detector.setFFTInputMult(3.0f);
 	onAudioInputVolumeChanged();
@@ -63,8 +62,7 @@ void AudioRoutingHandlers::onAudioReRouteOutputDeviceSelected(unsigned long id) 
 	AudioDevice device = AudioDeviceManager::getAudioDevice(id, false);
 	const std::string name = device.getName();
 	if (!isRealDevice(device, name)) {
-		std::cout << "ofApp :: onAudioReRouteOutputDeviceSelected : no output device, the pass-through stays closed"
-		          << std::endl;
+		ProgramLog() << "ofApp :: onAudioReRouteOutputDeviceSelected : no output device, the pass-through stays closed";
 		onAudioReRouteOutputDeviceClose();
 		return;
 	}
@@ -107,8 +105,8 @@ void AudioRoutingHandlers::compensateBeatDetectionForVolume(unsigned long id, bo
 
 	AudioDevice real = AudioDeviceManager::getAudioDevice(realId, false);
 	const bool hasMaster = real.hasVolumeMaster();
-	std::cout << "output = " << real.getName() << " has master = " << (hasMaster ? 1 : 0)
-	          << " master vol = " << real.getVolumeMaster() << std::endl;
+	ProgramLog() << "output = " << real.getName() << " has master = " << (hasMaster ? 1 : 0)
+	             << " master vol = " << real.getVolumeMaster();
 	int n = 0;
 	float s = 0.0f;
 	if (hasMaster) {

@@ -2,13 +2,12 @@
 
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
+#include "ProgramLog.h"
 #include "SerialQueue.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -104,8 +103,9 @@ void LoopbackRouter::changeInputDevice(unsigned long id) {
 	if (!active) {
 		return;
 	}
-	std::fprintf(stderr, "Menu :: input ID = %i with name %s\n", int(id),
-	             AudioDeviceManager::getAudioDevice(id, true).getName().c_str());
+	ProgramLog(ProgramLog::To::System) << ProgramLog::format(
+	        "Menu :: input ID = %i with name %s", int(id),
+	        AudioDeviceManager::getAudioDevice(id, true).getName().c_str());
 	inputDeviceID = id == 0 ? AudioDeviceManager::getDefaultDeviceId(true) : id;
 	setDefaultDeviceIfChanged(inputDeviceID, true);
 
@@ -147,7 +147,7 @@ void LoopbackRouter::changeOutputDevice(unsigned long id) {
 	const bool inLoop = isDeviceSoundFlower(inputDeviceID, true);
 	if (inLoop) {
 		const double rate = AudioDeviceManager::getDeviceSampleRate(chosen, false);
-		std::fprintf(stderr, "Trying to set the sample rate to %f\n", rate);
+		ProgramLog(ProgramLog::To::System) << ProgramLog::format("Trying to set the sample rate to %f", rate);
 		const unsigned long twin = loopbackTwin(inputDeviceID);
 		for (AudioDevice device : {AudioDeviceManager::getAudioDevice(inputDeviceID, true),
 		                           AudioDeviceManager::getAudioDevice(twin, false)}) {
@@ -180,7 +180,7 @@ void LoopbackRouter::setInputVolume(float volume) {
 	if (!active) {
 		return;
 	}
-	std::fprintf(stderr, "Setting the input volume to %f\n", volume);
+	ProgramLog(ProgramLog::To::System) << ProgramLog::format("Setting the input volume to %f", volume);
 	AudioDeviceManager::setDeviceVolumeMaster(inputDeviceID, true, volume);
 	AudioDeviceManager::setDeviceVolumeChannels(inputDeviceID, true, volume);
 	app.onAudioInputVolumeChanged();
@@ -203,7 +203,8 @@ void LoopbackRouter::addAudioOutputVolumeListeners(unsigned long id) {
 	        },
 	        &volumeListenerToken);
 	if (status != kAudioHardwareNoError) {
-		std::fprintf(stderr, "Error %ld returned from AudioObjectAddPropertyListenerBlock\n", long(status));
+		ProgramLog(ProgramLog::To::System)
+		        << ProgramLog::format("Error %ld returned from AudioObjectAddPropertyListenerBlock", long(status));
 		return;
 	}
 	volumeListenerAdded = true;
@@ -217,9 +218,10 @@ void LoopbackRouter::removeAudioOutputVolumeListeners() {
 	if (volumeListenerAdded) {
 		const OSStatus status = AudioObjectRemovePropertyListener(volumeListenerToken);
 		if (status == kAudioHardwareNoError) {
-			std::fprintf(stderr, "Successfully removed the listener block\n");
+			ProgramLog(ProgramLog::To::System) << "Successfully removed the listener block";
 		} else {
-			std::fprintf(stderr, "Error %ld returned from AudioObjectRemovePropertyListenerBlock\n", long(status));
+			ProgramLog(ProgramLog::To::System) << ProgramLog::format(
+			        "Error %ld returned from AudioObjectRemovePropertyListenerBlock", long(status));
 		}
 	}
 	// The listener no longer runs; drop what it queued and wait for a change being handled.
@@ -231,7 +233,7 @@ void LoopbackRouter::removeAudioOutputVolumeListeners() {
 }
 
 void LoopbackRouter::outputVolumeChanged() {
-	std::fprintf(stderr, "volume has been changed \n");
+	ProgramLog(ProgramLog::To::System) << "volume has been changed ";
 	app.onAudioOutputVolumeChanged();
 }
 

@@ -27,7 +27,7 @@ public:
 
 	// Takes the system defaults as the chosen devices and the ones to restore, and reads the device
 	// lists of the menus. False without a sound server: the routing then stays off.
-	bool loadDevices();
+	[[nodiscard]] bool loadDevices();
 	bool isActive() const { return active; }
 
 	void changeInputDevice(unsigned long id);

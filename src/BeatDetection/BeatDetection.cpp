@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "ofGraphics.h"
 #include "ofLog.h"
@@ -10,6 +9,7 @@
 #include "ofSoundPlayer.h"
 #include "ofUtils.h"
 #include "ofAppRunner.h"
+#include "ProgramLog.h"
 
 namespace {
 
@@ -45,6 +45,15 @@ BeatDetection::~BeatDetection() {
 }
 
 void BeatDetection::setup(int newMode) {
+	if (newMode != int(Mode::LiveInput) && newMode != int(Mode::AlbumTrack)) {
+		ofLogError("BeatDetection") << "setup : no detector mode has the number " << newMode
+		                            << "; the detector stays unset";
+		return;
+	}
+	setup(Mode(newMode));
+}
+
+void BeatDetection::setup(Mode newMode) {
 	if (!bSetup) {
 		mode = newMode;
 		bufferSize = kBlockSize;
@@ -52,31 +61,34 @@ void BeatDetection::setup(int newMode) {
 		smoothedStore.assign(kBlockSize, 0.0f);
 		signal = signalStore.data();
 		smoothed = smoothedStore.data();
-
-		if (mode == 0) {
-			fftInputMult = 3.0f;
-			fft.reset(ofxFft::create(kBlockSize, OF_FFT_WINDOW_TRIANGULAR, OF_FFT_BASIC));
-			amplitudeStore.assign(size_t(fft->getBinSize()), 0.0f);
-			amplitude = amplitudeStore.data();
-			left.assign(kBlockSize, 0.0f);
-			right.assign(kBlockSize, 0.0f);
-			inSignal.assign(kBlockSize, 0.0f);
-			toUpdate.reset({signalStore, amplitudeStore});
-			toOutput.reset({left, right});
-		}
-
-		static const int colors[3] = {0xFC1EA7, 0x91FC1E, 0x1EC9FC};
-		bins.resize(3);
-		for (int i = 0; i < 3; ++i) {
-			bins[size_t(i)] = std::make_shared<BinRect>();
-			bins[size_t(i)]->index = i;
-			bins[size_t(i)]->color.setHex(colors[i], 255);
-		}
-
+		if (mode == Mode::LiveInput) allocateLiveBlocks();
+		makeBands();
 		ampPulse = ampAvg = ampDelta = prevAmpAvg = 0;
 	}
 	bSetup = true;
 	bBeatBreakArmed = false;
+}
+
+void BeatDetection::allocateLiveBlocks() {
+	fftInputMult = 3.0f;
+	fft.reset(ofxFft::create(kBlockSize, OF_FFT_WINDOW_TRIANGULAR, OF_FFT_BASIC));
+	amplitudeStore.assign(size_t(fft->getBinSize()), 0.0f);
+	amplitude = amplitudeStore.data();
+	left.assign(kBlockSize, 0.0f);
+	right.assign(kBlockSize, 0.0f);
+	inSignal.assign(kBlockSize, 0.0f);
+	toUpdate.reset({signalStore, amplitudeStore});
+	toOutput.reset({left, right});
+}
+
+void BeatDetection::makeBands() {
+	static const int colors[3] = {0xFC1EA7, 0x91FC1E, 0x1EC9FC};
+	bins.resize(3);
+	for (int i = 0; i < 3; ++i) {
+		bins[size_t(i)] = std::make_shared<BinRect>();
+		bins[size_t(i)]->index = i;
+		bins[size_t(i)]->color.setHex(colors[i], 255);
+	}
 }
 
 void BeatDetection::loadSettings(std::string file) {
@@ -84,7 +96,7 @@ void BeatDetection::loadSettings(std::string file) {
 		ofLogError("BeatDetection") << "loadSettings: call setup() first";
 		return;
 	}
-	std::string title = mode == 0 ? "Live" : mode == 1 ? "Mp3" : "iTunes";
+	std::string title = mode == Mode::LiveInput ? "Live" : "Mp3";
 	title += " FFT Settings";
 	panel.setup(title, float(ofGetWidth() - 310), 10, 300, 420, true, false);
 	setGuiSettings();
@@ -108,7 +120,7 @@ void BeatDetection::setGuiSettings() {
 	mid.thresh.set("midBinThresh", D::bands[1].thresh, 0.0f, 0.3f);
 	high.thresh.set("hiBinThresh", D::bands[2].thresh, 0.0f, 0.3f);
 	ampThresh.set("ampThresh", D::ampThresh, 0.0f, 0.4f);
-	if (mode == 0) {
+	if (mode == Mode::LiveInput) {
 		for (auto& bin : bins) bin->thresh = bin->thresh.get() * D::liveThreshScale;
 		ampThresh = ampThresh.get() * D::liveAmpThreshScale;
 	}
@@ -133,57 +145,68 @@ void BeatDetection::takeNewestBlock() {
 void BeatDetection::update(float dt) {
 	if (!bSetup) return;
 	panel.update();
+	// Decays tuned for 60 frames per second: the drawn peaks, then the band and amplitude pulses.
+	const double peakDecay = 1.0 + double(dt) * -0.01 * 60.0;
+	const double pulseDecay = 1.0 + double(dt) * -0.02 * 60.0;
+	float* values = mode == Mode::AlbumTrack ? readTrackSpectrum() : readLiveBlock(peakDecay);
+	measureRms();
+	if (mode == Mode::AlbumTrack) holdTrackPeaks(peakDecay);
+	detectBandBeats(values, pulseDecay);
+	detectAmplitudeDrop(values, pulseDecay);
+}
 
-	const double k1 = 1.0 + double(dt) * -0.01 * 60.0;
-	float* values = nullptr;
-	if (mode == 1) {
-		float* spectrum = spectrumSource ? spectrumSource(kBlockSize) : ofSoundGetSpectrum(kBlockSize);
-		signal = spectrum ? spectrum : signalStore.data();
-		for (int i = 0; i < kBlockSize; ++i) signal[i] = std::min(signal[i], 1.0f);
-		values = signal;
-	} else {
-		inStream.reportXruns();
-		outStream.reportXruns();
-		takeNewestBlock();
-		const float gain = fftInputMult;
-		const int n = int(amplitudeStore.size());
-		for (int i = 0; i < n; ++i) {
-			amplitude[i] *= gain;
-			smoothed[i] = float(smoothed[i] * k1);
-			amplitude[i] = std::min(amplitude[i], 1.0f);
-			if (amplitude[i] > smoothed[i]) smoothed[i] = amplitude[i];
-			smoothed[i] = std::min(smoothed[i], 1.0f);
-		}
-		values = amplitude;
+float* BeatDetection::readTrackSpectrum() {
+	float* spectrum = spectrumSource ? spectrumSource(kBlockSize) : ofSoundGetSpectrum(kBlockSize);
+	signal = spectrum ? spectrum : signalStore.data();
+	for (int i = 0; i < kBlockSize; ++i) signal[i] = std::min(signal[i], 1.0f);
+	return signal;
+}
+
+float* BeatDetection::readLiveBlock(double peakDecay) {
+	inStream.reportXruns();
+	outStream.reportXruns();
+	takeNewestBlock();
+	const float gain = fftInputMult;
+	const int n = int(amplitudeStore.size());
+	for (int i = 0; i < n; ++i) {
+		amplitude[i] *= gain;
+		smoothed[i] = float(smoothed[i] * peakDecay);
+		amplitude[i] = std::min(amplitude[i], 1.0f);
+		if (amplitude[i] > smoothed[i]) smoothed[i] = amplitude[i];
+		smoothed[i] = std::min(smoothed[i], 1.0f);
 	}
+	return amplitude;
+}
 
+void BeatDetection::measureRms() {
 	double sum = 0;
 	for (int i = bufferSize - kRmsWindow; i < bufferSize; ++i) sum += double(signal[i]) * signal[i];
 	rms = float(std::sqrt(sum / kRmsWindow));
 	smoothRms = 0.8f * smoothRms + 0.2f * rms;
+}
 
-	if (mode == 1) {
-		for (int i = 0; i < kBlockSize; ++i) {
-			smoothed[i] = float(smoothed[i] * k1);
-			if (signal[i] > smoothed[i]) smoothed[i] = signal[i];
-		}
+void BeatDetection::holdTrackPeaks(double peakDecay) {
+	for (int i = 0; i < kBlockSize; ++i) {
+		smoothed[i] = float(smoothed[i] * peakDecay);
+		if (signal[i] > smoothed[i]) smoothed[i] = signal[i];
 	}
+}
 
+void BeatDetection::detectBandBeats(float* values, double pulseDecay) {
 	if (ofGetElapsedTimef() - bins[0]->lastBeatTime > kBeatBreakSeconds) bBeatBreakArmed = true;
 
 	for (auto& bin : bins) bin->avg = getAvg(bin->start, bin->end, values, false);
 
-	const double k2 = 1.0 + double(dt) * -0.02 * 60.0;
 	for (auto& bin : bins) {
 		bin->rms = rms;
 		bin->smoothRms = smoothRms;
 		bin->delta = std::max(0.0f, bin->avg - bin->prevAvg);
-		bin->pulse = float(bin->pulse * k2);
+		bin->pulse = float(bin->pulse * pulseDecay);
 		if (bin->delta > bin->thresh) {
 			bin->pulse = 1;
 			bin->beatCount += 1;
 			if (bin->index == 0 && bBeatBreakArmed) {
-				std::cout << "Beat Break!" << std::endl;
+				ProgramLog() << "Beat Break!";
 				notify(3, bin.get());
 				bBeatBreakArmed = false;
 			}
@@ -192,14 +215,16 @@ void BeatDetection::update(float dt) {
 		}
 		bin->prevAvg = bin->avg;
 	}
+}
 
-	ampAvg = getAvg(0, mode == 1 ? 512.0f : 1.0f, values, true);
+void BeatDetection::detectAmplitudeDrop(float* values, double pulseDecay) {
+	ampAvg = getAvg(0, mode == Mode::AlbumTrack ? 512.0f : 1.0f, values, true);
 	ampDelta = prevAmpAvg - ampAvg;
 	if (ampDelta > ampThresh) {
 		ampPulse = 1;
 		notify(4, nullptr);
 	}
-	if (ampPulse > 0) ampPulse = float(ampPulse * k2);
+	if (ampPulse > 0) ampPulse = float(ampPulse * pulseDecay);
 	prevAmpAvg = ampAvg;
 }
 
@@ -211,7 +236,7 @@ void BeatDetection::notify(int code, const BinRect* band) {
 }
 
 int BeatDetection::bandSize() const {
-	if (mode == 0) return fft ? std::min(fft->getBinSize() - 2, bufferSize) : 0;
+	if (mode == Mode::LiveInput) return fft ? std::min(fft->getBinSize() - 2, bufferSize) : 0;
 	return bufferSize;
 }
 
@@ -285,11 +310,14 @@ void BeatDetection::setInputDevice(int deviceID, int sampleRate) {
 		bInputOpen = false;
 	}
 	if (bSetup && deviceID >= 0) {
-		std::cout << "----- ** -- BeatDetection :: setInputDevice : device " << deviceID
-		          << " sample rate: " << sampleRate << std::endl;
+		ProgramLog() << "----- ** -- BeatDetection :: setInputDevice : device " << deviceID
+		             << " sample rate: " << sampleRate;
 		inStream.setDeviceID(deviceID);
 		inStream.setInput(this);
-		inStream.setup(0, 2, sampleRate, bufferSize, 4);
+		if (!inStream.setup(0, 2, sampleRate, bufferSize, 4)) {
+			ofLogError("BeatDetection") << "setInputDevice : could not open input device " << deviceID
+			                            << "; live input stays silent until another device is chosen";
+		}
 	}
 	bInputOpen = true;
 }
@@ -301,7 +329,7 @@ void BeatDetection::setOutputDevice(std::string name, int sampleRate, int channe
 		for (const ofSoundDevice& d : outStream.getDeviceList()) {
 			if (d.deviceID == id) deviceName = d.name;
 		}
-		std::cout << "BeatDetection :: setOutputDevice : " << id << " name: " << deviceName << std::endl;
+		ProgramLog() << "BeatDetection :: setOutputDevice : " << id << " name: " << deviceName;
 	}
 	setOutputDevice(id, sampleRate, channels);
 }
@@ -315,13 +343,16 @@ void BeatDetection::setOutputDevice(int deviceID, int sampleRate, int channels) 
 	if (!bSetup || deviceID < 0) return;
 	outStream.setDeviceID(deviceID);
 	outStream.setOutput(this);
-	std::cout << "BeatDetection :: setOutputDevice : channels = " << channels << " rate = " << sampleRate << std::endl;
-	outStream.setup(channels, 0, sampleRate, bufferSize, 4);
-	bOutputOpen = true;
+	ProgramLog() << "BeatDetection :: setOutputDevice : channels = " << channels << " rate = " << sampleRate;
+	if (!outStream.setup(channels, 0, sampleRate, bufferSize, 4)) {
+		ofLogError("BeatDetection") << "setOutputDevice : could not open output device " << deviceID
+		                            << "; the pass-through stays silent until another device is chosen";
+	}
+	bOutputOpen = true; // also after a failure: the next choice closes it first
 }
 
 void BeatDetection::audioIn(float* input, int frames, int nChannels) {
-	if (!bSetup || mode != 0 || !input || frames <= 0 || nChannels <= 0) return;
+	if (!bSetup || mode != Mode::LiveInput || !input || frames <= 0 || nChannels <= 0) return;
 	// Wait-free and without allocation: every vector here was sized in setup().
 	pushChannel(inSignal, input, frames, nChannels, 0);
 	fft->setSignal(inSignal.data());
@@ -339,7 +370,7 @@ void BeatDetection::audioIn(float* input, int frames, int nChannels) {
 }
 
 void BeatDetection::audioOut(float* output, int frames, int nChannels) {
-	if (!bSetup || mode != 0 || !output || frames <= 0 || nChannels <= 0) return;
+	if (!bSetup || mode != Mode::LiveInput || !output || frames <= 0 || nChannels <= 0) return;
 	const float gain = outputVolumeMult;
 	toOutput.take();
 	const StereoBlock& block = toOutput.front();
@@ -394,8 +425,8 @@ void BeatDetection::draw(float x, float y, float w, float h) {
 	ofSetColor(210, 225, 36, int(255 * ampPulse));
 	ofRect(x, y + H + 10, w, 10);
 
-	const int n = mode == 0 ? int(amplitudeStore.size()) : kBlockSize;
-	const float* values = mode == 0 ? amplitude : signal;
+	const int n = mode == Mode::LiveInput ? int(amplitudeStore.size()) : kBlockSize;
+	const float* values = mode == Mode::LiveInput ? amplitude : signal;
 	ofNoFill();
 	if (values && n > 1) {
 		ofSetColor(0);

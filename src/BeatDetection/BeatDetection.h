@@ -37,13 +37,16 @@ struct BeatDetectionDefaults {
 };
 
 // Turns a spectrum into beats of three bands (codes 0-2), beat breaks (3) and amplitude events (4).
-// Mode 0 analyses live input: the input stream's callback (audio thread) hands the newest block and
+// Mode::LiveInput analyses live input: the input stream's callback (audio thread) hands the newest block and
 // its FFT amplitudes to update(), and the newest stereo block to the output stream's callback, each
-// through a triple buffer, so no callback ever waits for another thread. Mode 1 reads the sound
+// through a triple buffer, so no callback ever waits for another thread. Mode::AlbumTrack reads the sound
 // player's spectrum in update(). update(), draw() and the listeners run on the main thread.
 class BeatDetection : public ofBaseDraws, public ofBaseSoundInput, public ofBaseSoundOutput {
 public:
-	// Where mode 1 reads its spectrum; the default is ofSoundGetSpectrum.
+	// The numbers are what callers and the benchmark's records store.
+	enum class Mode : int { LiveInput = 0, AlbumTrack = 1 };
+
+	// Where the album-track mode reads its spectrum; the default is ofSoundGetSpectrum.
 	using SpectrumSource = std::function<float*(int nBands)>;
 
 	BeatDetection();
@@ -62,6 +65,9 @@ public:
 	void audioIn(float* input, int bufferSize, int nChannels) override;
 	void audioOut(float* output, int bufferSize, int nChannels) override;
 
+	// Once; later calls only re-arm the beat break. A number that is no Mode is refused with a log
+	// line and leaves the detector unset.
+	void setup(Mode mode);
 	void setup(int mode);
 	void loadSettings(std::string file);
 	void setGuiSettings();
@@ -84,12 +90,12 @@ public:
 	bool bSetup = false;
 	ofSoundStream inStream;
 	ofSoundStream outStream;
-	int mode = 1;
+	Mode mode = Mode::AlbumTrack;
 	int bufferSize = 0;
-	float* signal = nullptr;     // mode 0: channel 0 of the newest block; mode 1: the player's spectrum
+	float* signal = nullptr;     // live: channel 0 of the newest block; album track: the player's spectrum
 	float* smoothed = nullptr;   // peak-hold copy of the spectrum, drawn only
-	std::unique_ptr<ofxFft> fft; // mode 0; used on the input stream's thread only
-	float* amplitude = nullptr;  // mode 0: FFT amplitudes of the newest block times fftInputMult
+	std::unique_ptr<ofxFft> fft; // live only; used on the input stream's thread only
+	float* amplitude = nullptr;  // live: FFT amplitudes of the newest block times fftInputMult
 	std::vector<std::shared_ptr<BinRect>> bins;
 	float ampAvg = 0;
 	float ampPulse = 0;
@@ -114,7 +120,18 @@ public:
 	static std::pair<int, int> bandRange(float start, float end, int n);
 
 private:
+	void allocateLiveBlocks();
+	void makeBands();
+
+	// The steps of update, in order.
+	float* readTrackSpectrum();
+	float* readLiveBlock(double peakDecay);
 	void takeNewestBlock();
+	void measureRms();
+	void holdTrackPeaks(double peakDecay);
+	void detectBandBeats(float* values, double pulseDecay);
+	void detectAmplitudeDrop(float* values, double pulseDecay);
+
 	void notify(int code, const BinRect* band);
 	int bandSize() const;
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "BeatDetection.h"
+#include "ProgramLog.h"
 #include "TerrainManager.h"
 #include "of3dGraphics.h"
 #include "ofApp.h"
@@ -78,9 +78,9 @@ void DogManager::setup(std::shared_ptr<ofxBulletWorldRigid> w) {
 	settings.importAnimations = true;
 	settings.cacheAnimations = false;
 	if (dogModel.load("dog7-Texturedsm.fbx", settings)) {
-		std::cout << "testApp :: loaded the scene OK" << std::endl;
+		ProgramLog() << "testApp :: loaded the scene OK";
 	} else {
-		std::cout << "testApp :: Error loading the scene" << std::endl;
+		ProgramLog() << "testApp :: Error loading the scene";
 	}
 
 	// The dogs draw with whatever texture is bound around them: the atlas.

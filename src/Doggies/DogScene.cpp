@@ -5,6 +5,7 @@
 
 #include "BeatDetection.h"
 #include "CameraManager.h"
+#include "ProgramLog.h"
 #include "SongEvent.h"
 #include "TerrainManager.h"
 #include "ofGLFrameProfile.h"
@@ -20,7 +21,7 @@ DogScene::~DogScene() {
 
 void DogScene::setup(std::shared_ptr<ofxBulletWorldRigid> w) {
 	BaseScene::setup(w);
-	std::cerr << "Kelvory :: DogScene : setup() ********************************* " << std::endl;
+	ProgramLog(ProgramLog::To::System) << "Kelvory :: DogScene : setup() ********************************* ";
 	dogManager.setup(w);
 	sparkEmitter.setup(w);
 	terrainFade = 0;
@@ -180,7 +181,7 @@ void DogScene::beatEvent(int code, BinRect const* band) {
 	if (code != 0) return;
 
 	const float now = ofGetElapsedTimef();
-	std::cout << "DogScene :: beatEvent : " << (bActive ? 1 : 0) << std::endl;
+	ProgramLog() << "DogScene :: beatEvent : " << (bActive ? 1 : 0);
 	if (!bActive || !(now - lastDogAddTime > 0.5f) || !(amount > 0.25f)) return;
 
 	std::shared_ptr<DoggieTuvo> dog = dogManager.addDog();
@@ -197,7 +198,7 @@ void DogScene::beatEvent(int code, BinRect const* band) {
 }
 
 void DogScene::songEvent(SongEvent& event) {
-	if (event.type != 0) return;
+	if (event.kind() != SongEventType::Lyric) return;
 	const float distance = ofClamp(2 * dogManager.getAvgDogVelocity().z + 30, 30, 55);
 	const ofVec3f q = CameraManager::__instance.getCamera()->getPosition() + ofVec3f(0, 0, distance) + event.pos;
 	ofVec3f point, normal;

@@ -2,8 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <iostream>
 
+#include "ProgramLog.h"
 #include "TerrainManager.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -118,8 +118,8 @@ void DoggieTuvo::update(float dt) {
 
 	if (now - nextBoostTime >= 0) {
 		boostActive = 1;
-		std::cout << "Speed BOOST!!! "
-		          << " | " << ofGetFrameNum() << std::endl;
+		ProgramLog() << "Speed BOOST!!! "
+		             << " | " << ofGetFrameNum();
 		nextBoostTime = now + ofRandom(10, 40);
 	}
 	const float boostStep = fm / 240;

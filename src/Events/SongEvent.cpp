@@ -3,12 +3,12 @@
 #include "ofUtils.h"
 
 std::string SongEvent::toString() const {
-	switch (type) {
-		case 2:
+	switch (kind()) {
+		case SongEventType::SceneSwitch:
 			return "Scene: " + ofToString(value);
-		case 1:
+		case SongEventType::CameraShot:
 			return "Cam Shot: " + ofToString(value);
-		case 0:
+		case SongEventType::Lyric:
 			return "Lyric: " + text;
 		default:
 			return "default";

@@ -5,6 +5,7 @@
 
 #include "ofMath.h"
 #include "ofUtils.h"
+#include "ProgramLog.h"
 
 namespace {
 const char* const kTrackFile = "05_Emberlit_master3.mp3";
@@ -85,8 +86,8 @@ void SongManager::update(float) {
 	// Indices, not iterators: a listener may add listeners or reload the timeline.
 	for (size_t i = 0; i < events.size(); i++) {
 		if (events[i].bFired || events[i].time > positionSec) continue;
-		std::cout << "SongManager :: " << positionSec << " / " << duration << " ----- " << i << " - "
-		          << events[i].toString() << " | " << ofGetFrameNum() << std::endl;
+		ProgramLog() << "SongManager :: " << positionSec << " / " << duration << " ----- " << i << " - "
+		             << events[i].toString() << " | " << ofGetFrameNum();
 		for (size_t l = 0; l < listeners.size() && i < events.size(); l++) {
 			listeners[l]->songEvent(events[i]);
 		}
@@ -96,7 +97,7 @@ void SongManager::update(float) {
 
 void SongManager::loadSound(std::string) {
 	if (isLoaded()) return;
-	std::cout << "SongManager :: loadSound : LOAD!! " << std::endl;
+	ProgramLog() << "SongManager :: loadSound : LOAD!! ";
 	player.loadSound(kTrackFile, false);
 	player.setLoop(false);
 	// Measured once, from a load that worked: a failed first load must not pin the length at 0.
@@ -104,7 +105,7 @@ void SongManager::loadSound(std::string) {
 		player.play();
 		player.setPosition(0.5f);
 		duration = float(2 * (player.getPositionMS() / 1000));
-		std::cout << "duration: " << duration << " pos: " << player.getPositionMS() << std::endl;
+		ProgramLog() << "duration: " << duration << " pos: " << player.getPositionMS();
 	}
 	player.setPosition(0);
 }

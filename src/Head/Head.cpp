@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "BaseScene.h"
 #include "CameraManager.h"
@@ -12,6 +11,7 @@
 #include "ofMath.h"
 #include "ofUtils.h"
 #include "ofxFBXBone.h"
+#include "ProgramLog.h"
 
 namespace {
 struct BoneSpec {
@@ -92,28 +92,54 @@ ofxFBXBone* Head::boneOf(int key) const {
 void Head::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) {
 	world = std::move(aWorld);
 
+	// Without its model the head has no mesh and no bones; without the eye model it has no eyes.
+	// Either way the scene runs on, showing what did load.
+	const bool headLoaded = loadHeadModel();
+	placeHeadPlayer();
+	setupBones(headLoaded);
+	if (loadEyeModel()) setupEyes();
+
+	brokenMesh.setMode(OF_PRIMITIVE_TRIANGLES);
+	brokenMesh.disableTextures();
+	setupBreakApart();
+
+	brain.setup(world);
+	brain.node.setScale(100);
+}
+
+bool Head::loadHeadModel() {
 	if (scene.load("inGameBase.fbx", headSettings())) {
-		std::cout << "Head :: scene : loaded the scene OK" << std::endl;
-	} else {
-		std::cout << "Head :: scene : Error loading the scene" << std::endl;
+		ProgramLog() << "Head :: scene : loaded the scene OK";
+		return true;
 	}
+	ProgramLog() << "Head :: scene : Error loading the scene";
+	ofLogError("Head") << "setup : could not load the head model \"" << ofToDataPath("inGameBase.fbx", true)
+	                   << "\"; the head has no mesh and no bones";
+	return false;
+}
+
+void Head::placeHeadPlayer() {
 	manager.setup(&scene);
 	manager.disableAnimations();
 	manager.disablePoses();
-	std::cout << manager.getSkeletonInfo() << std::endl;
+	ProgramLog() << manager.getSkeletonInfo();
 
 	manager.tilt(-90);
 	manager.setPosition(0, -90, 0);
 	manager.roll(180);
 	manager.update();
 	manager.lateUpdate();
+}
 
+void Head::setupBones(bool modelLoaded) {
 	for (const BoneSpec& spec : kBones) bones[spec.key] = std::make_shared<HeadBone>(spec.name);
-	for (auto& entry : bones) {
-		HeadBone& bone = *entry.second;
-		bone.setBone(manager.getBone(bone.name, 0));
-		// Whatever needs a missing bone is skipped from here on.
-		if (!bone.bone) std::cout << "Head :: setup : the model lacks the bone " << bone.name << std::endl;
+	if (modelLoaded) {
+		for (auto& entry : bones) {
+			HeadBone& bone = *entry.second;
+			bone.setBone(manager.getBone(bone.name, 0));
+			// Whatever needs a missing bone is skipped from here on.
+			if (!bone.bone) ProgramLog() << "Head :: setup : the model lacks the bone " << bone.name;
+		}
 	}
 	for (const AxisSpec& spec : kAxes) {
 		HeadBone& bone = *bones[spec.key];
@@ -121,12 +147,20 @@ void Head::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) {
 		bone.axes[spec.axis].bAnimate = true;
 		bone.axes[spec.axis].motionType = spec.motionType;
 	}
+}
 
+bool Head::loadEyeModel() {
 	if (eyeScene.load("eye.fbx", eyeSettings())) {
-		std::cout << "Head :: eye scene : loaded the scene OK" << std::endl;
-	} else {
-		std::cout << "Head :: eye scene : Error loading the scene" << std::endl;
+		ProgramLog() << "Head :: eye scene : loaded the scene OK";
+		return true;
 	}
+	ProgramLog() << "Head :: eye scene : Error loading the scene";
+	ofLogError("Head") << "setup : could not load the eye model \"" << ofToDataPath("eye.fbx", true)
+	                   << "\"; the head has no eyes";
+	return false;
+}
+
+void Head::setupEyes() {
 	for (int i = 0; i < 2; ++i) {
 		auto eye = std::make_shared<HeadEye>();
 		eye->setup(world);
@@ -137,13 +171,6 @@ void Head::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) {
 	}
 	eyes[0]->headBone = bones[EYE_L];
 	eyes[1]->headBone = bones[EYE_R];
-
-	brokenMesh.setMode(OF_PRIMITIVE_TRIANGLES);
-	brokenMesh.disableTextures();
-	setupBreakApart();
-
-	brain.setup(world);
-	brain.node.setScale(100);
 }
 
 void Head::setupBreakApart() {
@@ -296,7 +323,7 @@ int Head::getBreakCount(float amount) const {
 
 void Head::breakApart(int n) {
 	if (static_cast<int>(brokenTris.size()) != totalTris) brokenTris.assign(totalTris, false);
-	std::cout << "totalBrokenOffTris: " << totalBrokenOffTris << " / " << totalTris << std::endl;
+	ProgramLog() << "totalBrokenOffTris: " << totalBrokenOffTris << " / " << totalTris;
 	ofQuaternion m = manager.getOrientationQuat();
 	ofVec3f p = manager.getPosition();
 
@@ -332,7 +359,7 @@ void Head::breakApart(int n) {
 		}
 		totalBrokenOffTris += made;
 	}
-	std::cout << "NOW totalBrokenOffTris: " << totalBrokenOffTris << " / " << totalTris << std::endl;
+	ProgramLog() << "NOW totalBrokenOffTris: " << totalBrokenOffTris << " / " << totalTris;
 
 	for (HeadBreakParticle& bp : breakParticles) {
 		if (bp.bLaunched) continue;

@@ -74,6 +74,12 @@ private:
 	// Model space to world space through the player's node (its scale stays 1).
 	ofVec3f toWorld(const ofVec3f& v) const;
 	ofxFBXBone* boneOf(int key) const;
+	// The steps of setup, in order; a load says whether its model loaded.
+	[[nodiscard]] bool loadHeadModel();
+	void placeHeadPlayer();
+	void setupBones(bool modelLoaded);
+	[[nodiscard]] bool loadEyeModel();
+	void setupEyes();
 	void setupBreakApart();
 	void followNeck();
 	void updateEyes(float dt);

@@ -1,7 +1,5 @@
 #include "HeadBrain.h"
 
-#include <iostream>
-
 #include "BaseScene.h"
 #include "BeatDetection/BinRect.h"
 #include "ofApp.h"
@@ -11,6 +9,7 @@
 #include "ofxFBXManager.h"
 #include "ofxFBXMesh.h"
 #include "ofxFBXScene.h"
+#include "ProgramLog.h"
 
 const std::string HeadBrain::word = "emberlit";
 
@@ -20,35 +19,8 @@ const float notYet = 585853.f;
 } // namespace
 
 void HeadBrain::setup(std::shared_ptr<ofxBulletWorldRigid>) {
-	{
-		// The scene and player live only for this block: the brain keeps a copy of the mesh.
-		ofxFBXSceneSettings settings;
-		settings.importBones = false;
-		settings.importMaterials = false;
-		settings.importTextures = true;
-		settings.importShapes = true;
-		settings.importGobos = false;
-		settings.importAnimations = false;
-		settings.cacheAnimations = false;
-		ofxFBXScene scene;
-		if (scene.load("Brain.fbx", settings)) {
-			std::cout << "HeadBrain :: scene : loaded the scene OK" << std::endl;
-		} else {
-			std::cout << "HeadBrain :: scene : Error loading the scene" << std::endl;
-		}
-		ofxFBXManager player;
-		player.setup(&scene);
-		player.disableAnimations();
-		player.disablePoses();
-		player.update();
-		player.lateUpdate();
-
-		std::cout << "HeadBrain :: setting up simple mesh, num meshes = " << scene.getMeshes().size() << std::endl;
-		if (!scene.getMeshes().empty()) {
-			std::cout << "HeadBrain :: setting the mesh " << 0 << std::endl;
-			mesh = ofVboMesh(scene.getMeshes()[0]->getOFMesh());
-		}
-	}
+	// Without its model the brain has no mesh and no nodes; the word and the buttons still work.
+	if (!loadBrainMesh()) mesh.clear();
 	for (ofVec2f& tc : mesh.getTexCoords()) tc.y = ofClamp(1.f - tc.y, 0.f, 1.f);
 	ofLoadImage(texture, "Brain.png");
 
@@ -70,12 +42,44 @@ void HeadBrain::setup(std::shared_ptr<ofxBulletWorldRigid>) {
 	}
 }
 
+bool HeadBrain::loadBrainMesh() {
+	// The scene and player live only for this call: the brain keeps a copy of the mesh.
+	ofxFBXSceneSettings settings;
+	settings.importBones = false;
+	settings.importMaterials = false;
+	settings.importTextures = true;
+	settings.importShapes = true;
+	settings.importGobos = false;
+	settings.importAnimations = false;
+	settings.cacheAnimations = false;
+	ofxFBXScene scene;
+	if (!scene.load("Brain.fbx", settings)) {
+		ProgramLog() << "HeadBrain :: scene : Error loading the scene";
+		ofLogError("HeadBrain") << "setup : could not load the brain model \"" << ofToDataPath("Brain.fbx", true)
+		                        << "\"; the brain has no mesh";
+		return false;
+	}
+	ProgramLog() << "HeadBrain :: scene : loaded the scene OK";
+	ofxFBXManager player;
+	player.setup(&scene);
+	player.disableAnimations();
+	player.disablePoses();
+	player.update();
+	player.lateUpdate();
+
+	ProgramLog() << "HeadBrain :: setting up simple mesh, num meshes = " << scene.getMeshes().size();
+	if (scene.getMeshes().empty()) return false;
+	ProgramLog() << "HeadBrain :: setting the mesh " << 0;
+	mesh = ofVboMesh(scene.getMeshes()[0]->getOFMesh());
+	return true;
+}
+
 void HeadBrain::setupNodes(const ofMesh& source) {
 	nodes.clear();
 	const std::vector<ofVec3f>& verts = source.getVertices();
 	const std::vector<ofVec3f>& norms = source.getNormals();
 	if (!verts.empty() && verts.size() == norms.size()) {
-		std::cout << "HeadBrain :: setup verts == norms " << std::endl;
+		ProgramLog() << "HeadBrain :: setup verts == norms ";
 		nodes.resize(verts.size() / 4);
 		for (size_t j = 0; j < nodes.size(); ++j) {
 			nodes[j].localBase = verts[4 * j];
@@ -213,8 +217,8 @@ void HeadBrain::lateUpdate(float dt) {
 		if (p.bActive && now >= p.startTime) p.grow = ofLerp(p.grow, 1.f, p.growSpeed * dt * 60.f);
 	}
 	// Live input wins when both are pressed.
-	if (replayButton.bPressed) ofApp::onInputTypeChangeQueued(1);
-	if (liveInputButton.bPressed) ofApp::onInputTypeChangeQueued(0);
+	if (replayButton.bPressed) ofApp::onInputTypeChangeQueued(toNumber(InputType::AlbumTrack));
+	if (liveInputButton.bPressed) ofApp::onInputTypeChangeQueued(toNumber(InputType::LiveInput));
 }
 
 void HeadBrain::draw() {

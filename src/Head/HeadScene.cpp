@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "BeatDetection.h"
 #include "BinRect.h"
 #include "CameraManager.h"
+#include "ProgramLog.h"
 #include "SongEvent.h"
 #include "ofApp.h"
 #include "ofGLFrameProfile.h"
@@ -177,8 +177,8 @@ void HeadScene::songEvent(SongEvent& event) {
 		if (std::isfinite(event.amount)) {
 			head.brain.nodeLengthTarget = event.amount;
 		} else {
-			std::cout << "HeadScene :: songEvent : brain_node_length is not a number, keeping "
-			          << head.brain.nodeLengthTarget << std::endl;
+			ProgramLog() << "HeadScene :: songEvent : brain_node_length is not a number, keeping "
+			             << head.brain.nodeLengthTarget;
 		}
 	}
 	if (label == "brain_node_activate") head.brain.activate();
@@ -202,8 +202,8 @@ void HeadScene::switchBones(const SongEvent& event) {
 	const int axis = axisFromLabel(event.label2);
 	const bool rescale = std::isfinite(event.amount);
 	if (!rescale) {
-		std::cout << "HeadScene :: songEvent : " << label << " has an amount that is not a number, keeping the angles"
-		          << std::endl;
+		ProgramLog() << "HeadScene :: songEvent : " << label
+		             << " has an amount that is not a number, keeping the angles";
 	}
 	for (int key : keys) {
 		HeadBone* b = bone(key);

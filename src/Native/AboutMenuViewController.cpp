@@ -1,8 +1,7 @@
 #include "AboutMenuViewController.h"
 
+#include "ProgramLog.h"
 #include "UriOpener.h"
-
-#include <iostream>
 
 #ifndef KELVORY_VERSION
 #define KELVORY_VERSION "(null)"
@@ -54,7 +53,7 @@ void AboutMenuViewController::awakeFromNib() {
 	if (versionLabel) {
 		gtk_label_set_text(versionLabel, text.c_str());
 	}
-	std::cerr << "version = " << version() << std::endl;
+	ProgramLog(ProgramLog::To::System) << "version = " << version();
 }
 
 void AboutMenuViewController::corlanveyClicked() { open(0); }

@@ -1,4 +1,5 @@
 #include "FontLicenseViewController.h"
+#include "ProgramLog.h"
 
 #include <fstream>
 #include <iostream>
@@ -16,8 +17,8 @@ std::unique_ptr<FontLicenseViewController> FontLicenseViewController::create(con
 	controller->windowWidget = GTK_WINDOW(controller->view.object("fontLicenseWindow", GTK_TYPE_WINDOW));
 	controller->textView = GTK_TEXT_VIEW(controller->view.object("licenseText", GTK_TYPE_TEXT_VIEW));
 	if (!controller->windowWidget || !controller->textView) {
-		std::cerr << "FontLicenseViewController :: create : " << uiPath << " lacks its window or text view"
-		          << std::endl;
+		ProgramLog(ProgramLog::To::System)
+		        << "FontLicenseViewController :: create : " << uiPath << " lacks its window or text view";
 		return nullptr;
 	}
 	// Closing hides the window: it is made once and shown again on the next click.
@@ -30,7 +31,8 @@ std::unique_ptr<FontLicenseViewController> FontLicenseViewController::create(con
 	}
 	std::string text = content.str();
 	if (text.empty()) {
-		std::cerr << "FontLicenseViewController :: create : no licence text at " << licensePath << std::endl;
+		ProgramLog(ProgramLog::To::System)
+		        << "FontLicenseViewController :: create : no licence text at " << licensePath;
 		text = missingText;
 	}
 	gchar* valid = g_utf8_make_valid(text.c_str(), gssize(text.size()));

@@ -2,11 +2,11 @@
 
 #include "AudioDeviceManager.h"
 #include "GtkRuntime.h"
+#include "InputType.h"
+#include "ProgramLog.h"
 #include "UriOpener.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <utility>
 
 const char* const SoundMenuViewController::audioSourceStrLive = "Live Input";
@@ -83,7 +83,8 @@ bool SoundMenuViewController::awakeFromNib() {
 	}
 	windowWidget = GTK_WINDOW(builder.object("soundMenuWindow", GTK_TYPE_WINDOW));
 	if (!windowWidget) {
-		std::cerr << "SoundMenuViewController :: awakeFromNib : SoundMenuView.ui has no window" << std::endl;
+		ProgramLog(ProgramLog::To::System)
+		        << "SoundMenuViewController :: awakeFromNib : SoundMenuView.ui has no window";
 		return false;
 	}
 	mInputDevices = GTK_COMBO_BOX_TEXT(builder.object("mInputDevices", GTK_TYPE_COMBO_BOX_TEXT));
@@ -268,10 +269,10 @@ void SoundMenuViewController::audioSourceClicked() {
 	gtk_button_set_label(audioSourceButton, title == audioSourceStrLive ? audioSourceStrSong : audioSourceStrLive);
 	const bool live = isLiveAudioSelected();
 	updateAudioGui();
-	std::fprintf(stderr, "audioSourceClicked, %s live input: %i\n", gtk_button_get_label(audioSourceButton),
-	             live ? 1 : 0);
+	ProgramLog(ProgramLog::To::System) << ProgramLog::format("audioSourceClicked, %s live input: %i",
+	                                                         gtk_button_get_label(audioSourceButton), live ? 1 : 0);
 	if (actions.onInputTypeChange) {
-		actions.onInputTypeChange(live ? 0 : 1);
+		actions.onInputTypeChange(toNumber(live ? InputType::LiveInput : InputType::AlbumTrack));
 	}
 }
 
@@ -283,7 +284,7 @@ void SoundMenuViewController::replayButtonClicked() {
 
 void SoundMenuViewController::fontLicenseClicked() {
 	if (!license) {
-		std::fprintf(stderr, "trying to view the font license\n");
+		ProgramLog(ProgramLog::To::System) << "trying to view the font license";
 		license = FontLicenseViewController::create(dataFolder + "FontLicenseWindow.ui", dataFolder + "GeoLicense.txt");
 		if (!license) {
 			return;

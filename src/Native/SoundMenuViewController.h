@@ -15,7 +15,7 @@
 class SoundMenuViewController {
 public:
 	struct AppActions {
-		std::function<void(int type)> onInputTypeChange; // 0 live input, 1 album track
+		std::function<void(int type)> onInputTypeChange; // an InputType's number
 		std::function<void()> replaySongButtonClicked;
 	};
 
@@ -35,7 +35,7 @@ public:
 	                                                       AppActions actions);
 	// Loads the view and runs awakeFromNib, which opens the live input on the system's default
 	// input. False when the file cannot be loaded.
-	bool loadView() { return awakeFromNib(); }
+	[[nodiscard]] bool loadView() { return awakeFromNib(); }
 	~SoundMenuViewController();
 	SoundMenuViewController(const SoundMenuViewController&) = delete;
 	SoundMenuViewController& operator=(const SoundMenuViewController&) = delete;
@@ -78,7 +78,7 @@ public:
 
 private:
 	SoundMenuViewController(const std::string& dataFolder, AudioRoutingTarget& app, AppActions actions);
-	bool awakeFromNib();
+	[[nodiscard]] bool awakeFromNib();
 	void updateAudioGui();
 	void fillDeviceMenu(GtkComboBoxText* menu, const std::vector<AudioDevice>& devices, unsigned long selected);
 	static unsigned long selectedId(GtkComboBox* menu);

@@ -98,12 +98,18 @@ TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
 	EXPECT_EQ(app.scenes.size(), 1u);
 }
 
-TEST_F(AppRoutingTest, AnotherSourceValueBuildsNoSceneAndKeepsTheSceneIndex) {
-	ofApp::sceneType = 1;
+TEST_F(AppRoutingTest, ANumberNoSourceHasIsRefusedAndChangesNothing) {
+	app.onInputTypeChange(1);
+	take();
+	testing::internal::CaptureStdout();
 	app.onInputTypeChange(7);
-	EXPECT_EQ(ofApp::inputType, 7);
-	EXPECT_TRUE(app.scenes.empty());
-	EXPECT_EQ(ofApp::sceneType, 1);
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("no audio source has the number 7"), std::string::npos) << out;
+	EXPECT_EQ(ofApp::inputType, 1);
+	EXPECT_EQ(ofApp::sceneType, 0);
+	EXPECT_TRUE(take().empty());
+	EXPECT_EQ(app.scenes.size(), 2u);
+	EXPECT_EQ(app.beatDetection, &app.mp3BeatDetection);
 }
 
 TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {

@@ -289,3 +289,17 @@ TEST(BeatSilence, NoBeatsAndNoNaNWithoutSound) {
 		for (const auto& bin : det.bins) EXPECT_EQ(bin->avg, 0.0f);
 	}
 }
+
+TEST(BeatModes, ANumberNoModeHasLeavesTheDetectorUnsetAndSaysSo) {
+	for (int number : {2, -1}) {
+		SCOPED_TRACE(number);
+		BeatDetection det;
+		testing::internal::CaptureStderr();
+		det.setup(number);
+		const std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_NE(log.find("no detector mode has the number " + std::to_string(number)), std::string::npos) << log;
+		EXPECT_FALSE(det.bSetup);
+		det.update(1 / 60.0f); // an unset detector does nothing, and no listener hears anything
+		EXPECT_TRUE(det.bins.empty());
+	}
+}

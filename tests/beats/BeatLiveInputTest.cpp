@@ -219,3 +219,17 @@ TEST_F(LiveInput, SmallBlocksKeepComingWhileTheMainThreadUpdatesOrStopsInsideAnU
 	EXPECT_GT(stall.blocksDuringStall, 50);
 	for (int i = 0; i < 257; ++i) ASSERT_TRUE(std::isfinite(det.amplitude[i]));
 }
+
+TEST_F(LiveInput, StreamsThatDoNotOpenAreLoggedAndLeaveTheDetectorQuiet) {
+	testing::internal::CaptureStderr();
+	det.setInputDevice(999, kRate);
+	det.setOutputDevice(999, kRate, 2);
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(log.find("setInputDevice : could not open input device 999"), std::string::npos) << log;
+	EXPECT_NE(log.find("setOutputDevice : could not open output device 999"), std::string::npos) << log;
+	// The next choice closes them first, as after a stream that opened.
+	EXPECT_TRUE(det.bInputOpen);
+	EXPECT_TRUE(det.bOutputOpen);
+	for (int i = 0; i < 5; ++i) det.update(1.0f / 60);
+	EXPECT_TRUE(heard.empty());
+}

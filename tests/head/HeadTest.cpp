@@ -365,3 +365,23 @@ TEST_F(HeadTest, ThirtySecondsOfLaseringStaysFinite) {
 		for (const ofVec3f& v : eye->tubeMesh.getVertices()) ASSERT_TRUE(finite(v));
 	}
 }
+
+TEST_F(HeadTest, AMissingModelIsLoggedAsAnErrorAndLeavesItsPartOut) {
+	namespace fs = std::filesystem;
+	// The head model without the eye model beside it.
+	const fs::path noEyes = fs::path(fixtureData("few_tris.fbx"));
+	fs::remove(noEyes / "eye.fbx");
+	useData(noEyes.string());
+	testing::internal::CaptureStderr();
+	const std::string out = makeHead();
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(out.find("Head :: eye scene : Error loading the scene\n"), std::string::npos) << out;
+	EXPECT_NE(log.find("could not load the eye model"), std::string::npos) << log;
+	EXPECT_EQ(log.find("could not load the head model"), std::string::npos) << log;
+	EXPECT_TRUE(head->eyes.empty());
+	EXPECT_EQ(head->getTotalTris(), 4);
+	frames(3);
+	quietly([this] { head->popOutEye(); }); // no eye to pop
+	frames(3);
+	EXPECT_TRUE(head->eyes.empty());
+}

@@ -50,6 +50,10 @@ public:
 	fbx::Mesh* fbxMesh = nullptr; // owned by the scene's FBX document
 
 protected:
+	// Fills `mesh` and its buffer from the arrays; `baseMesh` keeps the undeformed copy.
+	void buildMesh(const std::vector<ofVec3f>& vertices, const std::vector<ofVec3f>& normals,
+	               const std::vector<ofVec2f>& texCoords, const std::vector<ofIndexType>& indices);
+
 	std::vector<ofxFBXSubMesh> subMeshes;
 	ofVbo vbo;
 	ofMesh mesh;

@@ -104,31 +104,27 @@ fbx::Vector4 withW(fbx::Vector4 v, double w) {
 	return v;
 }
 
-} // namespace
+// The skinning methods as policies of one loop over the points. Each says how a point moves
+// under its influences [b, e): `additive` stacks them one after another; `blended` mixes them
+// by weight and applies the link mode's treatment of the weights.
+struct LinearMethod {
+	using Transform = fbx::AMatrix;
 
-void ofxFBXLinearSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& table, const fbx::AMatrix* transforms,
-                      const fbx::Vector4* source, fbx::Vector4* out) {
-	const size_t n = table.pointCount();
-	for (size_t i = 0; i < n; ++i) {
-		const ofxFBXInfluence* b = table.influences.data() + table.start[i];
-		const ofxFBXInfluence* e = table.influences.data() + table.start[i + 1];
-		const fbx::Vector4& src = source[i];
-		if (b == e) {
-			out[i] = src;
-			continue;
+	static fbx::Vector4 additive(const ofxFBXInfluence* b, const ofxFBXInfluence* e, const fbx::AMatrix* transforms,
+	                             const fbx::Vector4& src) {
+		// Each weighted influence on top of the earlier ones: the later one is the left factor.
+		fbx::AMatrix acc;
+		for (const ofxFBXInfluence* f = b; f != e; ++f) {
+			fbx::AMatrix influence = transforms[f->cluster];
+			MatrixScale(influence, f->weight);
+			MatrixAddToDiagonal(influence, 1.0 - f->weight);
+			acc = influence * acc;
 		}
-		if (mode == fbx::LinkMode::Additive) {
-			// Each weighted influence on top of the earlier ones: the later one is the left factor.
-			fbx::AMatrix acc;
-			for (const ofxFBXInfluence* f = b; f != e; ++f) {
-				fbx::AMatrix influence = transforms[f->cluster];
-				MatrixScale(influence, f->weight);
-				MatrixAddToDiagonal(influence, 1.0 - f->weight);
-				acc = influence * acc;
-			}
-			out[i] = withW(acc.multT(src), src.w);
-			continue;
-		}
+		return withW(acc.multT(src), src.w);
+	}
+
+	static fbx::Vector4 blended(fbx::LinkMode mode, const ofxFBXInfluence* b, const ofxFBXInfluence* e,
+	                            const fbx::AMatrix* transforms, const fbx::Vector4& src) {
 		Affine acc;
 		acc.clear();
 		double total = 0.0;
@@ -136,45 +132,37 @@ void ofxFBXLinearSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& table, con
 			acc.add(transforms[f->cluster], f->weight);
 			total += f->weight;
 		}
-		if (total == 0.0) {
-			out[i] = src;
-			continue;
-		}
+		if (total == 0.0) return src;
 		fbx::Vector4 p = acc.apply(src);
 		if (mode == fbx::LinkMode::TotalOne) {
 			p = p + src * (1.0 - total);
 		} else {
 			p = p / total;
 		}
-		out[i] = withW(p, src.w);
+		return withW(p, src.w);
 	}
-}
+};
 
-void ofxFBXDualQuaternionSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& table,
-                              const fbx::DualQuaternion* transforms, const fbx::Vector4* source, fbx::Vector4* out) {
-	const size_t n = table.pointCount();
-	for (size_t i = 0; i < n; ++i) {
-		const ofxFBXInfluence* b = table.influences.data() + table.start[i];
-		const ofxFBXInfluence* e = table.influences.data() + table.start[i + 1];
-		const fbx::Vector4& src = source[i];
-		if (b == e) {
-			out[i] = src;
-			continue;
+struct DualQuaternionMethod {
+	using Transform = fbx::DualQuaternion;
+
+	static fbx::Vector4 additive(const ofxFBXInfluence* b, const ofxFBXInfluence* e,
+	                             const fbx::DualQuaternion* transforms, const fbx::Vector4& src) {
+		fbx::DualQuaternion acc = kIdentityDQ;
+		for (const ofxFBXInfluence* f = b; f != e; ++f) {
+			fbx::DualQuaternion d = transforms[f->cluster];
+			// Blend towards the identity on the shorter arc.
+			if (d.real.w < 0) d = d * -1.0;
+			fbx::DualQuaternion influence = d * f->weight + kIdentityDQ * (1.0 - f->weight);
+			influence.normalize();
+			acc = compose(influence, acc);
 		}
-		if (mode == fbx::LinkMode::Additive) {
-			fbx::DualQuaternion acc = kIdentityDQ;
-			for (const ofxFBXInfluence* f = b; f != e; ++f) {
-				fbx::DualQuaternion d = transforms[f->cluster];
-				// Blend towards the identity on the shorter arc.
-				if (d.real.w < 0) d = d * -1.0;
-				fbx::DualQuaternion influence = d * f->weight + kIdentityDQ * (1.0 - f->weight);
-				influence.normalize();
-				acc = compose(influence, acc);
-			}
-			out[i] = withW(acc.deform(src), src.w);
-			continue;
-		}
-		// Plain doubles: this loop runs for every point of every player each frame.
+		return withW(acc.deform(src), src.w);
+	}
+
+	static fbx::Vector4 blended(fbx::LinkMode mode, const ofxFBXInfluence* b, const ofxFBXInfluence* e,
+	                            const fbx::DualQuaternion* transforms, const fbx::Vector4& src) {
+		// Plain doubles: this runs for every point of every player each frame.
 		double r[4], d[4];
 		{
 			const fbx::DualQuaternion& q = transforms[b->cluster];
@@ -193,10 +181,7 @@ void ofxFBXDualQuaternionSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& ta
 			total += f->weight;
 		}
 		const double len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3];
-		if (total == 0.0 || len2 == 0.0) {
-			out[i] = src;
-			continue;
-		}
+		if (total == 0.0 || len2 == 0.0) return src;
 		// Normalising divides the weights out (no second division). Both the rotation and the
 		// translation are quadratic in the blend, so one division by its squared length does it.
 		const double s = 2.0 / len2;
@@ -211,8 +196,41 @@ void ofxFBXDualQuaternionSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& ta
 		fbx::Vector4 p(px + s * (r[1] * cz - r[2] * cy + tx), py + s * (r[2] * cx - r[0] * cz + ty),
 		               pz + s * (r[0] * cy - r[1] * cx + tz), src.w);
 		if (mode == fbx::LinkMode::TotalOne) p = withW(p * total + src * (1.0 - total), src.w);
-		out[i] = p;
+		return p;
 	}
+};
+
+// The one loop over the points: a point without influences keeps its place, the others move by
+// the method, stacked in the additive link mode and blended in the others.
+template <class Method>
+void skinPoints(fbx::LinkMode mode, const ofxFBXInfluenceTable& table, const typename Method::Transform* transforms,
+                const fbx::Vector4* source, fbx::Vector4* out) {
+	const size_t n = table.pointCount();
+	const ofxFBXInfluence* influences = table.influences.data();
+	for (size_t i = 0; i < n; ++i) {
+		const ofxFBXInfluence* b = influences + table.start[i];
+		const ofxFBXInfluence* e = influences + table.start[i + 1];
+		const fbx::Vector4& src = source[i];
+		if (b == e) {
+			out[i] = src;
+		} else if (mode == fbx::LinkMode::Additive) {
+			out[i] = Method::additive(b, e, transforms, src);
+		} else {
+			out[i] = Method::blended(mode, b, e, transforms, src);
+		}
+	}
+}
+
+} // namespace
+
+void ofxFBXLinearSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& table, const fbx::AMatrix* transforms,
+                      const fbx::Vector4* source, fbx::Vector4* out) {
+	skinPoints<LinearMethod>(mode, table, transforms, source, out);
+}
+
+void ofxFBXDualQuaternionSkin(fbx::LinkMode mode, const ofxFBXInfluenceTable& table,
+                              const fbx::DualQuaternion* transforms, const fbx::Vector4* source, fbx::Vector4* out) {
+	skinPoints<DualQuaternionMethod>(mode, table, transforms, source, out);
 }
 
 void ofxFBXBlendSkin(const std::vector<int>& indices, const std::vector<double>& blendWeights,

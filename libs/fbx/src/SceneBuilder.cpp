@@ -214,81 +214,105 @@ void SceneBuilder::connectNode(Node* node, const Connection& c) {
 }
 
 void SceneBuilder::connect(const Connection& c) {
-	const int64_t s = c.source, d = c.destination;
-	if (Node* node = lookup(nodes_, s)) return connectNode(node, c);
-	if (const Object* attr = lookup(attributes_, s)) {
-		if (Node* node = lookup(nodes_, d)) {
-			node->attributeName = attr->name;
-			const std::string flags = attr->element->childString("TypeFlags");
-			if (attr->subclass == "LimbNode" || attr->subclass == "Limb" || attr->subclass == "Root" ||
-			    flags == "Skeleton") {
-				node->attributeType = AttributeType::Skeleton;
-				node->skeletonType = skeletonTypeFrom(attr->subclass);
-			} else if (node->attributeType == AttributeType::Unknown) {
-				node->attributeType = typeFromModel(attr->subclass);
-			}
+	if (Node* node = lookup(nodes_, c.source)) return connectNode(node, c);
+	// Each step takes the connection when its source is of the step's kinds.
+	if (connectAttribute(c) || connectModelPart(c) || connectDeformer(c) || connectTexture(c)) return;
+	connectAnimation(c);
+}
+
+bool SceneBuilder::connectAttribute(const Connection& c) {
+	const Object* attr = lookup(attributes_, c.source);
+	if (!attr) return false;
+	if (Node* node = lookup(nodes_, c.destination)) {
+		node->attributeName = attr->name;
+		const std::string flags = attr->element->childString("TypeFlags");
+		if (attr->subclass == "LimbNode" || attr->subclass == "Limb" || attr->subclass == "Root" ||
+		    flags == "Skeleton") {
+			node->attributeType = AttributeType::Skeleton;
+			node->skeletonType = skeletonTypeFrom(attr->subclass);
+		} else if (node->attributeType == AttributeType::Unknown) {
+			node->attributeType = typeFromModel(attr->subclass);
 		}
-		return;
 	}
+	return true;
+}
+
+bool SceneBuilder::connectModelPart(const Connection& c) {
+	const int64_t s = c.source, d = c.destination;
 	if (Mesh* mesh = lookup(meshes_, s)) {
 		if (Node* node = lookup(nodes_, d); node && !node->mesh) {
 			node->mesh = mesh;
 			node->attributeType = AttributeType::Mesh;
 			mesh->nodes.push_back(node);
 		}
-		return;
+		return true;
 	}
 	if (Material* m = lookup(materials_, s)) {
 		if (Node* node = lookup(nodes_, d)) node->materials.push_back(m);
-		return;
+		return true;
 	}
+	return false;
+}
+
+bool SceneBuilder::connectDeformer(const Connection& c) {
+	const int64_t s = c.source, d = c.destination;
 	if (Skin* skin = lookup(skins_, s)) {
 		if (Mesh* mesh = lookup(meshes_, d); mesh && !skin->geometry) {
 			skin->geometry = mesh;
 			mesh->skins.push_back(skin);
 		}
-		return;
+		return true;
 	}
 	if (BlendShape* b = lookup(blendShapes_, s)) {
 		if (Mesh* mesh = lookup(meshes_, d); mesh && !b->geometry) {
 			b->geometry = mesh;
 			mesh->blendShapes.push_back(b);
 		}
-		return;
+		return true;
 	}
 	if (Cluster* k = lookup(clusters_, s)) {
 		if (Skin* skin = lookup(skins_, d); skin && !k->skin) {
 			k->skin = skin;
 			skin->clusters.push_back(k);
 		}
-		return;
+		return true;
 	}
 	if (BlendShapeChannel* ch = lookup(channels_, s)) {
 		if (BlendShape* b = lookup(blendShapes_, d); b && !ch->blendShape) {
 			ch->blendShape = b;
 			b->channels.push_back(ch);
 		}
-		return;
+		return true;
 	}
 	if (Shape* shape = lookup(shapes_, s)) {
 		if (BlendShapeChannel* ch = lookup(channels_, d)) ch->targets.push_back(shape);
-		return;
+		return true;
 	}
+	return false;
+}
+
+bool SceneBuilder::connectTexture(const Connection& c) {
+	const int64_t s = c.source, d = c.destination;
 	if (Texture* t = lookup(textures_, s)) {
 		if (Material* m = lookup(materials_, d))
 			m->textures.push_back({c.property, t, nullptr});
 		else if (LayeredTexture* l = lookup(layeredTextures_, d))
 			l->layers.push_back(t);
-		return;
+		return true;
 	}
 	if (LayeredTexture* l = lookup(layeredTextures_, s)) {
 		if (Material* m = lookup(materials_, d)) m->textures.push_back({c.property, nullptr, l});
-		return;
+		return true;
 	}
 	if (Video* v = lookup(videos_, s)) {
 		if (Texture* t = lookup(textures_, d); t && !t->video) t->video = v;
-		return;
+		return true;
 	}
+	return false;
+}
+
+void SceneBuilder::connectAnimation(const Connection& c) {
+	const int64_t s = c.source, d = c.destination;
 	if (AnimLayer* layer = lookup(layers_, s)) {
 		// A layer belongs to one stack, the first that claims it.
 		if (AnimStack* stack = lookup(stacks_, d); stack && stackedLayers_.insert(layer).second)

@@ -34,12 +34,12 @@ public:
 	void setOutput(ofBaseSoundOutput* soundOutput);
 	void setOutput(ofBaseSoundOutput& soundOutput);
 
-	bool setup(int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers);
+	[[nodiscard]] bool setup(int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers);
 	// The app form: the app (anything that is both a sound input and output, such as ofBaseApp)
 	// becomes both targets.
 	template <typename App, typename = std::enable_if_t<std::is_base_of<ofBaseSoundInput, App>::value &&
 	                                                    std::is_base_of<ofBaseSoundOutput, App>::value>>
-	bool setup(App* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers) {
+	[[nodiscard]] bool setup(App* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers) {
 		setInput(app);
 		setOutput(app);
 		return setup(outChannels, inChannels, sampleRate, bufferSize, nBuffers);

@@ -41,7 +41,13 @@ private:
 	bool createObject(const Object& o, std::string& error);
 	bool readPose(const Object& o, std::string& error);
 	void connect(const Connection& c);
+	// The steps of connect by the source's kind; each but the last says whether it was its kind.
 	void connectNode(Node* node, const Connection& c);
+	bool connectAttribute(const Connection& c);
+	bool connectModelPart(const Connection& c); // meshes and materials
+	bool connectDeformer(const Connection& c);  // skins, blend shapes, clusters, channels, shapes
+	bool connectTexture(const Connection& c);   // textures, layered textures, videos
+	void connectAnimation(const Connection& c); // layers, curve nodes, curves
 	void bindAnimations();
 	bool checkHierarchy(std::string& error);
 	bool validate(std::string& error);

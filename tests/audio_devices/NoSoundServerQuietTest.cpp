@@ -39,7 +39,8 @@ TEST(NoSoundServerQuiet, TheAudioLibrariesPrintNothingOfTheirOwn) {
 	Input input;
 	ofSoundStream stream;
 	stream.setInput(input);
-	stream.setup(0, 2, 44100, 512, 4);
+	// Whether it opens depends on the machine's own devices; only its quiet is checked here.
+	static_cast<void>(stream.setup(0, 2, 44100, 512, 4));
 	stream.getDeviceList();
 	stream.close();
 	player.stop();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PrivatePulseServer.h"
+#include "TestSupport.h"
 #include "SongManager.h"
 #include "TrackTestSupport.h"
 #include "ofLog.h"
@@ -87,12 +88,7 @@ TEST_F(ServerLossTest, TheTrackPlaysOnFromWhereItWasHeard) {
 	songs.load("events.xml");
 	Counter listener;
 	songs.addListener(&listener);
-	std::ostringstream quiet; // the timeline prints every event
-	std::streambuf* const out = std::cout.rdbuf(quiet.rdbuf());
-	struct Restore {
-		std::streambuf* out;
-		~Restore() { std::cout.rdbuf(out); }
-	} restore{out};
+	const kelvory_test::CaptureStdout quiet; // the timeline prints every event
 	songs.loadSound("");
 	songs.reset();
 	songs.play();

@@ -11,12 +11,6 @@
 
 namespace {
 
-void savePicture(const ofPixels& pix, const std::string& name) {
-	std::string dir = std::string(KELVORY_BINARY_DIR) + "/test-pictures";
-	std::filesystem::create_directories(dir);
-	ofSaveImage(pix, dir + "/" + name + ".png");
-}
-
 // Mean brightness of the pixels inside a centred box (fractions of the picture).
 float meanGrey(const ofPixels& pix, float w, float h) {
 	double sum = 0;
@@ -85,7 +79,7 @@ protected:
 
 TEST_F(HeadScreenshot, IntactHeadIsLitFromTheCamerasSide) {
 	ofPixels pix = render();
-	savePicture(pix, "head_intact");
+	GLTestContext::savePicture(pix, "head_intact");
 	// The face towards the camera catches the light.
 	EXPECT_GT(meanGrey(pix, 0.15f, 0.2f), 80);
 }
@@ -98,7 +92,7 @@ TEST_F(HeadScreenshot, EyeDanglesOnItsChain) {
 	CameraManager::__instance.cam.setPosition(-150, -80, 120);
 	CameraManager::__instance.cam.lookAt(ofVec3f(0, 0, 210));
 	ofPixels pix = render();
-	savePicture(pix, "head_eye_out");
+	GLTestContext::savePicture(pix, "head_eye_out");
 	int red = 0;
 	for (int y = 0; y < pix.getHeight(); y += 2)
 		for (int x = 0; x < pix.getWidth(); x += 2) {
@@ -122,14 +116,14 @@ TEST_F(HeadScreenshot, LasersFire) {
 	frames(1);
 	ofSetMousePressedState(0, false);
 	ofPixels pix = render();
-	savePicture(pix, "head_lasers");
+	GLTestContext::savePicture(pix, "head_lasers");
 	EXPECT_GT(countGreen(pix), 100);
 }
 
 TEST_F(HeadScreenshot, BreakAtAThird) {
 	quietly([this] { head->breakApart(head->getBreakCount(0.3f)); });
 	frames(45);
-	savePicture(render(), "head_break_30");
+	GLTestContext::savePicture(render(), "head_break_30");
 	EXPECT_GT(head->breakParticles.size(), 0u);
 }
 
@@ -151,7 +145,7 @@ TEST_F(HeadScreenshot, FullyBrokenShowsTheBrain) {
 	CameraManager::__instance.cam.setPosition(brain + ofVec3f(-40, 30, -170));
 	CameraManager::__instance.cam.lookAt(brain);
 	ofPixels pix = render();
-	savePicture(pix, "head_broken");
+	GLTestContext::savePicture(pix, "head_broken");
 	EXPECT_EQ(head->intactMesh.getNumVertices(), 0u);
 	EXPECT_GT(meanGrey(pix, 0.3f, 0.4f), 5);
 }

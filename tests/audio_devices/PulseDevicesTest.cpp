@@ -200,8 +200,7 @@ TEST_F(PulseDevices, VolumeListenerHearsPactlOnItsOwnThreadAndStopsWhenRemoved) 
 	          kAudioHardwareNoError);
 	auto waitForWitness = [&](float v) {
 		std::unique_lock<std::mutex> lock(m);
-		return changed.wait_for(lock, std::chrono::seconds(60),
-		                        [&] { return std::fabs(witnessHeard - v) < 1e-3f; });
+		return changed.wait_for(lock, std::chrono::seconds(60), [&] { return std::fabs(witnessHeard - v) < 1e-3f; });
 	};
 
 	// Changes elsewhere stay quiet: mute, and another sink's volume.

@@ -1,6 +1,7 @@
 // The head as the head scene draws it, for a person to look at: whole and lit from the camera's
 // side, an eye out on its chain, lasers firing, a third broken off, all of it broken with the brain
 // showing. The pictures go to <build>/test-pictures/.
+#include <algorithm>
 #include <filesystem>
 
 #include "HeadFixture.h"
@@ -121,10 +122,23 @@ TEST_F(HeadScreenshot, LasersFire) {
 }
 
 TEST_F(HeadScreenshot, BreakAtAThird) {
-	quietly([this] { head->breakApart(head->getBreakCount(0.3f)); });
+	const ofPixels intact = render();
+	const int total = head->getTotalTris();
+	const int third = head->getBreakCount(0.3f);
+	EXPECT_NEAR(third, 0.3 * total, 1);
+	quietly([&] { head->breakApart(third); });
 	frames(45);
-	GLTestContext::savePicture(render(), "head_break_30");
-	EXPECT_GT(head->breakParticles.size(), 0u);
+	const ofPixels pix = render();
+	GLTestContext::savePicture(pix, "head_break_30");
+	EXPECT_EQ(head->totalBrokenOffTris, third);
+	EXPECT_EQ(std::count(head->brokenTris.begin(), head->brokenTris.end(), true), third);
+	EXPECT_EQ(head->breakParticles.size(), static_cast<size_t>(third)) << "each broken face flies";
+	EXPECT_EQ(head->intactMesh.getNumVertices(), static_cast<size_t>(3 * (total - third))) << "the rest stays";
+	int changed = 0;
+	for (int y = 0; y < static_cast<int>(pix.getHeight()); y += 2)
+		for (int x = 0; x < static_cast<int>(pix.getWidth()); x += 2)
+			changed += near(pix.getColor(x, y), intact.getColor(x, y), 16) ? 0 : 1;
+	EXPECT_GT(changed, 2000) << "the head looks broken";
 }
 
 TEST_F(HeadScreenshot, FullyBrokenShowsTheBrain) {

@@ -32,7 +32,8 @@ TEST(SoundPlayerOnPulse, PlaysThroughTheOutputStreamSeeksAndEnds) {
 	ASSERT_TRUE(player.loadSound(tracktest::fixture("song6s.mp3")));
 	player.play();
 	ASSERT_TRUE(player.getIsPlaying());
-	EXPECT_TRUE(within(60s, [&] { return player.getPositionMS() > 300; })) << "the stream's callback moves the position";
+	EXPECT_TRUE(within(60s, [&] { return player.getPositionMS() > 300; }))
+	        << "the stream's callback moves the position";
 
 	player.setPosition(0.9f); // 5.76 s of 6.4 s
 	EXPECT_GE(player.getPositionMS(), 5700);

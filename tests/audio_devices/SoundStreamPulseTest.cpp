@@ -6,6 +6,7 @@
 #include "PulseServerTest.h"
 #include "PulseAudioBackend.h"
 #include "ScriptedAudioBackend.h"
+#include "TestSupport.h"
 #include "ofSoundStream.h"
 
 #include <gmock/gmock.h>
@@ -36,20 +37,14 @@ struct Meter : ofBaseSoundInput {
 	// Waits until `pred` holds for the newest block, up to `seconds`.
 	template <typename Pred>
 	bool waitFor(Pred pred, double seconds) {
-		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-		while (std::chrono::steady_clock::now() < end) {
-			if (blocks > 0 && pred(lastPeak.load())) return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return false;
+		return kelvory_test::waitUntil([&] { return blocks > 0 && pred(lastPeak.load()); },
+		                               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+		                                       std::chrono::duration<double>(seconds)));
 	}
 	// Waits until `n` more blocks than now have arrived.
 	bool waitForBlocks(int n, double seconds) {
 		const int target = blocks + n;
-		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-		while (blocks < target && std::chrono::steady_clock::now() < end)
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		return blocks >= target;
+		return waitFor([&](float) { return blocks >= target; }, seconds);
 	}
 	std::atomic<float> lastPeak{0.0f}, maxPeak{0.0f};
 	std::atomic<int> lastFrames{0}, lastChannels{0}, blocks{0};

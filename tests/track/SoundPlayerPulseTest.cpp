@@ -7,18 +7,14 @@
 
 #include "PrivatePulseServer.h"
 #include "TrackTestSupport.h"
+#include "TestSupport.h"
 #include "ofSoundPlayer.h"
 
 namespace {
 
-// Polls until the condition holds; the server may hold the first blocks back for a while.
+// The server may hold the first blocks back for a while.
 bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-	const auto end = std::chrono::steady_clock::now() + limit;
-	while (std::chrono::steady_clock::now() < end) {
-		if (condition()) return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return condition();
+	return kelvory_test::waitUntil(condition, limit);
 }
 
 } // namespace

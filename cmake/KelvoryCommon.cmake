@@ -19,15 +19,16 @@ endif()
 
 # A test's time limit is what it needs on a loaded 2-core machine in the plain build; the sanitizers
 # slow the suites several times over (ThreadSanitizer most), so their limits grow with them.
-if(KELVORY_SANITIZE MATCHES "thread")
-  set(kelvory_default_timeout_scale 6)
-elseif(KELVORY_SANITIZE)
-  set(kelvory_default_timeout_scale 4)
-else()
-  set(kelvory_default_timeout_scale 1)
+# -DKELVORY_TEST_TIMEOUT_SCALE=n overrides the factor.
+if(NOT DEFINED KELVORY_TEST_TIMEOUT_SCALE)
+  if(KELVORY_SANITIZE MATCHES "thread")
+    set(KELVORY_TEST_TIMEOUT_SCALE 6)
+  elseif(KELVORY_SANITIZE)
+    set(KELVORY_TEST_TIMEOUT_SCALE 4)
+  else()
+    set(KELVORY_TEST_TIMEOUT_SCALE 1)
+  endif()
 endif()
-set(KELVORY_TEST_TIMEOUT_SCALE ${kelvory_default_timeout_scale} CACHE STRING
-  "Factor applied to every test's time limit (default: 1, or 4 and 6 under the sanitizers)")
 
 # Where the program's bundle goes: <build>/Kelvory/bin and <build>/Kelvory/Resources.
 set(KELVORY_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Kelvory)

@@ -17,6 +17,19 @@ if(KELVORY_SANITIZE)
   add_link_options(-fsanitize=${KELVORY_SANITIZE})
 endif()
 
+# A test's time limit is what it needs on a loaded 2-core machine in the plain build; the sanitizers
+# slow the suites several times over (ThreadSanitizer most), so their limits grow with them.
+# -DKELVORY_TEST_TIMEOUT_SCALE=n overrides the factor.
+if(NOT DEFINED KELVORY_TEST_TIMEOUT_SCALE)
+  if(KELVORY_SANITIZE MATCHES "thread")
+    set(KELVORY_TEST_TIMEOUT_SCALE 6)
+  elseif(KELVORY_SANITIZE)
+    set(KELVORY_TEST_TIMEOUT_SCALE 4)
+  else()
+    set(KELVORY_TEST_TIMEOUT_SCALE 1)
+  endif()
+endif()
+
 # Where the program's bundle goes: <build>/Kelvory/bin and <build>/Kelvory/Resources.
 set(KELVORY_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Kelvory)
 set(KELVORY_RESOURCES_DIR ${KELVORY_BUNDLE_DIR}/Resources)
@@ -70,14 +83,6 @@ function(kelvory_test)
   if("gl" IN_LIST A_LABELS OR "app" IN_LIST A_LABELS)
     list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/KeepGLDriverLoaded.cpp)
   endif()
-  # The GL test context is a library of tests/support now; a suite that still lists its source
-  # gets the library instead.
-  set(gl_sources ${A_SOURCES})
-  list(FILTER gl_sources INCLUDE REGEX "GLTestContext\\.cpp$")
-  if(gl_sources)
-    list(FILTER A_SOURCES EXCLUDE REGEX "GLTestContext\\.cpp$")
-    list(APPEND A_LIBS gl_test_context)
-  endif()
   foreach(src ${A_SOURCES})
     if(NOT IS_ABSOLUTE ${src})
       set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
@@ -113,6 +118,7 @@ function(kelvory_test)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${KELVORY_TEST_TIMEOUT_SCALE}")
   set_tests_properties(${A_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
@@ -124,4 +130,12 @@ function(kelvory_test_home test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
     "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
     "XDG_DATA_HOME=${home}/.local/share")
+endfunction()
+
+
+# kelvory_test_limit(<seconds> <test>...): the time limit of tests added with add_test, scaled like
+# kelvory_test's.
+function(kelvory_test_limit seconds)
+  math(EXPR seconds "${seconds} * ${KELVORY_TEST_TIMEOUT_SCALE}")
+  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${seconds})
 endfunction()

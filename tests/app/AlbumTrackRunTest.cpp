@@ -2,6 +2,7 @@
 // fires its events at their song times and the track detector sends beats of all three bands.
 #include "RecordingApp.h"
 
+#include "CameraManager.h"
 #include "ofSoundClockPlayhead.h"
 #include "ofTestDriver.h"
 
@@ -35,11 +36,15 @@ TEST(AlbumTrackRun, TheTimelineFiresOnTimeAndBeatsOfAllThreeBandsReachTheScene) 
 	app->journal->clear();
 
 	std::map<size_t, float> firedAt; // event index -> song time when it fired
+	std::map<size_t, int> shotAfter; // camera event index -> the rig's shot after its frame
 	testing::internal::CaptureStdout();
 	driver.runFrames(41 * 60, [&] {
 		const auto& events = app->songManager.events;
 		for (size_t i = 0; i < events.size(); ++i) {
-			if (events[i].bFired && !firedAt.count(i)) firedAt[i] = app->songManager.positionSec;
+			if (events[i].bFired && !firedAt.count(i)) {
+				firedAt[i] = app->songManager.positionSec;
+				if (events[i].type == 1) shotAfter[i] = CameraManager::__instance.camShot;
+			}
 		}
 	});
 	const std::string log = testing::internal::GetCapturedStdout();
@@ -50,7 +55,7 @@ TEST(AlbumTrackRun, TheTimelineFiresOnTimeAndBeatsOfAllThreeBandsReachTheScene) 
 	ofSoundSetPlayheadFactory({});
 	fs::remove_all(config);
 
-	size_t due = 0;
+	size_t due = 0, forTheScene = 0, shots = 0;
 	for (size_t i = 0; i < events.size(); ++i) {
 		const SongEvent& e = events[i];
 		if (e.time <= 0 || e.time > 40.5f) continue;
@@ -58,14 +63,26 @@ TEST(AlbumTrackRun, TheTimelineFiresOnTimeAndBeatsOfAllThreeBandsReachTheScene) 
 		ASSERT_TRUE(firedAt.count(i)) << "event " << i << " at " << e.time << " s never fired";
 		EXPECT_GE(firedAt[i], e.time) << "event " << i;
 		EXPECT_LT(firedAt[i], e.time + 2 * frameTime + 0.01) << "event " << i;
+		if (e.type == 0 || e.type == 3) ++forTheScene;
+		if (e.type == 1) {
+			++shots;
+			EXPECT_EQ(shotAfter[i], e.value) << "camera event " << i << " sets the rig's shot";
+		}
 	}
 	EXPECT_GE(due, 8u);
+	EXPECT_GE(shots, 3u);
+	EXPECT_GE(forTheScene, 4u);
+	// Lyrics and named events reach the active scene (the dog scene: no switch in the first 40 s).
+	EXPECT_EQ(std::count(journal.begin(), journal.end(), "dog.song"), static_cast<long>(forTheScene));
+	EXPECT_EQ(std::count(journal.begin(), journal.end(), "head.song"), 0);
 
-	size_t routed = 0;
-	for (size_t at = log.find("ofApp::songEvent"); at != std::string::npos; at = log.find("ofApp::songEvent", at + 1)) {
-		++routed;
+	// Each event routed is reported by one line of its own.
+	size_t lines = 0;
+	for (size_t at = log.find("ofApp::songEvent\n"); at != std::string::npos;
+	     at = log.find("ofApp::songEvent\n", at + 1)) {
+		if (at == 0 || log[at - 1] == '\n') ++lines;
 	}
-	EXPECT_EQ(routed, due);
+	EXPECT_EQ(lines, due);
 
 	std::map<std::string, int> beats;
 	for (const std::string& entry : journal) {

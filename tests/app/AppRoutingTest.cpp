@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 using Journal = std::vector<std::string>;
 
@@ -146,8 +148,10 @@ TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
 	testing::internal::CaptureStdout();
 	app.songEvent(lyric);
 	app.songEvent(named);
+	CameraManager::__instance.setCamShot(1);
 	app.songEvent(shot);
 	EXPECT_EQ(take(), (Journal{"dog.song", "dog.song"}));
+	EXPECT_EQ(CameraManager::__instance.camShot, 2) << "a camera shot goes to the rig";
 
 	app.songEvent(toHead);
 	EXPECT_EQ(ofApp::sceneType, 1);
@@ -156,7 +160,11 @@ TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
 	app.songEvent(toHeadAgain);
 	app.songEvent(lyric);
 	EXPECT_EQ(take(), (Journal{"head.song"}));
-	EXPECT_EQ(testing::internal::GetCapturedStdout().find("ofApp::songEvent\n"), 0u);
+	// One line for each of the six events, whatever it was.
+	std::istringstream printed(testing::internal::GetCapturedStdout());
+	int lines = 0;
+	for (std::string line; std::getline(printed, line);) lines += line == "ofApp::songEvent" ? 1 : 0;
+	EXPECT_EQ(lines, 6);
 }
 
 TEST_F(AppRoutingTest, ASwitchToAMissingSceneDeactivatesAndThenReachesNothing) {

@@ -30,21 +30,27 @@ run_once() {
   if [[ -z "$win" ]]; then
     echo "no window appeared"; cat "$log"; kill "$pid" 2>/dev/null || true; return 1
   fi
-  sleep 1  # let it run some frames
-  local geometry; geometry="$(xdotool getwindowgeometry "$win")"
-  if ! grep -q "Geometry: 1400x868" <<<"$geometry"; then
-    echo "unexpected window: $geometry"; kill "$pid"; return 1
-  fi
-  local focused=""
-  for _ in $(seq 1 50); do
-    if xdotool windowfocus "$win" 2>/dev/null; then focused=1; break; fi
+  # The window may show before it has its size; then setup ends with the scene list.
+  local geometry="" deadline=$((SECONDS + 180))
+  until grep -q "Geometry: 1400x868" <<<"$geometry" && grep -q "Audio Type Changed" "$log"; do
+    if ((SECONDS >= deadline)) || ! kill -0 "$pid" 2>/dev/null; then
+      echo "no 1400 x 868 window running its frames: $geometry"; kill "$pid" 2>/dev/null || true; cat "$log"; return 1
+    fi
+    sleep 0.1
+    geometry="$(xdotool getwindowgeometry "$win" 2>/dev/null || true)"
+  done
+  # A key pressed while the window is not yet focused on a loaded machine is lost; Escape only ever
+  # quits, so it is pressed again every 10 s until the program ends. Sanitizer builds load the
+  # scenes and check for leaks at exit: the deadline is generous.
+  local status=0 next=0
+  deadline=$((SECONDS + 240))
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+    if ((SECONDS >= next)); then
+      { xdotool windowfocus "$win" && xdotool key --clearmodifiers Escape; } 2>/dev/null || true
+      next=$((SECONDS + 10))
+    fi
     sleep 0.1
   done
-  [[ -n "$focused" ]] || { echo "could not focus the window"; kill "$pid"; return 1; }
-  xdotool key --clearmodifiers Escape
-  local status=0
-  # Sanitizer builds load the scenes and check for leaks at exit: give the exit a minute.
-  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "did not quit on Escape"; kill -9 "$pid"; cat "$log"; return 1; fi
   wait "$pid" || status=$?
   if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$log"; return 1; fi

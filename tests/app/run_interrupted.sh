@@ -16,15 +16,17 @@ log="$work/log"
 # Its own process group, as a terminal gives a foreground job.
 env -u DISPLAY KELVORY_APP="$work/bin/kelvory" setsid "$root/scripts/run" >"$log" 2>&1 &
 group=$!
-for _ in $(seq 1 300); do
-  grep -q "Cam Manager" "$log" && break
-  kill -0 "$group" 2>/dev/null || break
+# The scene list is the last thing set up: after its line the program runs its frames. A loaded
+# machine may take long to get there; the deadline is generous and failing it is a failure.
+deadline=$((SECONDS + 180))
+until grep -q "Audio Type Changed" "$log"; do
+  kill -0 "$group" 2>/dev/null || { echo "scripts/run ended during start-up"; cat "$log"; exit 1; }
+  ((SECONDS < deadline)) || { echo "not set up after 180 s"; kill -KILL -- "-$group"; cat "$log"; exit 1; }
   sleep 0.1
 done
 if ! grep -q "run: no display found; running Kelvory on a private Xvfb, display :[0-9]" "$log"; then
   echo "scripts/run did not say which display it started"; cat "$log"; exit 1
 fi
-sleep 2 # some frames
 kill -INT -- "-$group"
 status=0
 for _ in $(seq 1 600); do kill -0 "$group" 2>/dev/null || break; sleep 0.1; done

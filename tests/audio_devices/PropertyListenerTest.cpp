@@ -1,5 +1,6 @@
 // Property listeners: matching by address, removal from inside a listener, and removal from
 // another thread waiting for a listener that is running (so its owner can go away safely).
+#include "PropertyListenerRegistry.h"
 #include "ScriptedAudioBackend.h"
 
 #include <gtest/gtest.h>
@@ -90,37 +91,37 @@ TEST(PropertyListeners, AListenerMayRemoveItselfAndAnother) {
 }
 
 TEST(PropertyListeners, RemovalWaitsForARunningListener) {
-	auto hw = stereoOutput();
-	std::promise<void> entered, release;
-	std::shared_future<void> released = release.get_future().share();
-	auto owner = std::make_unique<std::atomic<int>>(0); // what the listener uses; freed after removal
-	AudioObjectListenerToken token = 0;
-	ASSERT_EQ(hw->addPropertyListener(
-	                  kDevice, kMasterOut,
-	                  [&, counter = owner.get()](AudioObjectID, const auto&) {
-		                  entered.set_value();
-		                  released.wait();
-		                  ++*counter;
-	                  },
-	                  &token),
-	          kAudioHardwareNoError);
-
-	std::thread changer([&] { setFloat(*hw, kMasterOut, 0.4f); });
-	entered.get_future().wait();
+	PropertyListenerRegistry registry;
+	std::promise<void> entered;
 	std::atomic<bool> removed{false};
-	std::thread remover([&] {
-		hw->removePropertyListener(token);
+	std::atomic<int> heardAtReturn{-1};
+	auto owner = std::make_unique<std::atomic<int>>(0); // what the listener uses; freed after removal
+	const AudioObjectListenerToken token = registry.add(kDevice, kMasterOut, [&, counter = owner.get()](auto, auto&) {
+		entered.set_value();
+		// Stays running until the removal has begun (its entry is gone), then a while longer: a
+		// removal that did not wait would return meanwhile.
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (!registry.empty() && std::chrono::steady_clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+		while (!removed && std::chrono::steady_clock::now() < grace)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		++*counter;
+	});
+
+	std::thread changer([&] { registry.notify(kDevice, {kMasterOut}); });
+	entered.get_future().wait();
+	std::thread remover([&, counter = owner.get()] {
+		EXPECT_TRUE(registry.remove(token));
+		heardAtReturn = counter->load();
 		removed = true;
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	EXPECT_FALSE(removed) << "returned while the listener still ran";
-	release.set_value();
 	remover.join();
 	changer.join();
-	EXPECT_TRUE(removed);
-	EXPECT_EQ(owner->load(), 1);
+	EXPECT_TRUE(registry.empty()) << "the removal never began";
+	EXPECT_EQ(heardAtReturn.load(), 1) << "returned while the listener still ran";
 	owner.reset(); // safe now: the listener has finished and will not run again
-	setFloat(*hw, kMasterOut, 0.6f);
+	registry.notify(kDevice, {kMasterOut});
 }
 
 } // namespace

@@ -182,28 +182,49 @@ TEST_F(PulseDevices, VolumeListenerHearsPactlOnItsOwnThreadAndStopsWhenRemoved) 
 	                  &token),
 	          kAudioHardwareNoError);
 
+	// A witness on the same volume stays registered: the server reports changes in order, so once
+	// the witness has heard a later change, every earlier one has reached the listener too.
+	int witnessCalls = 0;
+	float witnessHeard = -1.0f;
+	AudioObjectListenerToken witness = 0;
+	ASSERT_EQ(AudioObjectAddPropertyListener(
+	                  AudioObjectID(loop), &volume,
+	                  [&](AudioObjectID, const std::vector<AudioObjectPropertyAddress>&) {
+		                  const float v = AudioDeviceManager::getAudioDevice(loop, false).getVolumeMaster();
+		                  std::lock_guard<std::mutex> lock(m);
+		                  ++witnessCalls;
+		                  witnessHeard = v;
+		                  changed.notify_all();
+	                  },
+	                  &witness),
+	          kAudioHardwareNoError);
+	auto waitForWitness = [&](float v) {
+		std::unique_lock<std::mutex> lock(m);
+		return changed.wait_for(lock, std::chrono::seconds(60), [&] { return std::fabs(witnessHeard - v) < 1e-3f; });
+	};
+
 	// Changes elsewhere stay quiet: mute, and another sink's volume.
 	ASSERT_EQ(server->run({"pactl", "set-sink-mute", "soundflower", "1"}), 0);
 	ASSERT_EQ(server->run({"pactl", "set-sink-volume", "speakers", "30%"}), 0);
 	ASSERT_EQ(server->run({"pactl", "set-sink-volume", "soundflower", "40%"}), 0);
-	{
-		std::unique_lock<std::mutex> lock(m);
-		ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return calls > 0; }));
-		EXPECT_NE(listenerThread, std::this_thread::get_id());
-		EXPECT_NEAR(heard, 0.4f, 1e-3);
-	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	ASSERT_TRUE(waitForWitness(0.4f));
 	{
 		std::lock_guard<std::mutex> lock(m);
 		EXPECT_EQ(calls, 1) << "only the volume change of this sink";
+		EXPECT_EQ(witnessCalls, 1);
+		EXPECT_NE(listenerThread, std::this_thread::get_id());
+		EXPECT_NEAR(heard, 0.4f, 1e-3);
 	}
 
 	EXPECT_EQ(AudioObjectRemovePropertyListener(token), kAudioHardwareNoError);
 	ASSERT_EQ(server->run({"pactl", "set-sink-volume", "soundflower", "70%"}), 0);
 	EXPECT_NEAR(AudioDeviceManager::getAudioDevice(loop, false).getVolumeMaster(), 0.7f, 1e-3);
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	std::lock_guard<std::mutex> lock(m);
-	EXPECT_EQ(calls, 1) << "removed";
+	ASSERT_TRUE(waitForWitness(0.7f));
+	{
+		std::lock_guard<std::mutex> lock(m);
+		EXPECT_EQ(calls, 1) << "removed";
+	}
+	EXPECT_EQ(AudioObjectRemovePropertyListener(witness), kAudioHardwareNoError);
 }
 
 TEST_F(PulseDevices, SystemListenersHearDefaultOutputAndDeviceListChanges) {
@@ -225,7 +246,7 @@ TEST_F(PulseDevices, SystemListenersHearDefaultOutputAndDeviceListChanges) {
 	ASSERT_EQ(AudioObjectAddPropertyListener(kAudioObjectSystemObject, &devices, listener, &t2), kAudioHardwareNoError);
 	auto waitFor = [&](AudioObjectPropertySelector selector) {
 		std::unique_lock<std::mutex> lock(m);
-		return changed.wait_for(lock, std::chrono::seconds(5),
+		return changed.wait_for(lock, std::chrono::seconds(60),
 		                        [&] { return std::find(heard.begin(), heard.end(), selector) != heard.end(); });
 	};
 
@@ -262,7 +283,7 @@ TEST_F(PulseDevices, AListenerMayDropTheLastReferenceToItsBackEnd) {
 	          kAudioHardwareNoError);
 	backend.reset();
 	ASSERT_EQ(server->run({"pactl", "set-sink-volume", "soundflower", "20%"}), 0);
-	ASSERT_EQ(dropped.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+	ASSERT_EQ(dropped.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 	std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the listener thread winds down
 }
 

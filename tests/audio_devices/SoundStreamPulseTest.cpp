@@ -6,6 +6,7 @@
 #include "PulseServerTest.h"
 #include "PulseAudioBackend.h"
 #include "ScriptedAudioBackend.h"
+#include "TestSupport.h"
 #include "ofSoundStream.h"
 
 #include <gmock/gmock.h>
@@ -19,12 +20,16 @@
 
 namespace {
 
+// Long enough for a loaded 2-core machine under the sanitizers; reaching it is a failure.
+constexpr double kDeadline = 60.0;
+
 // Keeps what the audio thread saw in atomics for the test thread.
 struct Meter : ofBaseSoundInput {
 	void audioIn(float* input, int frames, int channels) override {
 		float peak = 0.0f;
 		for (int i = 0; i < frames * channels; ++i) peak = std::max(peak, std::fabs(input[i]));
 		lastPeak = peak;
+		maxPeak = std::max(maxPeak.load(), peak);
 		lastFrames = frames;
 		lastChannels = channels;
 		++blocks;
@@ -32,14 +37,16 @@ struct Meter : ofBaseSoundInput {
 	// Waits until `pred` holds for the newest block, up to `seconds`.
 	template <typename Pred>
 	bool waitFor(Pred pred, double seconds) {
-		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-		while (std::chrono::steady_clock::now() < end) {
-			if (blocks > 0 && pred(lastPeak.load())) return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return false;
+		return kelvory_test::waitUntil([&] { return blocks > 0 && pred(lastPeak.load()); },
+		                               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+		                                       std::chrono::duration<double>(seconds)));
 	}
-	std::atomic<float> lastPeak{0.0f};
+	// Waits until `n` more blocks than now have arrived.
+	bool waitForBlocks(int n, double seconds) {
+		const int target = blocks + n;
+		return waitFor([&](float) { return blocks >= target; }, seconds);
+	}
+	std::atomic<float> lastPeak{0.0f}, maxPeak{0.0f};
 	std::atomic<int> lastFrames{0}, lastChannels{0}, blocks{0};
 };
 
@@ -122,23 +129,35 @@ TEST_F(PulseStreams, LoopbackMonitorInputHearsWhatIsPlayedIntoTheLoopbackSinkOnl
 	ASSERT_TRUE(in.setup(0, 2, 44100, 512, 4));
 	EXPECT_EQ(in.getBufferSize(), 512);
 
-	ASSERT_TRUE(meter.waitFor([](float) { return true; }, 5.0)) << "no input blocks";
+	ASSERT_TRUE(meter.waitFor([](float) { return true; }, kDeadline)) << "no input blocks";
 	EXPECT_EQ(meter.lastChannels, 2);
 	EXPECT_EQ(meter.lastFrames, 512);
 
-	// Played into the other sink: the loopback stays silent.
+	// Played into the other sink: the loopback stays silent while that sink's own monitor hears it
+	// come and go.
+	Meter witness;
+	ofSoundStream speakersMonitor;
+	speakersMonitor.setDeviceID(speakersMonitor.findDeviceID("Monitor of Speakers"));
+	speakersMonitor.setInput(witness);
+	ASSERT_TRUE(speakersMonitor.setup(0, 2, 44100, 512, 4));
+	ASSERT_TRUE(witness.waitFor([](float) { return true; }, kDeadline));
+	meter.maxPeak = 0.0f;
 	ASSERT_EQ(server->play("speakers", sine(0.5, 0.5f), 2, 44100), 0);
-	EXPECT_LT(meter.lastPeak.load(), 0.01f);
+	ASSERT_TRUE(witness.waitFor([&](float peak) { return witness.maxPeak > 0.3f && peak < 0.01f; }, kDeadline));
+	EXPECT_LT(meter.maxPeak.load(), 0.01f);
 
 	std::thread player([&] { server->play("soundflower", sine(1.5, 0.5f), 2, 44100); });
-	EXPECT_TRUE(meter.waitFor([](float peak) { return peak > 0.3f && peak < 0.6f; }, 5.0))
+	EXPECT_TRUE(meter.waitFor([](float peak) { return peak > 0.3f && peak < 0.6f; }, kDeadline))
 	        << "peak " << meter.lastPeak.load();
 	player.join();
 
+	// Once the still open monitor of the other sink has had many more blocks, a callback of the
+	// closed stream would have come too.
 	in.close();
 	const int blocks = meter.blocks;
-	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	ASSERT_TRUE(witness.waitForBlocks(20, kDeadline));
 	EXPECT_EQ(meter.blocks, blocks) << "no callbacks after close";
+	speakersMonitor.close();
 }
 
 TEST_F(PulseStreams, OutputStreamGetsClearedBlocksAndIsHeardThroughItsSinksMonitor) {
@@ -148,13 +167,13 @@ TEST_F(PulseStreams, OutputStreamGetsClearedBlocksAndIsHeardThroughItsSinksMonit
 	in.setDeviceID(in.findDeviceID("Monitor of Speakers"));
 	in.setInput(meter);
 	ASSERT_TRUE(in.setup(0, 2, 44100, 512, 4));
-	ASSERT_TRUE(meter.waitFor([](float peak) { return peak < 0.01f; }, 5.0));
+	ASSERT_TRUE(meter.waitFor([](float peak) { return peak < 0.01f; }, kDeadline));
 
 	out.setDeviceID(out.findDeviceID("Speakers"));
 	out.setOutput(tone);
 	ASSERT_TRUE(out.setup(2, 0, 44100, 500, 4));
 	EXPECT_EQ(out.getBufferSize(), 512);
-	EXPECT_TRUE(meter.waitFor([](float peak) { return peak > 0.3f; }, 5.0)) << "peak " << meter.lastPeak.load();
+	EXPECT_TRUE(meter.waitFor([](float peak) { return peak > 0.3f; }, kDeadline)) << "peak " << meter.lastPeak.load();
 	EXPECT_GT(tone.blocks, 1);
 	EXPECT_EQ(tone.dirtyBlocks, 0) << "every block starts cleared";
 	EXPECT_GT(out.getTickCount(), 0u);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PrivatePulseServer.h"
+#include "TestSupport.h"
 #include "SongManager.h"
 #include "TrackTestSupport.h"
 #include "ofLog.h"
@@ -87,12 +88,7 @@ TEST_F(ServerLossTest, TheTrackPlaysOnFromWhereItWasHeard) {
 	songs.load("events.xml");
 	Counter listener;
 	songs.addListener(&listener);
-	std::ostringstream quiet; // the timeline prints every event
-	std::streambuf* const out = std::cout.rdbuf(quiet.rdbuf());
-	struct Restore {
-		std::streambuf* out;
-		~Restore() { std::cout.rdbuf(out); }
-	} restore{out};
+	const kelvory_test::CaptureStdout quiet; // the timeline prints every event
 	songs.loadSound("");
 	songs.reset();
 	songs.play();
@@ -151,7 +147,7 @@ TEST_F(ServerLossTest, LiveInputStopsWithoutSpinningAndComesBackWithANewServer) 
 		}
 		return input.blocks - from;
 	};
-	ASSERT_GE(waitFor(5000ms, 10), 10) << "the input stream runs";
+	ASSERT_GE(waitFor(60000ms, 10), 10) << "the input stream runs";
 
 	server.stop();
 	waitFor(300ms, 1000000);
@@ -164,7 +160,7 @@ TEST_F(ServerLossTest, LiveInputStopsWithoutSpinningAndComesBackWithANewServer) 
 	EXPECT_LE(log->size(), 10u);
 
 	ASSERT_TRUE(server.start()) << server.lastError();
-	EXPECT_GE(waitFor(10000ms, 20), 20) << "the stream is back with the new server";
+	EXPECT_GE(waitFor(60000ms, 20), 20) << "the stream is back with the new server";
 	EXPECT_EQ(log->count("answers again"), 1);
 	stream.close();
 }

@@ -4,6 +4,7 @@
 // while the main thread updates, or stops inside an update.
 #include "BeatTestSupport.h"
 #include "PulseServerTest.h"
+#include "TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,8 +55,10 @@ struct Meter : ofBaseSoundInput {
 		for (int i = 0; i < frames * channels; ++i) peak = std::max(peak, std::fabs(input[i]));
 		lastPeak = peak;
 		maxPeak = std::max(maxPeak.load(), peak);
+		++blocks;
 	}
 	std::atomic<float> lastPeak{0}, maxPeak{0};
+	std::atomic<int> blocks{0};
 };
 
 class LiveInput : public PulseServerTest {
@@ -158,15 +161,26 @@ TEST_F(LiveInput, PassesTheInputOnToTheOutputAtTheOutputGain) {
 	det.setOutputVolumeMult(0.5f);
 
 	server->play("soundflower", sine(1.0, 0.6f), 2, kRate);
+	// Heard on the speakers, and over again: the tone has passed through.
+	ASSERT_TRUE(kelvory_test::waitUntil([&] { return meter.maxPeak > 0.2f && meter.lastPeak < 0.01f; }));
 	EXPECT_NEAR(meter.maxPeak.load(), 0.3f, 0.05f) << "0.6 at gain 0.5";
 
-	// A name that matches nothing closes the pass-through.
+	// A name that matches nothing closes the pass-through. The loopback's own monitor shows the tone
+	// come and go at the input; many blocks later, anything passed on would have reached the speakers.
 	det.setOutputDevice("No Such Device", kRate, 2);
 	EXPECT_FALSE(det.bOutputOpen);
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	Meter input;
+	ofSoundStream loopbackMonitor;
+	loopbackMonitor.setDeviceID(loopbackMonitor.findDeviceID("Monitor of Soundflower (2ch)"));
+	loopbackMonitor.setInput(input);
+	ASSERT_TRUE(loopbackMonitor.setup(0, 2, kRate, 512, 4));
 	meter.maxPeak = 0;
 	server->play("soundflower", sine(0.5, 0.6f), 2, kRate);
+	ASSERT_TRUE(kelvory_test::waitUntil([&] { return input.maxPeak > 0.5f && input.lastPeak < 0.01f; }));
+	const int after = meter.blocks + 40;
+	ASSERT_TRUE(kelvory_test::waitUntil([&] { return meter.blocks >= after; }));
 	EXPECT_LT(meter.maxPeak.load(), 0.01f);
+	loopbackMonitor.close();
 	speakersMonitor.close();
 }
 
@@ -183,14 +197,14 @@ struct CountingInput : ofBaseSoundInput {
 	std::atomic<int> blocks{0};
 };
 
-// Stops the main thread inside the detector's update on its first low beat, counting the blocks the
-// input delivered meanwhile.
+// Stops the main thread inside the detector's update on its first low beat until the input has
+// delivered 60 more blocks (a deadline aside), counting them.
 struct StallingListener : BeatListener {
 	explicit StallingListener(const CountingInput& counter) : input(counter) {}
 	void beatEvent(int code, const BinRect*) override {
 		if (code != 0 || blocksDuringStall >= 0) return;
 		const int before = input.blocks;
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		kelvory_test::waitUntil([&] { return input.blocks >= before + 60; });
 		blocksDuringStall = input.blocks - before;
 	}
 	const CountingInput& input;
@@ -214,7 +228,7 @@ TEST_F(LiveInput, SmallBlocksKeepComingWhileTheMainThreadUpdatesOrStopsInsideAnU
 
 	EXPECT_GT(counter.blocks.load(), 200);
 	EXPECT_THAT(heard, testing::Contains(testing::Field(&Heard::code, 0)));
-	// 300 ms is about 200 blocks; a callback that waited for the main thread would deliver none.
+	// A callback that waited for the main thread would deliver none.
 	ASSERT_GE(stall.blocksDuringStall, 0) << "no low beat stopped the main thread";
 	EXPECT_GT(stall.blocksDuringStall, 50);
 	for (int i = 0; i < 257; ++i) ASSERT_TRUE(std::isfinite(det.amplitude[i]));

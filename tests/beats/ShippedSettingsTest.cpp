@@ -2,6 +2,7 @@
 // show a value outside it and clamps it once the user touches it), sane band edges, and the album
 // track's kicks still found by the detector that reads each file.
 #include "BeatTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,7 @@ std::vector<double> lowBandBeats(int mode, const std::string& settings) {
 	Recorder recorder(heard, 0);
 	det.addListener(&recorder);
 	std::vector<double> beats;
-	std::ostringstream quiet; // "Beat Break!" lines
-	std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
+	auto quiet = std::make_unique<kelvory_test::CaptureStdout>(); // "Beat Break!" lines
 
 	if (mode == 1) player.play();
 	const size_t updates = mode == 1 ? SIZE_MAX : size_t(double(pcm.getNumFrames()) / pcm.sampleRate / frame);
@@ -82,7 +82,7 @@ std::vector<double> lowBandBeats(int mode, const std::string& settings) {
 		for (const Heard& h : heard)
 			if (h.code == 0) beats.push_back(clock.seconds);
 	}
-	std::cout.rdbuf(console);
+	quiet.reset();
 	ofSoundSetPlayheadFactory({});
 	return beats;
 }

@@ -26,21 +26,6 @@ namespace {
 
 constexpr float kDt = 1 / 60.0f;
 
-void savePicture(const ofPixels& pix, const std::string& name) {
-	std::string dir = std::string(KELVORY_BINARY_DIR) + "/test-pictures";
-	std::filesystem::create_directories(dir);
-	ofSaveImage(pix, dir + "/" + name + ".png");
-}
-
-// Pixels of the picture close to a colour.
-int countNear(const ofPixels& pix, const ofColor& colour, int tolerance) {
-	int n = 0;
-	for (int y = 0; y < pix.getHeight(); y += 2)
-		for (int x = 0; x < pix.getWidth(); x += 2)
-			if (near(pix.getColor(x, y), colour, tolerance)) ++n;
-	return n;
-}
-
 class EffectsScreenshot : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -152,7 +137,7 @@ TEST_F(EffectsScreenshot, ASparkBurstOnTheTerrain) {
 	dogArrives(flock + ofVec3f(3, 0, 6), ofColor(60, 200, 255), 0.8f);
 	frames(12);
 	ofPixels pix = render();
-	savePicture(pix, "dog_effects_sparks");
+	GLTestContext::savePicture(pix, "dog_effects_sparks");
 	EXPECT_FALSE(emitter.sparks.empty());
 	EXPECT_FALSE(emitter.spheres.empty());
 	EXPECT_GT(countNear(pix, feet, 40), 30);
@@ -165,7 +150,7 @@ TEST_F(EffectsScreenshot, ALightningBeamWithItsScorch) {
 	frames(8);
 	ASSERT_EQ(lightning.strikes.size(), 1u);
 	ofPixels pix = render();
-	savePicture(pix, "dog_effects_lightning");
+	GLTestContext::savePicture(pix, "dog_effects_lightning");
 	EXPECT_GT(countNear(pix, feet, 30), 200);
 }
 
@@ -177,10 +162,10 @@ TEST_F(EffectsScreenshot, ALyricWordAsAPileOfBoxesAfterTwoSeconds) {
 	ASSERT_FALSE(words.boxes.empty());
 	// Landed, still spelling the word; then tumbled into a pile.
 	frames(20);
-	savePicture(render(), "dog_effects_words_landing");
+	GLTestContext::savePicture(render(), "dog_effects_words_landing");
 	frames(100);
 	ofPixels pix = render();
-	savePicture(pix, "dog_effects_words");
+	GLTestContext::savePicture(pix, "dog_effects_words");
 	EXPECT_GT(countNear(pix, ofColor(255, 255, 255), 10), 200);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BackgroundManager.h"
 #include "BeatDetection.h"
@@ -15,6 +16,7 @@
 #include "DogScene.h"
 #include "GLTestContext.h"
 #include "SongEvent.h"
+#include "TestSupport.h"
 #include "TerrainManager.h"
 #include "ofApp.h"
 #include "ofGLRenderer.h"
@@ -29,22 +31,7 @@ namespace {
 
 constexpr float kDt = 1 / 60.0f;
 
-class CaptureStdout {
-public:
-	CaptureStdout() { old = std::cout.rdbuf(out.rdbuf()); }
-	~CaptureStdout() { std::cout.rdbuf(old); }
-	std::string text() const { return out.str(); }
-
-private:
-	std::ostringstream out;
-	std::streambuf* old;
-};
-
-void savePicture(const ofPixels& pix, const std::string& name) {
-	const std::string dir = std::string(KELVORY_BINARY_DIR) + "/test-pictures";
-	std::filesystem::create_directories(dir);
-	ofSaveImage(pix, dir + "/" + name + ".png");
-}
+using kelvory_test::CaptureStdout;
 
 class DogSceneTest : public ::testing::Test {
 protected:
@@ -68,16 +55,20 @@ protected:
 		rig.setTarget(ofVec3f(2, 20, 0), ofVec3f(0, 1, 0), false);
 		rig.setLookAtTarget(ofVec3f(2, 20, 2));
 		rig.setLookAtTargetImmediately();
-		background.setup();
+		app.background.setup();
 		detector.setup(1);
-		scene = std::make_unique<DogScene>();
+		scene = std::make_shared<DogScene>();
 		scene->setup(world);
 		scene->setupParams();
 		scene->setBeatDetection(&detector);
 		scene->activate();
+		app.scenes = {scene};
+		ofApp::sceneType = 0;
 		advance(1); // past the half second after setup
 	}
 	void TearDown() override {
+		app.scenes.clear();
+		app.gui.reset();
 		scene.reset();
 		TerrainManager::__instance.exit();
 		world.reset();
@@ -92,7 +83,7 @@ protected:
 		scene->update(kDt);
 		rig.bTerrainFollow = true;
 		rig.update(kDt);
-		background.update(kDt);
+		app.background.update(kDt);
 	}
 	void frames(int n) {
 		for (int i = 0; i < n; ++i) frame();
@@ -104,16 +95,12 @@ protected:
 		setEnergy(energy);
 		scene->beatEvent(code, detector.bins[static_cast<size_t>(code < 3 ? code : 0)].get());
 	}
-	// The application's draw: background, scene, overlay and panel.
+	// The application's own draw (background, scenes, overlay, panel) with this scene and panel.
 	ofPixels render() {
+		app.gui = panel;
 		ofBackground(0);
 		ofGLBeginFrame();
-		rig.begin();
-		background.draw();
-		rig.end();
-		scene->draw();
-		scene->draw2D();
-		if (panel) panel->draw();
+		app.draw();
 		ofGLEndFrame();
 		return GLTestContext::readWindow();
 	}
@@ -122,9 +109,9 @@ protected:
 	uint64_t micros = 5'000'000;
 	std::shared_ptr<ofxBulletWorldRigid> world;
 	CameraManager& rig = CameraManager::__instance;
-	BackgroundManager background;
+	ofApp app; // not set up: only its draw, over the scene list and panel of this test
 	BeatDetection detector;
-	std::unique_ptr<DogScene> scene;
+	std::shared_ptr<DogScene> scene;
 	std::shared_ptr<ofxControlPanel> panel;
 };
 
@@ -294,6 +281,31 @@ TEST_F(DogSceneTest, FootprintsPaintTheFeetColourOnTheTerrainAndNothingOffIt) {
 		EXPECT_TRUE(near(pix.getColor(x, y), ofColor(0, 0, 0), 4)) << "nothing at the canvas origin";
 }
 
+TEST_F(DogSceneTest, TheTerrainSwellFollowsTheLowBandAtMostHalfAUnitASecond) {
+	struct Case {
+		const char* name;
+		float dt;
+		float from, pulse;
+		int frames;
+		float expected;
+	};
+	const Case cases[] = {
+	        {"one frame of a full low band", kDt, 0, 1, 1, 1 / 120.0f},
+	        {"a second of it: half way", kDt, 0, 1, 60, 0.5f},
+	        {"two seconds: all the way, then held at 1", kDt, 0, 1, 150, 1},
+	        {"at 30 fps the same per second", 2 * kDt, 0, 1, 30, 0.5f},
+	        {"a small pulse is reached, not passed", kDt, 0, 0.05f, 60, 0.05f},
+	        {"falls at the same rate", kDt, 1, 0, 60, 0.5f},
+	        {"and stops at 0", kDt, 1, 0, 150, 0},
+	};
+	for (const Case& c : cases) {
+		scene->terrainFade = c.from;
+		setEnergy(c.pulse);
+		for (int i = 0; i < c.frames; ++i) scene->update(c.dt);
+		EXPECT_NEAR(scene->terrainFade, c.expected, 1e-4f) << c.name;
+	}
+}
+
 // ---- Pictures ---------------------------------------------------------------------------------
 
 // With the shipped tuning, loaded as the program loads it.
@@ -334,8 +346,18 @@ TEST_F(DogScenePictures, TheShippedTuningPullsAndLandsNewDogsOnTheTerrain) {
 
 TEST_F(DogScenePictures, ARunningFlockWithFootprints) {
 	ofPixels pix = render();
-	savePicture(pix, "dog_scene_flock");
-	EXPECT_GE(scene->dogManager.getNumDogs(), 10);
+	GLTestContext::savePicture(pix, "dog_scene_flock");
+	EXPECT_EQ(scene->dogManager.getNumDogs(), 14) << "every dog added still runs";
+	// Footprints in the feet colours around the flock, in the canvas and on screen.
+	ofPixels canvas;
+	TerrainManager::__instance.getFbo()->readToPixels(canvas);
+	int painted = 0, shown = 0;
+	for (const auto& dog : scene->dogManager.dogs) {
+		painted += countNear(canvas, dog->getFeetColor(), 12);
+		shown += countNear(pix, dog->getFeetColor(), 30);
+	}
+	EXPECT_GT(painted, 100);
+	EXPECT_GT(shown, 20);
 }
 
 TEST_F(DogScenePictures, ADogArrivesUnderLightningWithSparks) {
@@ -343,7 +365,7 @@ TEST_F(DogScenePictures, ADogArrivesUnderLightningWithSparks) {
 	beat(0, 0.9f);
 	frames(5);
 	ofPixels pix = render();
-	savePicture(pix, "dog_scene_arrival");
+	GLTestContext::savePicture(pix, "dog_scene_arrival");
 	EXPECT_EQ(scene->lightningManager.strikes.size(), 1u);
 }
 
@@ -354,28 +376,47 @@ TEST_F(DogScenePictures, AWordPileAmongTheDogs) {
 	scene->songEvent(word);
 	frames(100);
 	ofPixels pix = render();
-	savePicture(pix, "dog_scene_word");
+	GLTestContext::savePicture(pix, "dog_scene_word");
 	EXPECT_FALSE(scene->wordSmith.boxes.empty());
 }
 
 TEST_F(DogScenePictures, TheDebugViewWithItsPanel) {
-	panel = std::make_shared<ofxControlPanel>();
-	panel->setup("Dogs Settings", kW - 340, 20, 320, 600, true, false);
-	scene->setupGui(panel.get());
-	panel->show();
 	frames(10);
-	ofPixels pix = render();
-	savePicture(pix, "dog_scene_debug");
-	EXPECT_TRUE(scene->isPanelVisible());
+	const ofPixels hidden = render();
+	panel->show();
+	const ofPixels pix = render();
+	GLTestContext::savePicture(pix, "dog_scene_debug");
+	// The overlay's text in light grey at the top left, and the panel on the right.
+	auto changedIn = [&](int x0, int y0, int x1, int y1) {
+		int n = 0;
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x) n += near(pix.getColor(x, y), hidden.getColor(x, y), 8) ? 0 : 1;
+		return n;
+	};
+	auto greyIn = [](const ofPixels& p) {
+		int n = 0;
+		for (int y = 15; y < 90; ++y)
+			for (int x = 15; x < 250; ++x) n += near(p.getColor(x, y), ofColor(180, 180, 180), 10) ? 1 : 0;
+		return n;
+	};
+	EXPECT_GT(greyIn(pix), 200) << "the overlay's lines";
+	EXPECT_LT(greyIn(hidden), 20);
+	EXPECT_GT(changedIn(kW - 340, 20, kW - 20, 300), 5000) << "the panel";
 }
 
 TEST_F(DogScenePictures, FloatingDogsLeaving) {
+	std::vector<float> heights;
+	for (const auto& dog : scene->dogManager.dogs) heights.push_back(dog->getY());
 	scene->deactivate();
 	TerrainManager::__instance.breakApart();
 	frames(90);
 	ofPixels pix = render();
-	savePicture(pix, "dog_scene_floating");
-	EXPECT_TRUE(scene->dogManager.bFloating);
+	GLTestContext::savePicture(pix, "dog_scene_floating");
+	ASSERT_EQ(scene->dogManager.dogs.size(), heights.size()) << "none gone yet";
+	for (size_t i = 0; i < heights.size(); ++i)
+		EXPECT_GT(scene->dogManager.dogs[i]->getY(), heights[i] + 1) << "dog " << i << " rises";
+	frames(600);
+	EXPECT_EQ(scene->dogManager.getNumDogs(), 0) << "and leaves";
 }
 
 } // namespace

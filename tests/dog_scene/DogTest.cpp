@@ -1,6 +1,7 @@
 // One dog: steering, speed limits, life cycle, floating, atlas cells, feet and its capsule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "DogSupport.h"
 #include "DoggieTracker.h"
 #include "DoggieTuvo.h"
+#include "TestSupport.h"
 #include "ofxFBXBone.h"
 #include "ofApp.h"
 #include "ofxFBXScene.h"
@@ -91,6 +93,47 @@ TEST_F(DogTest, SpeedCapFollowsCrowdingAheadOfFlockAndTheFloor) {
 		dog.particle.velocity.set(0, 0, c.speed);
 		dog.limitVelocity(kDt);
 		EXPECT_NEAR(dog.particle.velocity.z, c.expected, 1e-4f) << c.name;
+	}
+}
+
+TEST_F(DogTest, ItsOwnBoostStartsOnTimeRampsOverFourSecondsAndEases) {
+	auto model = loadDogModel();
+	const float now = ofGetElapsedTimef();
+	DoggieTuvo dog;
+	EXPECT_GE(dog.nextBoostTime, now + 10);
+	EXPECT_LE(dog.nextBoostTime, now + 20);
+	dog.setup(*model, env.world);
+
+	dog.nextBoostTime = now + kDt / 2;
+	dog.update(kDt);
+	EXPECT_EQ(dog.boostAmount, 0) << "not due yet";
+	EXPECT_EQ(dog.boostActive, 0);
+
+	env.advance(kDt);
+	kelvory_test::CaptureStdout out;
+	dog.update(kDt);
+	EXPECT_EQ(out.text(), "Speed BOOST!!!  | " + std::to_string(ofGetFrameNum()) + "\n");
+	EXPECT_NEAR(dog.boostAmount, 1 / 240.0f, 1e-6f);
+	EXPECT_GE(dog.nextBoostTime, ofGetElapsedTimef() + 10);
+	EXPECT_LE(dog.nextBoostTime, ofGetElapsedTimef() + 40);
+
+	// Each frame moves the ramp by a 240th toward 1 while the boost is on, toward 0 once it is off
+	// (a 1 % chance each frame); at 30 fps the steps are twice as large.
+	for (const float dt : {kDt, 2 * kDt}) {
+		dog.boostActive = 1;
+		dog.nextBoostTime = 1e9f;
+		bool rose = false, fell = false;
+		for (int i = 0; i < 2000 && !(rose && fell && dog.boostAmount == 0); ++i) {
+			const float before = dog.boostAmount;
+			const bool on = dog.boostActive > 0;
+			env.advance(dt);
+			dog.update(dt);
+			const float expected = std::clamp(before + (on ? 1 : -1) * dt * 60 / 240, 0.0f, 1.0f);
+			ASSERT_NEAR(dog.boostAmount, expected, 1e-5f) << "frame " << i;
+			rose = rose || (on && dog.boostAmount > before);
+			fell = fell || (!on && dog.boostAmount < before);
+		}
+		EXPECT_TRUE(rose && fell);
 	}
 }
 

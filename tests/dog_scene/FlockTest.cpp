@@ -186,6 +186,69 @@ TEST_F(FlockTest, UpArrowAndMouseSteerTheFlock) {
 	EXPECT_GE(flock.addedForce.z, 0.099f * 0.03f - 1e-7f); // always a push forward
 }
 
+TEST_F(FlockTest, BeatsRaiseTheSpeedBoostOnTheLowBandAndTheSwayOnEveryBand) {
+	for (auto& band : detector.bins) band->pulse = 0.8f; // average energy e = 0.8
+	struct Case {
+		int code;
+		float boostStep; // of speedBoost, from 0.5
+	};
+	const float step = kDt * 0.025f * 0.8f * 60;
+	const Case cases[] = {{0, step}, {1, 0}, {2, 0}, {4, 0}};
+	for (const Case& c : cases) {
+		flock.speedBoost = 0.5f;
+		flock.swayAngle = 1.0f;
+		flock.swayAmount = 0.2f;
+		flock.beatEvent(c.code, detector.bins[0].get());
+		EXPECT_NEAR(flock.speedBoost, 0.5f + c.boostStep, 1e-6f) << "code " << c.code;
+		EXPECT_NEAR(flock.swayAngle, 1.0f + kDt * 0.015f * 60, 1e-6f) << "code " << c.code;
+		EXPECT_NEAR(flock.swayAmount, 0.2f + kDt * 0.8f * 0.01f * 60, 1e-6f) << "code " << c.code;
+	}
+	// Kept in 0.1..1.2 by every beat.
+	flock.speedBoost = 1.19f;
+	for (int i = 0; i < 10; ++i) flock.beatEvent(0, detector.bins[0].get());
+	EXPECT_FLOAT_EQ(flock.speedBoost, 1.2f);
+	flock.speedBoost = 0;
+	flock.beatEvent(3, detector.bins[0].get());
+	EXPECT_FLOAT_EQ(flock.speedBoost, 0.1f);
+}
+
+TEST_F(FlockTest, TheSwayPushesTheFlockToTheSideOfItsAngleAndFadesOut) {
+	struct Case {
+		float angle;
+		float side; // sign of the push along x
+	};
+	flock.dogMaxAddXForce = 10; // no clamp in the way
+	for (const Case& c : {Case{0.0f, 1.0f}, Case{float(PI), -1.0f}}) {
+		flock.targetForce.set(0, 0, 0);
+		flock.swayAngle = c.angle;
+		flock.swayAmount = 1.5f; // clamped to 1 first
+		flock.update(kDt);
+		// swayAmount² × cos × 0.5 per frame at 60 fps, then the frame's decay of the target.
+		EXPECT_NEAR(flock.targetForce.x, c.side * kDt * 0.5f * 60 * 0.975f, 1e-6f) << "angle " << c.angle;
+		EXPECT_NEAR(flock.swayAmount, 0.9f, 1e-6f) << "decays by a tenth a frame";
+	}
+	frames(120);
+	EXPECT_LT(flock.swayAmount, 1e-4f);
+}
+
+TEST_F(FlockTest, TheSpeedBoostEasesBackAndReachesEveryDogClampedToOne) {
+	auto dog = dogAt(ofVec3f(0, 0, 20));
+	detector.ampPulse = 0;
+	flock.speedBoost = 1.2f;
+	flock.update(kDt);
+	EXPECT_NEAR(flock.speedBoost, 1.2f * 0.99f, 1e-6f);
+	EXPECT_FLOAT_EQ(dog->speedBoost, 1.0f) << "a dog gets at most 1";
+	// The amplitude keeps it up: each frame adds amp × 0.005.
+	detector.ampPulse = 1;
+	flock.speedBoost = 0.5f;
+	flock.update(kDt);
+	EXPECT_NEAR(flock.speedBoost, 0.5f * 0.99f + 0.005f, 1e-6f);
+	EXPECT_NEAR(dog->speedBoost, 0.5f * 0.99f + 0.005f, 1e-6f);
+	detector.ampPulse = 0;
+	frames(600);
+	EXPECT_FLOAT_EQ(flock.speedBoost, 0.1f) << "eases down to its floor";
+}
+
 TEST_F(FlockTest, CameraTargetFollowsTheDogsByTheirPresence) {
 	auto settled = dogAt(ofVec3f(10, 0, 20));
 	auto arriving = dogAt(ofVec3f(-10, 0, 20));

@@ -652,6 +652,35 @@ def blender_weights():
 
 # ---- broken on purpose --------------------------------------------------------------------
 
+def naming(names):
+    """Two groups of two meshes of different sizes, named from `names` (group, part, material
+    name for each of the four parts: a tree exporters write with empty, repeated or non-ASCII
+    names). Only their place in the tree tells the parts apart."""
+    s = Scene()
+    shapes = [
+        ([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [[0, 1, 2]]),
+        ([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)], [[0, 1, 2, 3]]),
+        ([(0, 0, 0), (2, 0, 0), (2, 2, 0), (0, 2, 0), (1, 3, 0)], [[0, 1, 2, 3], [3, 2, 4]]),
+        ([(0, 0, 0), (1, 0, 0), (0, 0, 1), (0, 1, 0)], [[0, 1, 2], [0, 3, 1], [1, 3, 2]]),
+    ]
+    for g, group in enumerate(names["groups"]):
+        gid = s.model(group, "Null", 0, [vec("Lcl Translation", 5 * g, 0, 0, "Lcl Translation", "A")])
+        for k in range(2):
+            i = 2 * g + k
+            points, polygons = shapes[i]
+            node = s.model(names["parts"][i], "Mesh", gid,
+                           [vec("Lcl Translation", 0, 2 * k, i, "Lcl Translation", "A"),
+                            vec("Lcl Scaling", 1 + i, 1, 1, "Lcl Scaling", "A")])
+            geo = s.mesh(names["parts"][i], points, polygons, [
+                element("LayerElementMaterial", "", "AllSame", "IndexToDirect", N("Materials", [0])),
+            ], ["LayerElementMaterial"])
+            s.oo(geo, node)
+            mat = s.add("Material", names["materials"][i], "Material", "", [N("Version", 102), N("ShadingModel", "lambert"),
+                        props70(vec("DiffuseColor", 0.2 * i, 0.5, 1 - 0.2 * i, "Color", "A"))])
+            s.oo(mat, node)
+    return s.encode()
+
+
 def bad_cycle():
     s = Scene()
     a = s.model("A", "Null", 0, attr=False)
@@ -759,6 +788,11 @@ FIXTURES = {
     "skinning.fbx": skinning,
     "blend_shape.fbx": blend_shape,
     "curves.fbx": curves,
+    "names_empty.fbx": lambda: naming({"groups": ["", ""], "parts": ["", "", "", ""], "materials": ["", "", "", ""]}),
+    "names_repeated.fbx": lambda: naming({"groups": ["Left", "Right"], "parts": ["Part", "Leg", "Part", "Leg"],
+                                          "materials": ["Paint", "Paint", "Paint", "Paint"]}),
+    "names_non_ascii.fbx": lambda: naming({"groups": ["Köpfchen", "Хвост"], "parts": ["Öhr", "ухо", "尻尾", "Zähne ✓"],
+                                           "materials": ["Färbung", "цвет", "色", "Émail"]}),
     "bad_cycle.fbx": bad_cycle,
     "bad_polygon_index.fbx": bad_polygon_index,
     "bad_uv_index.fbx": bad_uv_index,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "fbx/Vector4.h"
 #include "ofUtils.h"
 #include "ofVec3f.h"
@@ -47,17 +48,7 @@ private:
 	uint64_t micros_ = 0;
 };
 
-// Everything a line to standard output prints while the guard lives.
-class CaptureStdout {
-public:
-	CaptureStdout() { old_ = std::cout.rdbuf(out_.rdbuf()); }
-	~CaptureStdout() { std::cout.rdbuf(old_); }
-	std::string text() const { return out_.str(); }
-
-private:
-	std::ostringstream out_;
-	std::streambuf* old_;
-};
+using kelvory_test::CaptureStdout;
 
 inline ::testing::AssertionResult near(const ofVec3f& a, const ofVec3f& b, float tol) {
 	if (a.distance(b) <= tol) return ::testing::AssertionSuccess();

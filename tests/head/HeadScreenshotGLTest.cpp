@@ -1,6 +1,7 @@
 // The head as the head scene draws it, for a person to look at: whole and lit from the camera's
 // side, an eye out on its chain, lasers firing, a third broken off, all of it broken with the brain
 // showing. The pictures go to <build>/test-pictures/.
+#include <algorithm>
 #include <filesystem>
 
 #include "HeadFixture.h"
@@ -10,12 +11,6 @@
 #include "ofLight.h"
 
 namespace {
-
-void savePicture(const ofPixels& pix, const std::string& name) {
-	std::string dir = std::string(KELVORY_BINARY_DIR) + "/test-pictures";
-	std::filesystem::create_directories(dir);
-	ofSaveImage(pix, dir + "/" + name + ".png");
-}
 
 // Mean brightness of the pixels inside a centred box (fractions of the picture).
 float meanGrey(const ofPixels& pix, float w, float h) {
@@ -85,7 +80,7 @@ protected:
 
 TEST_F(HeadScreenshot, IntactHeadIsLitFromTheCamerasSide) {
 	ofPixels pix = render();
-	savePicture(pix, "head_intact");
+	GLTestContext::savePicture(pix, "head_intact");
 	// The face towards the camera catches the light.
 	EXPECT_GT(meanGrey(pix, 0.15f, 0.2f), 80);
 }
@@ -98,7 +93,7 @@ TEST_F(HeadScreenshot, EyeDanglesOnItsChain) {
 	CameraManager::__instance.cam.setPosition(-150, -80, 120);
 	CameraManager::__instance.cam.lookAt(ofVec3f(0, 0, 210));
 	ofPixels pix = render();
-	savePicture(pix, "head_eye_out");
+	GLTestContext::savePicture(pix, "head_eye_out");
 	int red = 0;
 	for (int y = 0; y < pix.getHeight(); y += 2)
 		for (int x = 0; x < pix.getWidth(); x += 2) {
@@ -122,15 +117,28 @@ TEST_F(HeadScreenshot, LasersFire) {
 	frames(1);
 	ofSetMousePressedState(0, false);
 	ofPixels pix = render();
-	savePicture(pix, "head_lasers");
+	GLTestContext::savePicture(pix, "head_lasers");
 	EXPECT_GT(countGreen(pix), 100);
 }
 
 TEST_F(HeadScreenshot, BreakAtAThird) {
-	quietly([this] { head->breakApart(head->getBreakCount(0.3f)); });
+	const ofPixels intact = render();
+	const int total = head->getTotalTris();
+	const int third = head->getBreakCount(0.3f);
+	EXPECT_NEAR(third, 0.3 * total, 1);
+	quietly([&] { head->breakApart(third); });
 	frames(45);
-	savePicture(render(), "head_break_30");
-	EXPECT_GT(head->breakParticles.size(), 0u);
+	const ofPixels pix = render();
+	GLTestContext::savePicture(pix, "head_break_30");
+	EXPECT_EQ(head->totalBrokenOffTris, third);
+	EXPECT_EQ(std::count(head->brokenTris.begin(), head->brokenTris.end(), true), third);
+	EXPECT_EQ(head->breakParticles.size(), static_cast<size_t>(third)) << "each broken face flies";
+	EXPECT_EQ(head->intactMesh.getNumVertices(), static_cast<size_t>(3 * (total - third))) << "the rest stays";
+	int changed = 0;
+	for (int y = 0; y < static_cast<int>(pix.getHeight()); y += 2)
+		for (int x = 0; x < static_cast<int>(pix.getWidth()); x += 2)
+			changed += near(pix.getColor(x, y), intact.getColor(x, y), 16) ? 0 : 1;
+	EXPECT_GT(changed, 2000) << "the head looks broken";
 }
 
 TEST_F(HeadScreenshot, FullyBrokenShowsTheBrain) {
@@ -151,7 +159,7 @@ TEST_F(HeadScreenshot, FullyBrokenShowsTheBrain) {
 	CameraManager::__instance.cam.setPosition(brain + ofVec3f(-40, 30, -170));
 	CameraManager::__instance.cam.lookAt(brain);
 	ofPixels pix = render();
-	savePicture(pix, "head_broken");
+	GLTestContext::savePicture(pix, "head_broken");
 	EXPECT_EQ(head->intactMesh.getNumVertices(), 0u);
 	EXPECT_GT(meanGrey(pix, 0.3f, 0.4f), 5);
 }

@@ -44,9 +44,13 @@ TEST_F(HeadTest, LoadLinesSayWhatLoaded) {
 		frames(3);
 		EXPECT_EQ(head->intactMesh.getNumVertices() > 0, c.hasTris);
 		// Without a mesh the break still prints, drops the eyes and starts the particle step.
+		const int total = head->getTotalTris();
 		std::string lines = quietly([this] { head->breakApart(5); });
-		EXPECT_NE(lines.find("totalBrokenOffTris: 0 / "), std::string::npos) << lines;
-		EXPECT_NE(lines.find("NOW totalBrokenOffTris: "), std::string::npos);
+		const int broken = c.hasTris ? 5 : 0;
+		EXPECT_EQ(head->totalBrokenOffTris, broken);
+		EXPECT_EQ(head->breakParticles.size(), static_cast<size_t>(broken));
+		EXPECT_EQ(lines, "totalBrokenOffTris: 0 / " + std::to_string(total) + "\nNOW totalBrokenOffTris: " +
+		                         std::to_string(broken) + " / " + std::to_string(total) + "\n");
 		EXPECT_TRUE(head->eyes.empty());
 		EXPECT_TRUE(head->bBroken);
 		quietly([this] { head.reset(); });
@@ -78,8 +82,16 @@ TEST_F(HeadTest, BrainRestsAboveTheNeckAndEyesSitOnTheirBones) {
 		ofQuaternion q = eye.manager.getGlobalOrientation();
 		EXPECT_NEAR(q.length(), 1, 1e-3);
 	}
-	// The left eye sits on the head's left, the right eye on its right, both ahead of the neck.
-	EXPECT_NE(head->eyes[0]->basePos.x, head->eyes[1]->basePos.x);
+	// In the model's own frame (up +y): both eyes ahead of the neck, and the left eye on the head's
+	// left, which is up x forward in a right-handed frame.
+	const ofVec3f left = head->eyes[0]->headBone->bone->getGlobalPosition();
+	const ofVec3f right = head->eyes[1]->headBone->bone->getGlobalPosition();
+	const ofVec3f neckAt = neck->getGlobalPosition();
+	ofVec3f forward = (left + right) / 2 - neckAt;
+	forward.y = 0;
+	ASSERT_GT(forward.length(), 1e-3f);
+	const ofVec3f headLeft = ofVec3f(0, 1, 0).getCrossed(forward).getNormalized();
+	EXPECT_GT((left - right).dot(headLeft), 1) << "left " << left << ", right " << right << ", neck " << neckAt;
 }
 
 // Breaks in face order, skipping faces already broken, and never more than there are.

@@ -21,20 +21,6 @@ namespace {
 
 constexpr float kDt = 1 / 60.0f;
 
-void savePicture(const ofPixels& pix, const std::string& name) {
-	std::string dir = std::string(KELVORY_BINARY_DIR) + "/test-pictures";
-	std::filesystem::create_directories(dir);
-	ofSaveImage(pix, dir + "/" + name + ".png");
-}
-
-int countNear(const ofPixels& pix, const ofColor& colour, int tolerance) {
-	int n = 0;
-	for (int y = 0; y < pix.getHeight(); y += 2)
-		for (int x = 0; x < pix.getWidth(); x += 2)
-			if (near(pix.getColor(x, y), colour, tolerance)) ++n;
-	return n;
-}
-
 class BrainScreenshot : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -111,7 +97,7 @@ TEST_F(BrainScreenshot, TheGrownNetwork) {
 	brain.beatEvent(0, &band);
 	frames(3, false);
 	ofPixels pix = render();
-	savePicture(pix, "head_parts_brain_network");
+	GLTestContext::savePicture(pix, "head_parts_brain_network");
 	int grown = 0;
 	for (const HeadBrainParticle& p : brain.nodes) grown += p.grow > 0.5f;
 	EXPECT_GT(grown, brain.numNodes / 2);
@@ -133,7 +119,7 @@ TEST_F(BrainScreenshot, TheWordWithBothButtonsOneHovered) {
 	ASSERT_TRUE(brain.replayButton.bOver);
 	ASSERT_FALSE(brain.liveInputButton.bOver);
 	ofPixels pix = render();
-	savePicture(pix, "head_parts_word_buttons");
+	GLTestContext::savePicture(pix, "head_parts_word_buttons");
 	EXPECT_GT(countNear(pix, brain.replayButton.overColor, 40), 50);
 	EXPECT_GT(countNear(pix, brain.liveInputButton.color, 40), 50);
 }

@@ -9,6 +9,7 @@
 #include "LiveDetectorDouble.h"
 #include "MainMenuController.h"
 #include "ScriptedAudioBackend.h"
+#include "TestSupport.h"
 #include "SoundMenuViewController.h"
 #include "UriOpener.h"
 
@@ -363,13 +364,10 @@ bool screenshot(GtkWindow* window, const std::string& path) {
 
 // A loaded machine may take a while to map and draw the window.
 bool screenshotWhenDrawn(GtkWindow* window, const std::string& path) {
-	for (int attempt = 0; attempt < 20; ++attempt) {
-		pump(200);
-		if (screenshot(window, path)) {
-			return true;
-		}
-	}
-	return false;
+	return kelvory_test::waitUntil([&] {
+		pump(50);
+		return screenshot(window, path);
+	});
 }
 
 TEST_F(NativeWindows, ScreenshotsOfTheSettingsWindowAndTheAboutPage) {

@@ -9,6 +9,7 @@
 #include "LoopbackRouter.h"
 #include "PulseAudioBackend.h"
 #include "PulseServerTest.h"
+#include "TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,13 +80,7 @@ int streamsOn(const std::string& name) {
 
 template <typename Condition>
 bool eventually(Condition condition) {
-	for (int i = 0; i < 200; ++i) {
-		if (condition()) {
-			return true;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return condition();
+	return kelvory_test::waitUntil(condition);
 }
 
 unsigned long deviceNamed(const std::string& name, bool isInput) {

@@ -9,6 +9,7 @@
 #include "LoopbackRouter.h"
 #include "ScriptedAudioBackend.h"
 #include "SoundMenuViewController.h"
+#include "TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -98,13 +99,7 @@ protected:
 
 	// The listener's queue sets the gains on its own thread.
 	bool waitForFftGain(float expected) {
-		for (int i = 0; i < 400; ++i) {
-			if (std::abs(detector.fftGain.load() - expected) < 1e-3f) {
-				return true;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return false;
+		return kelvory_test::waitUntil([&] { return std::abs(detector.fftGain.load() - expected) < 1e-3f; });
 	}
 
 	void setLoopbackVolume(float v) {
@@ -217,8 +212,9 @@ TEST_F(Routing, TwinVolumeChangesReachTheGainsFromTheListenerQueue) {
 	backend->setDefaultDevice(false, kSpeakers);
 	router->changeInputDevice(kMic);
 	EXPECT_FALSE(router->hasVolumeListener());
+	// The scripted back end calls its listeners inside the write, and the listener's queue is gone:
+	// a listener still registered would have run (and failed) before this returns.
 	setLoopbackVolume(0.5f);
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	EXPECT_FLOAT_EQ(detector.fftGain.load(), 3.0f);
 }
 

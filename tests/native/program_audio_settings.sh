@@ -63,6 +63,15 @@ start_app() {
   app_pid=$!
 }
 
+# Waits, with a generous deadline, for a line in the program's log.
+wait_for_line() {
+  local deadline=$((SECONDS + 180))
+  until grep -q -- "$1" "$work/app.log"; do
+    ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+
 wait_exit() {
   for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app_pid" 2>/dev/null && fail "did not end on SIGTERM"
@@ -81,27 +90,27 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [[ -n "$settings" ]] || fail "no window named \"Audio Settings\""
-sleep 1
+# The scene list ends the start-up; every line before it is written by then.
+wait_for_line "Audio Type Changed" || fail "no scene list was built"
 grep -q "Menu :: input ID = " "$work/app.log" || fail "no \"Menu :: input ID\" line"
 grep -q "ofApp :: onAudioInputDeviceSelected : trying to set it to Microphone" "$work/app.log" ||
   fail "live input did not open on the default input"
 grep -q "BeatDetection :: setInputDevice : device" "$work/app.log" || fail "the live detector opened no input"
-grep -q "Audio Type Changed" "$work/app.log" || fail "no scene list was built"
 [[ "$(pactl get-default-sink)" == speakers ]] || fail "the default sink moved at start-up"
 
 # Choose the loopback input: the input menu (Alt+I) and its last entry.
 # Choosing the same entry again changes nothing, so a slow machine may simply be asked again.
 loop=""
-for _ in $(seq 1 5); do
+deadline=$((SECONDS + 180))
+while [[ -z "$loop" ]] && ((SECONDS < deadline)); do
   for _ in $(seq 1 50); do xdotool windowfocus "$settings" 2>/dev/null && break; sleep 0.1; done
   xdotool key --clearmodifiers alt+i
-  sleep 0.5
+  sleep 0.5 # the menu opening; if it was not open yet, this round changes nothing and is repeated
   xdotool key --clearmodifiers End
   for _ in $(seq 1 40); do
     [[ "$(pactl get-default-sink)" == soundflower ]] && { loop=1; break; }
     sleep 0.1
   done
-  [[ -n "$loop" ]] && break
 done
 [[ -n "$loop" ]] || fail "the loopback input did not make the loopback sink the system output"
 grep -q "Menu :: input ID = .* with name Monitor of Soundflower (2ch)" "$work/app.log" ||
@@ -126,7 +135,8 @@ for _ in $(seq 1 300); do
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended without a sound server"
   sleep 0.1
 done
-sleep 1
+# Counted once the whole start-up is in the log, and again after the exit.
+wait_for_line "Audio Type Changed" || fail "the program did not start without a sound server"
 kill -TERM "$app_pid"
 wait_exit
 lines="$(grep -c "sound server" "$work/app.log" || true)"

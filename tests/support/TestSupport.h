@@ -4,8 +4,10 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace kelvory_test {
 
@@ -30,5 +32,34 @@ inline std::chrono::system_clock::time_point localTime(int year, int month, int 
 	tm.tm_isdst = -1;
 	return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(millis);
 }
+
+// How long a test waits for something that must happen: generous enough for a loaded 2-core machine
+// under the sanitizers. Reaching it is a failure, never a pass.
+constexpr std::chrono::seconds kDeadline{60};
+
+// Polls until `condition` holds; false when the deadline passed first.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::steady_clock::duration deadline = kDeadline) {
+	const auto end = std::chrono::steady_clock::now() + deadline;
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() >= end) return condition();
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+	return true;
+}
+
+// What is written to std::cout while the guard lives (not the C library's stdout).
+class CaptureStdout {
+public:
+	CaptureStdout() : old_(std::cout.rdbuf(out_.rdbuf())) {}
+	~CaptureStdout() { std::cout.rdbuf(old_); }
+	CaptureStdout(const CaptureStdout&) = delete;
+	CaptureStdout& operator=(const CaptureStdout&) = delete;
+	std::string text() const { return out_.str(); }
+
+private:
+	std::ostringstream out_;
+	std::streambuf* old_;
+};
 
 } // namespace kelvory_test

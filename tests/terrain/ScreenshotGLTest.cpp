@@ -24,12 +24,6 @@ namespace {
 
 constexpr float kDt = 1 / 60.0f;
 
-void savePicture(const ofPixels& pix, const std::string& name) {
-	std::string dir = std::string(KELVORY_BINARY_DIR) + "/test-pictures";
-	std::filesystem::create_directories(dir);
-	ofSaveImage(pix, dir + "/" + name + ".png");
-}
-
 class TerrainScreenshot : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -134,7 +128,7 @@ TEST_F(TerrainScreenshot, ShotsOfTheRunningTerrain) {
 		rig.setCamShot(s.shot);
 		for (int i = 0; i < s.frames; ++i) frame();
 		ofPixels pix = render();
-		savePicture(pix, s.name);
+		GLTestContext::savePicture(pix, s.name);
 
 		// Paint reached the ground somewhere in view, and the glow lights the sky's centre.
 		int painted = 0;

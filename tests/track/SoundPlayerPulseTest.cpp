@@ -7,18 +7,14 @@
 
 #include "PrivatePulseServer.h"
 #include "TrackTestSupport.h"
+#include "TestSupport.h"
 #include "ofSoundPlayer.h"
 
 namespace {
 
-// Polls until the condition holds; the server may hold the first blocks back for a while.
+// The server may hold the first blocks back for a while.
 bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-	const auto end = std::chrono::steady_clock::now() + limit;
-	while (std::chrono::steady_clock::now() < end) {
-		if (condition()) return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return condition();
+	return kelvory_test::waitUntil(condition, limit);
 }
 
 } // namespace
@@ -32,11 +28,12 @@ TEST(SoundPlayerOnPulse, PlaysThroughTheOutputStreamSeeksAndEnds) {
 	ASSERT_TRUE(player.loadSound(tracktest::fixture("song6s.mp3")));
 	player.play();
 	ASSERT_TRUE(player.getIsPlaying());
-	EXPECT_TRUE(within(5s, [&] { return player.getPositionMS() > 300; })) << "the stream's callback moves the position";
+	EXPECT_TRUE(within(60s, [&] { return player.getPositionMS() > 300; }))
+	        << "the stream's callback moves the position";
 
 	player.setPosition(0.9f); // 5.76 s of 6.4 s
 	EXPECT_GE(player.getPositionMS(), 5700);
-	EXPECT_TRUE(within(5s, [&] { return !player.getIsPlaying(); })) << "a non-looping sound ends";
+	EXPECT_TRUE(within(60s, [&] { return !player.getIsPlaying(); })) << "a non-looping sound ends";
 	EXPECT_EQ(player.getPosition(), 0.0f);
 
 	player.play(); // a new stream, from the start

@@ -66,10 +66,22 @@ const aiNode* AssimpView::node(const std::string& name) const {
 	return it == nodes_.end() ? nullptr : it->second;
 }
 
-const aiNode* AssimpView::realParent(const aiNode* n) const {
-	const aiNode* p = n->mParent;
-	while (p && std::string(p->mName.C_Str()).find("$AssimpFbx$") != std::string::npos) p = p->mParent;
-	return p;
+bool AssimpView::isHelper(const aiNode* n) {
+	return std::string(n->mName.C_Str()).find("$AssimpFbx$") != std::string::npos;
+}
+
+std::vector<const aiNode*> AssimpView::realChildren(const aiNode* n) const {
+	std::vector<const aiNode*> out;
+	for (unsigned i = 0; i < n->mNumChildren; ++i) {
+		const aiNode* c = n->mChildren[i];
+		if (isHelper(c)) {
+			const std::vector<const aiNode*> below = realChildren(c);
+			out.insert(out.end(), below.begin(), below.end());
+		} else {
+			out.push_back(c);
+		}
+	}
+	return out;
 }
 
 aiMatrix4x4 AssimpView::local(const aiNode* n, double seconds) const {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // A file as Assimp reads it, with node world matrices at a time of its first animation.
 class AssimpView {
@@ -14,8 +15,9 @@ public:
 	const aiScene* scene() const { return scene_; }
 
 	const aiNode* node(const std::string& name) const;
-	// The nearest ancestor that is not one of Assimp's helper nodes; null for the root.
-	const aiNode* realParent(const aiNode* n) const;
+	// The children of a node, looking through Assimp's helper nodes, in Assimp's order.
+	std::vector<const aiNode*> realChildren(const aiNode* n) const;
+	static bool isHelper(const aiNode* n);
 	// World matrix at `seconds` of the first animation (keys interpolated as Assimp stores them).
 	aiMatrix4x4 global(const aiNode* n, double seconds) const;
 	// Time of the first key of the named node's channel, in seconds; false when none.

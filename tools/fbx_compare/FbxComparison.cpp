@@ -54,6 +54,31 @@ Vector4 skinned(const fbx::Node& node, int i, fbx::Time t) {
 	return out;
 }
 
+// Where a node sits: its names from the top, with the child index where a name is empty.
+std::string pathOf(const fbx::Node* n) {
+	if (!n || n->isSceneRoot()) return "";
+	const auto& siblings = n->parent->children;
+	const size_t index = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), n) - siblings.begin());
+	return pathOf(n->parent) + "/" + (n->name.empty() ? "#" + std::to_string(index) : n->name);
+}
+
+std::string pathOf(const aiNode* n) {
+	if (!n || !n->mParent) return "";
+	const aiNode* parent = n->mParent;
+	unsigned index = 0;
+	while (index < parent->mNumChildren && parent->mChildren[index] != n) ++index;
+	const std::string name = n->mName.C_Str();
+	return pathOf(parent) + "/" + (name.empty() ? "#" + std::to_string(index) : name);
+}
+
+// Whether Assimp's name for a node is ours, or ours made unique (Assimp appends a number to a
+// name it has seen before, and names unnamed nodes itself).
+bool sameName(const std::string& ours, const std::string& theirs, bool oursIsUnique) {
+	if (ours == theirs) return true;
+	if (oursIsUnique && !ours.empty()) return false;
+	return theirs.compare(0, ours.size(), ours) == 0;
+}
+
 } // namespace
 
 void FbxComparison::report(const std::string& check, bool ok, const std::string& detail) {
@@ -87,6 +112,7 @@ FbxComparison::Result FbxComparison::run() {
 				for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
 			}
 	if (hi.x >= lo.x) size_ = std::max(1e-3, (hi - lo).length3());
+	pairChildren(ours_.rootNode(), theirs_.scene()->mRootNode);
 	checkHierarchy();
 	checkBones();
 	checkMeshes();
@@ -94,25 +120,70 @@ FbxComparison::Result FbxComparison::run() {
 	return failures_ == 0 ? Result::Agree : Result::Differ;
 }
 
-void FbxComparison::checkHierarchy() {
-	int bad = 0;
-	std::string first;
-	for (const fbx::Node* n : ours_.nodes()) {
-		const aiNode* a = theirs_.node(n->name);
-		std::string why;
-		if (!a)
-			why = "Assimp has no node " + n->name;
-		else {
-			const aiNode* p = theirs_.realParent(a);
-			const bool ourRoot = n->parent->isSceneRoot();
-			const bool theirRoot = p == theirs_.scene()->mRootNode || !p;
-			if (ourRoot != theirRoot || (!ourRoot && n->parent->name != p->mName.C_Str()))
-				why = n->name + " has parent " + n->parent->name + " here but " + (p ? p->mName.C_Str() : "none") +
-				      " in Assimp";
-		}
-		if (!why.empty() && bad++ == 0) first = why;
+void FbxComparison::pairChildren(const fbx::Node* ours, const aiNode* theirs) {
+	const std::vector<fbx::Node*>& mine = ours->children;
+	const std::vector<const aiNode*> their = theirs_.realChildren(theirs);
+	std::vector<const aiNode*> partner(mine.size(), nullptr);
+	std::vector<bool> taken(their.size(), false);
+	auto countMine = [&](const std::string& name) {
+		return std::count_if(mine.begin(), mine.end(), [&](const fbx::Node* n) { return n->name == name; });
+	};
+	for (size_t i = 0; i < mine.size(); ++i) {
+		if (mine[i]->name.empty() || countMine(mine[i]->name) != 1) continue;
+		size_t found = their.size(), matches = 0;
+		for (size_t j = 0; j < their.size(); ++j)
+			if (mine[i]->name == their[j]->mName.C_Str()) found = j, ++matches;
+		if (matches == 1) partner[i] = their[found], taken[found] = true;
 	}
-	report("node tree and names (" + std::to_string(ours_.nodes().size()) + " nodes)", bad == 0, first);
+	size_t next = 0;
+	for (size_t i = 0; i < mine.size(); ++i) {
+		if (partner[i]) continue;
+		while (next < their.size() && taken[next]) ++next;
+		if (next == their.size()) break;
+		partner[i] = their[next];
+		taken[next] = true;
+	}
+	for (size_t i = 0; i < mine.size(); ++i) {
+		if (!partner[i]) {
+			unpaired_.push_back(pathOf(mine[i]) + " here");
+			continue;
+		}
+		pairs_[mine[i]] = partner[i];
+		pairChildren(mine[i], partner[i]);
+	}
+	for (size_t j = 0; j < their.size(); ++j)
+		if (!taken[j]) unpaired_.push_back(pathOf(their[j]) + " in Assimp");
+}
+
+const aiNode* FbxComparison::paired(const fbx::Node* n) const {
+	const auto it = pairs_.find(n);
+	return it == pairs_.end() ? nullptr : it->second;
+}
+
+void FbxComparison::checkHierarchy() {
+	std::string detail;
+	if (!unpaired_.empty()) {
+		detail = std::to_string(unpaired_.size()) + " without a partner in the other tree: ";
+		for (size_t i = 0; i < unpaired_.size(); ++i) detail += (i ? ", " : "") + unpaired_[i];
+	}
+	report("node tree (" + std::to_string(ours_.nodes().size()) + " nodes, paired by place)", unpaired_.empty(),
+	       detail);
+	std::map<std::string, int> uses;
+	for (const fbx::Node* n : ours_.nodes()) ++uses[n->name];
+	int bad = 0, renamed = 0;
+	std::string first;
+	for (const auto& [n, a] : pairs_) {
+		const std::string theirs = a->mName.C_Str();
+		if (!sameName(n->name, theirs, uses[n->name] == 1)) {
+			if (bad++ == 0) first = pathOf(n) + " is \"" + theirs + "\" in Assimp";
+		} else if (n->name != theirs) {
+			++renamed;
+		}
+	}
+	if (renamed)
+		log_ << "fbx_compare: " << baseName(path_) << ": " << renamed
+		     << " empty or repeated node name(s) made unique by Assimp\n";
+	report("node names", bad == 0, first);
 }
 
 std::vector<double> FbxComparison::sampleTimes() const {
@@ -165,7 +236,8 @@ void FbxComparison::checkBones() {
 	for (const fbx::Node* b : bones) {
 		double theirs = 0;
 		const fbx::AnimStack* stack = ours_.currentAnimStack();
-		if (!stack || !theirs_.firstKeySeconds(b->name, theirs)) continue;
+		const aiNode* a = paired(b);
+		if (!stack || !a || !theirs_.firstKeySeconds(a->mName.C_Str(), theirs)) continue;
 		double ours = 1e300;
 		for (const fbx::AnimLayer* l : stack->layers)
 			for (const char* prop : {"Lcl Rotation", "Lcl Translation"})
@@ -184,7 +256,7 @@ void FbxComparison::checkBones() {
 	for (double s : at) {
 		const fbx::Time t = times.empty() ? fbx::Time::infinite() : fbx::Time::fromSeconds(s);
 		for (const fbx::Node* b : bones) {
-			const aiNode* a = theirs_.node(b->name);
+			const aiNode* a = paired(b);
 			if (!a) continue; // reported by the tree check
 			// Assimp folds a node's geometric transform into the node itself.
 			const AMatrix m = b->evaluateGlobalTransform(t) * b->geometricTransform();
@@ -197,7 +269,7 @@ void FbxComparison::checkBones() {
 					const double d = std::abs(m.at(c, r) - row[r][c]) / (c == 3 ? size_ : 1.0);
 					if (d > worst) {
 						worst = d;
-						where = b->name + " at " + std::to_string(s) + " s";
+						where = pathOf(b) + " at " + std::to_string(s) + " s";
 					}
 				}
 		}
@@ -210,7 +282,7 @@ void FbxComparison::checkMeshes() {
 	const std::vector<double> times = sampleTimes();
 	for (const fbx::Mesh* m : ours_.meshes()) {
 		const fbx::Node* node = m->node();
-		const aiNode* a = node ? theirs_.node(node->name) : nullptr;
+		const aiNode* a = node ? paired(node) : nullptr;
 		if (!a) continue;
 		// Assimp splits a mesh by material (ascending) and gives every polygon corner a vertex.
 		std::vector<std::pair<int, int>> corners;
@@ -226,7 +298,17 @@ void FbxComparison::checkMeshes() {
 			parts.push_back(theirs_.scene()->mMeshes[a->mMeshes[i]]);
 			count += parts.back()->mNumVertices;
 		}
-		const std::string what = "mesh " + node->name;
+		// Part i holds the i-th material used, in ascending order.
+		if (parts.size() == used.size()) {
+			size_t i = 0;
+			for (int mat : used) {
+				const unsigned index = parts[i++]->mMaterialIndex;
+				if (const fbx::Material* ours = node->material(static_cast<size_t>(mat));
+				    ours && index < theirs_.scene()->mNumMaterials)
+					materials_.emplace(ours, theirs_.scene()->mMaterials[index]);
+			}
+		}
+		const std::string what = "mesh " + pathOf(node);
 		if (count != corners.size()) {
 			report(what + " corners", false,
 			       std::to_string(corners.size()) + " here, " + std::to_string(count) + " in Assimp");
@@ -286,15 +368,22 @@ void FbxComparison::checkMaterials() {
 	for (const fbx::Node* n : ours_.nodes())
 		for (const fbx::Material* mat : n->materials) {
 			if (!seen.insert(mat).second) continue;
+			// Paired through the meshes; a material no mesh uses pairs by a name found once on each side.
 			const aiMaterial* theirs = nullptr;
-			for (unsigned i = 0; i < theirs_.scene()->mNumMaterials; ++i) {
-				aiString name;
-				theirs_.scene()->mMaterials[i]->Get(AI_MATKEY_NAME, name);
-				if (mat->name == name.C_Str()) theirs = theirs_.scene()->mMaterials[i];
+			if (const auto it = materials_.find(mat); it != materials_.end()) {
+				theirs = it->second;
+			} else {
+				int matches = 0;
+				for (unsigned i = 0; i < theirs_.scene()->mNumMaterials; ++i) {
+					aiString name;
+					theirs_.scene()->mMaterials[i]->Get(AI_MATKEY_NAME, name);
+					if (mat->name == name.C_Str()) theirs = theirs_.scene()->mMaterials[i], ++matches;
+				}
+				if (matches != 1) theirs = nullptr;
 			}
-			const std::string what = "material " + mat->name;
+			const std::string what = "material " + mat->name + " of " + pathOf(n);
 			if (!theirs) {
-				report(what, false, "Assimp has no such material");
+				report(what, false, "could not be paired with one of Assimp's");
 				continue;
 			}
 			bool ok = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@
 
 // Compares what our reader and Assimp make of one file: node tree and names, bone world
 // matrices at several animation times, skinned vertex positions, UVs, normals, material
-// colours and texture names.
+// colours and texture names. Nodes are paired by their place in the tree (exporters often leave
+// names empty or repeat them), materials by the mesh parts that use them.
 class FbxComparison {
 public:
 	// NotCompared: Assimp cannot read the file; ours was run on it alone and said what it makes of it.
@@ -19,6 +21,10 @@ public:
 	Result run();
 
 private:
+	// Pairs our children of `ours` with Assimp's of `theirs`: a name found once on each side first,
+	// the rest in order; then the pairs' children.
+	void pairChildren(const fbx::Node* ours, const aiNode* theirs);
+	const aiNode* paired(const fbx::Node* n) const;
 	void checkHierarchy();
 	void checkBones();
 	void checkMeshes();
@@ -33,4 +39,7 @@ private:
 	double size_ = 1.0;       // model size: tolerances scale with it
 	double timeOffset_ = 0.0; // our seconds minus Assimp's
 	int failures_ = 0;
+	std::map<const fbx::Node*, const aiNode*> pairs_;
+	std::vector<std::string> unpaired_; // nodes of either side with no partner, by their path
+	std::map<const fbx::Material*, const aiMaterial*> materials_;
 };

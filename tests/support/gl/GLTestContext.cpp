@@ -58,11 +58,22 @@ void GLTestContext::saveIfFailed(const ofPixels& pixels, const std::string& name
 	if (!::testing::Test::HasFailure() && !std::getenv("KELVORY_SAVE_PICTURES")) {
 		return;
 	}
-	std::filesystem::path dir = std::filesystem::path(KELVORY_BINARY_DIR) / "test-pictures";
-	std::filesystem::create_directories(dir);
-	std::string file = (dir / (name + ".png")).string();
-	ofSaveImage(pixels, file);
-	std::cerr << "picture saved to " << file << "\n";
+	std::cerr << "picture saved to " << savePicture(pixels, name) << "\n";
+}
+
+std::string GLTestContext::savePicture(const ofPixels& pixels, const std::string& name) {
+	const std::filesystem::path file = std::filesystem::path(KELVORY_BINARY_DIR) / "test-pictures" / (name + ".png");
+	std::filesystem::create_directories(file.parent_path());
+	ofSaveImage(pixels, file.string());
+	return file.string();
+}
+
+int countNear(const ofPixels& pixels, const ofColor& colour, int tolerance) {
+	int n = 0;
+	for (int y = 0; y < static_cast<int>(pixels.getHeight()); y += 2)
+		for (int x = 0; x < static_cast<int>(pixels.getWidth()); x += 2)
+			if (near(pixels.getColor(x, y), colour, tolerance)) ++n;
+	return n;
 }
 
 bool near(const ofColor& a, const ofColor& b, int tolerance) {

@@ -26,6 +26,8 @@ public:
 	// Saves the picture for a person to look at when the running test has failed
 	// (or always, with KELVORY_SAVE_PICTURES set).
 	static void saveIfFailed(const ofPixels& pixels, const std::string& name);
+	// Saves the picture, always, as <build>/test-pictures/<name>.png; returns the file's path.
+	static std::string savePicture(const ofPixels& pixels, const std::string& name);
 
 private:
 	GLFWwindow* window = nullptr;
@@ -33,6 +35,8 @@ private:
 
 // Whether a pixel is close to a colour (each channel within tolerance).
 bool near(const ofColor& a, const ofColor& b, int tolerance = 8);
+// How many of every other pixel in each direction are near a colour.
+int countNear(const ofPixels& pixels, const ofColor& colour, int tolerance);
 
 // A test with its own window, a black background and a frame begun (2D screen set up).
 class GLFrameTest : public ::testing::Test {

@@ -215,7 +215,7 @@ TEST_F(PanelFileTest, SavingKeepsEverythingElseTheLoadedFileHeld) {
 	        "<Dog>\n    <Other>\n        <val_0>9</val_0>\n    </Other>\n</Dog>\n"
 	        "<last />\n";
 	writeFile("fftSettings.xml", original);
-	ofParameter<float> start("lowBinStart", 0, 0, 0.02f);
+	ofParameter<float> start("lowBinStart", 0, 0, 1);
 	ofParameter<float> radius("Flock Radius", 3, 1, 10);
 	ofParameterGroup dog("Dog", radius);
 

@@ -23,6 +23,7 @@
 #include "ofImage.h"
 #include "ofLog.h"
 #include "ofTrueTypeFont.h"
+#include "ofUtils.h"
 #include "ofParameterGroup.h"
 #include "ofxControlPanel.h"
 #include "ofxCpSettingsFile.h"
@@ -435,6 +436,20 @@ TEST_F(BadFilesTest, PanelValuesAreHeldToTheirSliderRange) {
 		EXPECT_EQ(width.get(), savedWidth);
 		EXPECT_FLOAT_EQ(gain.get(), savedGain);
 	}
+
+	// A bound with more digits than the file keeps is saved rounded past itself; it reads back as
+	// the bound, without a word.
+	const float twoThirds = 2.0f / 3.0f;
+	ofParameter<float> atEnd("atEnd", twoThirds, 0, twoThirds);
+	const std::string path = at("bound.xml");
+	write(path, "<atEnd><val_0>" + ofxCpSettingsFile::valueText(twoThirds) + "</val_0></atEnd>\n");
+	ASSERT_GT(ofToFloat(ofxCpSettingsFile::valueText(twoThirds)), twoThirds);
+	atEnd = 0.1f;
+	ofxControlPanel panel;
+	panel.setup("Dogs Settings", 10, 10, 300, 420, true, false);
+	panel.addSlider(atEnd);
+	EXPECT_EQ(linesWith(logOf([&] { panel.loadSettings(path); }), {"using"}), 0);
+	EXPECT_EQ(atEnd.get(), twoThirds);
 }
 
 // A PNG header claims any size in a few bytes: sizes no texture could take are refused before a

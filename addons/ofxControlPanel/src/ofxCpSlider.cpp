@@ -137,8 +137,11 @@ T ofxCpSlider<T>::valueFromText(const std::string& text, T current, T min, T max
 	}
 	if (!(min <= max)) return v; // no range to hold it to
 	if (v < min || v > max) {
-		why = "outside " + formatValue(min) + ".." + formatValue(max);
-		return std::clamp(v, min, max);
+		const T held = std::clamp(v, min, max);
+		// A bound with more digits than the file keeps is saved rounded past itself: that is the
+		// bound, not a fault.
+		if (formatValue(held) != formatValue(v)) why = "outside " + formatValue(min) + ".." + formatValue(max);
+		return held;
 	}
 	return v;
 }

@@ -61,7 +61,8 @@ run() {
     for _ in $(seq 1 50); do xdotool windowfocus "$win" 2>/dev/null && break; sleep 0.1; done
     xdotool key --clearmodifiers Escape
   fi
-  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  # Sanitizer builds on a busy machine: a frame at the widest terrain and the leak check take a while.
+  for _ in $(seq 1 1200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "did not quit ($how)"; kill -9 "$pid"; cat "$log"; return 1; fi
   local status=0
   wait "$pid" || status=$?

@@ -61,7 +61,7 @@ run() {
     for _ in $(seq 1 50); do xdotool windowfocus "$win" 2>/dev/null && break; sleep 0.1; done
     xdotool key --clearmodifiers Escape
   fi
-  # Sanitizer builds on a busy machine: a frame at the widest terrain and the leak check take a while.
+  # Sanitizer builds on a busy machine: the first frames and the leak check take a while.
   for _ in $(seq 1 1200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "did not quit ($how)"; kill -9 "$pid"; cat "$log"; return 1; fi
   local status=0
@@ -161,13 +161,14 @@ expect_logged "events.xml: event .* is camera shot -7"
 grep -q "UD_B_KV_UseLiveAudioInput=bool:false" "$work/config/kelvory/user-defaults.conf" ||
   { echo "no new user defaults"; exit 1; }
 
-# 5. The same with a terrain width of 1e9 and a picture claiming 20,000 x 20,000 pixels.
+# 5. The same with a terrain width of -1e9 and a picture claiming 20,000 x 20,000 pixels. (1e9,
+#    held to the widest terrain, is left to the readers test: sanitizer builds draw that slowly.)
 fresh_copy
-absurd_values 1e9
+absurd_values -1e9
 rm "$data/eye.png"
 png 20000 >"$data/eye.png"
 run escape
-expect_logged "settings.xml\": Terrain:tm_boundingWidth:val_0 is \"1e9\", outside 10..300: using 300"
+expect_logged "settings.xml\": Terrain:tm_boundingWidth:val_0 is \"-1e9\", outside 10..300: using 10"
 expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 
 echo "bad files: every run quit cleanly"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,10 @@
 // removal behind it or when the ground breaks apart, and the mesh they are drawn with.
 class TerrainGrid {
 public:
+	// Far beyond the panel's ranges; a bound for values that never passed through one.
+	static constexpr int kMaxTilesAcross = 1024;
+	static constexpr int kMaxTilesAhead = 1024;
+
 	// Forgets every tile; tiles are w x d units from now on.
 	void reset(int tileWidth, int tileDepth);
 
@@ -45,10 +50,14 @@ template <typename OnTile>
 int TerrainGrid::addRows(ofVec3f pos, float amount, int boundingWidth, int boundingDepth, float t, float uScale,
                          float vScale, OnTile&& onTile) {
 	if (tileWidth <= 0 || tileDepth <= 0) return 0; // not set up
+	// The bounds come from a settings file: what no screen could show is not reserved either.
+	boundingWidth = std::clamp(boundingWidth, 0, kMaxTilesAcross * tileWidth);
+	boundingDepth = std::clamp(boundingDepth, 0, kMaxTilesAhead * tileDepth);
 	const float needed = boundingDepth + pos.z - frontZ;
 	if (needed < tileDepth) return 0;
-	const int rows = static_cast<int>(std::floor(needed / tileDepth));
+	const int rows = static_cast<int>(std::min(std::floor(needed / tileDepth), static_cast<float>(kMaxTilesAhead)));
 	const int columns = static_cast<int>(std::floor(static_cast<float>(boundingWidth) / tileWidth));
+	if (columns <= 0) return 0;
 
 	// Columns start on a multiple of the tile width, so each row is centred on the flock's x.
 	const float x0 = std::floor(pos.x - 0.5f * boundingWidth);

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -88,6 +90,11 @@ struct Snapshot {
 } // namespace
 
 struct PulseAudioBackend::Impl {
+	std::string server, clientName;
+	// Shared by every request, exclusive while a lost connection is replaced: no request uses a
+	// loop or context being freed.
+	std::shared_mutex connection;
+	std::chrono::steady_clock::time_point nextReconnect{};
 	pa_threaded_mainloop* loop = nullptr;
 	pa_context* context = nullptr;
 	std::atomic<bool> connected{false};
@@ -108,7 +115,15 @@ struct PulseAudioBackend::Impl {
 
 	// ---- connection
 
-	void connect(const std::string& server, const std::string& clientName) {
+	// quiet: a retry after the server was lost, which says only when it succeeds.
+	void connect(bool quiet = false) {
+		const auto reportNoServer = [&](const char* why) {
+			if (!quiet) {
+				std::printf("PulseAudioBackend :: connect : no sound server (%s), audio devices are unavailable\n",
+				            why);
+				std::fflush(stdout);
+			}
+		};
 		loop = pa_threaded_mainloop_new();
 		if (!loop) return reportNoServer("no main loop");
 		context = pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.c_str());
@@ -137,13 +152,33 @@ struct PulseAudioBackend::Impl {
 		if (!connected) reportNoServer(why);
 	}
 
-	void reportNoServer(const char* why) {
-		std::printf("PulseAudioBackend :: connect : no sound server (%s), audio devices are unavailable\n", why);
-		std::fflush(stdout);
-	}
-
 	void disconnect() {
 		queue.stop();
+		closeConnection();
+	}
+
+	// After the server went away: once a second at most, a new connection to whatever server
+	// answers now (the device ids stay, as they follow the device names).
+	void reconnect() {
+		std::unique_lock<std::shared_mutex> exclusive(connection, std::try_to_lock);
+		if (!exclusive.owns_lock() || connected) return; // another thread is at it, or it is back
+		if (loop && pa_threaded_mainloop_in_thread(loop)) return;
+		const auto now = std::chrono::steady_clock::now();
+		if (now < nextReconnect) return;
+		nextReconnect = now + std::chrono::seconds(1);
+		closeConnection();
+		snapshots.clear(); // the loop thread that used them has ended
+		defaultSink.clear();
+		defaultSource.clear();
+		timedOut = false;
+		connect(true);
+		if (connected) {
+			std::printf("PulseAudioBackend :: connection : the sound server answers again\n");
+			std::fflush(stdout);
+		}
+	}
+
+	void closeConnection() {
 		if (!loop) return;
 		pa_threaded_mainloop_lock(loop);
 		connected = false;
@@ -409,6 +444,8 @@ struct PulseAudioBackend::Impl {
 	// Runs `body` with the loop locked, or answers "not running".
 	template <typename Body>
 	OSStatus locked(Body body) {
+		if (!connected) reconnect();
+		std::shared_lock<std::shared_mutex> shared(connection);
 		if (!connected || pa_threaded_mainloop_in_thread(loop)) return kAudioHardwareNotRunningError;
 		pa_threaded_mainloop_lock(loop);
 		const OSStatus status = connected ? body() : kAudioHardwareNotRunningError;
@@ -532,7 +569,9 @@ struct PulseAudioBackend::Impl {
 
 PulseAudioBackend::PulseAudioBackend(const std::string& server, const std::string& clientName)
     : impl_(std::make_unique<Impl>()) {
-	impl_->connect(server, clientName);
+	impl_->server = server;
+	impl_->clientName = clientName;
+	impl_->connect();
 }
 
 PulseAudioBackend::~PulseAudioBackend() { impl_->disconnect(); }

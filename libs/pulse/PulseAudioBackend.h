@@ -3,7 +3,8 @@
 // are input devices, the default sink and source are the default output and input. Device names
 // are the descriptions, as RtAudio's PulseAudio back end shows them. Device ids are handed out on
 // first sight, never 0 or 1, unique across directions and kept for the life of this object.
-// Without a server every call fails softly with kAudioHardwareNotRunningError.
+// Without a server every call fails softly with kAudioHardwareNotRunningError; calls made then try,
+// once a second at most, to connect to a server that answers now (device ids stay the same).
 #include "AudioObjectBackend.h"
 
 #include <memory>

@@ -122,6 +122,7 @@ void UserDefaults::load() {
 		if (eq == std::string::npos || eq == 0 || !decode(line.substr(eq + 1), value)) {
 			std::cout << "UserDefaults :: load : ignoring malformed line " << lineNumber << " of " << filePath
 			          << std::endl;
+			malformedLines = true;
 			continue;
 		}
 		values[line.substr(0, eq)] = value;
@@ -181,6 +182,19 @@ bool UserDefaults::synchronize() {
 		std::cout << "UserDefaults :: synchronize : cannot create the folder of " << filePath << ": "
 		          << std::strerror(errno) << std::endl;
 		return false;
+	}
+	if (malformedLines) {
+		// Lines we could not read may be someone's values: they go aside, not away.
+		std::string reason;
+		const std::string aside = ofSafeFile::keepAside(filePath, reason);
+		if (aside.empty()) {
+			std::cout << "UserDefaults :: synchronize : not replacing " << filePath
+			          << ", which has lines that could not be read: it " << reason << std::endl;
+			return false;
+		}
+		std::cout << "UserDefaults :: synchronize : kept " << filePath
+		          << ", which has lines that could not be read, as " << aside << std::endl;
+		malformedLines = false;
 	}
 	std::ostringstream out;
 	out << kHeader << "\n";

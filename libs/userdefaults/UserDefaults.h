@@ -29,7 +29,8 @@ public:
 
 	// Writes the user values (write aside, then rename; through a symbolic link to its target).
 	// Returns false when the file could not be written, or when it exists but could not be read
-	// at start (it is then left as it was); the values stay in memory.
+	// at start (it is then left as it was); the values stay in memory. A file with lines that
+	// could not be read is kept aside (path + ".unreadable" ...) before it is replaced.
 	bool synchronize();
 
 	const std::string& path() const { return filePath; }
@@ -42,4 +43,5 @@ private:
 	Dictionary registered;
 	Dictionary values;
 	bool unreadable = false;
+	bool malformedLines = false; // read, but not all of it
 };

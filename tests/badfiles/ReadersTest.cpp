@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,13 @@
 #include "TestSupport.h"
 #include "UserDefaults.h"
 #include "Utils.h"
+#include "ofImage.h"
 #include "ofLog.h"
+#include "ofTrueTypeFont.h"
+#include "ofUtils.h"
+#include "ofParameterGroup.h"
 #include "ofxControlPanel.h"
+#include "ofxCpSettingsFile.h"
 #include "ofxXmlBounds.h"
 #include "ofxXmlSettings.h"
 
@@ -327,5 +334,258 @@ TEST_F(BadFilesTest, UserDefaultsThatCannotBeReadAreNotReplaced) {
 		if (wasFile) {
 			EXPECT_EQ(fs::file_size(path), size);
 		}
+	}
+}
+
+namespace {
+
+// Everything the call printed, on either stream.
+std::string logOf(const std::function<void()>& call) {
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	call();
+	std::cout.flush();
+	std::fflush(nullptr);
+	return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+}
+
+// Lines of log holding every one of parts.
+int linesWith(const std::string& log, const std::vector<std::string>& parts) {
+	int n = 0;
+	std::istringstream in(log);
+	for (std::string line; std::getline(in, line);) {
+		bool all = true;
+		for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
+		n += all;
+	}
+	return n;
+}
+
+// A PNG of signature, header and end only: what a lying header costs before a pixel is read.
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
+	const auto crc = [](const std::string& bytes) {
+		std::uint32_t c = 0xFFFFFFFFu;
+		for (unsigned char b : bytes) {
+			c ^= b;
+			for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+		}
+		return c ^ 0xFFFFFFFFu;
+	};
+	const auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+	const auto chunk = [&](const std::string& type, const std::string& data) {
+		return be32(std::uint32_t(data.size())) + type + data + be32(crc(type + data));
+	};
+	const std::string header = be32(width) + be32(height) + std::string{8, 6, 0, 0, 0}; // 8-bit RGBA
+	return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", std::string(12, '\0')) +
+	       chunk("IEND", "");
+}
+
+} // namespace
+
+// Values of a panel file outside their slider's range (or not numbers at all) are held to it, one
+// line each naming the file, the field and the value used; values inside it are taken exactly.
+TEST_F(BadFilesTest, PanelValuesAreHeldToTheirSliderRange) {
+	struct Case {
+		const char* what;
+		const char* width; // Terrain:tm_boundingWidth, int 10..300, 120 before
+		const char* gain;  // gain, float 0..1, 0.3 before
+		int wantWidth;
+		float wantGain;
+		int lines;
+	};
+	const Case cases[] = {
+	        {"a negative bounding width", "-5", "0.25", 10, 0.25f, 1},
+	        {"a bounding width of 1e9", "1e9", "1", 300, 1.0f, 1},
+	        {"NaN and infinity", "nan", "inf", 120, 0.3f, 2},
+	        {"negative infinity, a number too large for a float", "-inf", "1e39", 120, 1.0f, 2},
+	        {"values inside the range", "300", "0.123457", 300, 0.123457f, 0},
+	        {"not a number at all", "12", "wide", 12, 0.0f, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string path = at("settings.xml");
+		write(path, std::string("<Terrain><tm_boundingWidth><val_0>") + c.width +
+		                    "</val_0></tm_boundingWidth></Terrain>\n<gain><val_0>" + c.gain + "</val_0></gain>\n");
+		ofParameterGroup terrain;
+		terrain.setName("Terrain");
+		ofParameter<int> width;
+		width.set("tm_boundingWidth", 120, 10, 300);
+		terrain.add(width);
+		ofParameter<float> gain("gain", 0.3f, 0, 1);
+		ofxControlPanel panel;
+		panel.setup("Dogs Settings", 10, 10, 300, 420, true, false);
+		panel.addGroup(terrain);
+		panel.addSlider(gain);
+		const std::string log = logOf([&] { panel.loadSettings(path); });
+		EXPECT_EQ(width.get(), c.wantWidth);
+		EXPECT_FLOAT_EQ(gain.get(), c.wantGain);
+		EXPECT_EQ(linesWith(log, {path, "using"}), c.lines) << log;
+		if (c.lines > 0 && c.wantWidth != 120 && c.width != std::string("300")) {
+			EXPECT_EQ(linesWith(log, {path, "Terrain:tm_boundingWidth", "using " + std::to_string(c.wantWidth)}), 1)
+			        << log;
+		}
+		// What the panel writes reads back exactly, without a word.
+		const int savedWidth = width.get();
+		const float savedGain = gain.get();
+		write(path, "<Terrain><tm_boundingWidth><val_0>" + ofxCpSettingsFile::valueText(savedWidth) +
+		                    "</val_0></tm_boundingWidth></Terrain>\n<gain><val_0>" +
+		                    ofxCpSettingsFile::valueText(savedGain) + "</val_0></gain>\n");
+		width = 77;
+		gain = 0.5f;
+		EXPECT_EQ(linesWith(logOf([&] { panel.loadSettings(path); }), {"using"}), 0);
+		EXPECT_EQ(width.get(), savedWidth);
+		EXPECT_FLOAT_EQ(gain.get(), savedGain);
+	}
+
+	// A bound with more digits than the file keeps is saved rounded past itself; it reads back as
+	// the bound, without a word.
+	const float twoThirds = 2.0f / 3.0f;
+	ofParameter<float> atEnd("atEnd", twoThirds, 0, twoThirds);
+	const std::string path = at("bound.xml");
+	write(path, "<atEnd><val_0>" + ofxCpSettingsFile::valueText(twoThirds) + "</val_0></atEnd>\n");
+	ASSERT_GT(ofToFloat(ofxCpSettingsFile::valueText(twoThirds)), twoThirds);
+	atEnd = 0.1f;
+	ofxControlPanel panel;
+	panel.setup("Dogs Settings", 10, 10, 300, 420, true, false);
+	panel.addSlider(atEnd);
+	EXPECT_EQ(linesWith(logOf([&] { panel.loadSettings(path); }), {"using"}), 0);
+	EXPECT_EQ(atEnd.get(), twoThirds);
+}
+
+// A PNG header claims any size in a few bytes: sizes no texture could take are refused before a
+// pixel is allocated, with one line naming the file and the size it claims.
+TEST_F(BadFilesTest, ImagesWhoseHeaderClaimsTooMuchAreRefusedBeforeAllocating) {
+	struct Case {
+		std::uint32_t width, height;
+		bool refused;
+	};
+	const Case cases[] = {
+	        {100000, 100000, true}, {20000, 20000, true}, {16384, 16384, true}, // the last: 1 GiB
+	        {100000, 1, true},      {1, 100000, true},    {4, 4, false},
+	};
+	for (const Case& c : cases) {
+		const std::string claimed = std::to_string(c.width) + " x " + std::to_string(c.height);
+		SCOPED_TRACE(claimed);
+		const std::string path = at("eye.png");
+		write(path, pngClaiming(c.width, c.height));
+		ofPixels pixels;
+		bool loaded = false;
+		const std::string log = logOf([&] { loaded = ofLoadImage(pixels, path); });
+		EXPECT_FALSE(loaded);
+		if (!c.refused) {
+			EXPECT_EQ(linesWith(log, {"claims"}), 0) << log; // its rows are damaged, not its size
+			continue;
+		}
+		EXPECT_FALSE(pixels.isAllocated());
+		EXPECT_EQ(linesWith(log, {path, "claims " + claimed}), 1) << log;
+	}
+}
+
+// The timeline: more events than any song is cut with one line saying how many were left out;
+// events no song would hold are named one line each for the first few, then counted.
+TEST_F(BadFilesTest, TimelineEventsNoSongHoldsAreNamedAndBounded) {
+	const std::string lyric = "<event type=\"lyric\" min=\"0\" sec=\"1\"><value>w</value></event>\n";
+	struct Case {
+		const char* what;
+		std::string text;
+		std::size_t kept;
+		std::vector<std::vector<std::string>> lines; // each: the parts of one line
+	};
+	const Case cases[] = {
+	        {"200,000 elements, half of them empty",
+	         repeat("<event type=\"lyric\"/>\n<event/>\n", 100000),
+	         std::size_t(SongManager::kMaxEvents / 2),
+	         {{"holds 200000 events", "left out 195000"}, {"has no type"}, {"more such events not named"}}},
+	        {"an event before the song starts",
+	         lyric + "<event type=\"lyric\" min=\"0\" sec=\"-3\"><value>w</value></event>\n",
+	         2,
+	         {{"event 2", "-3"}}},
+	        {"an unknown type",
+	         lyric + "<event type=\"Lyric\" min=\"0\" sec=\"2\"/>\n",
+	         1,
+	         {{"event 2", "unknown type \"Lyric\""}}},
+	        {"camera shots 99 and -7",
+	         "<event type=\"cameraShot\" sec=\"1\"><value>99</value></event>\n"
+	         "<event type=\"cameraShot\" sec=\"2\"><value>-7</value></event>\n"
+	         "<event type=\"cameraShot\" sec=\"3\"><value>5</value></event>\n",
+	         3,
+	         {{"event 1", "camera shot 99"}, {"event 2", "camera shot -7"}}},
+	        {"a real timeline", repeat(lyric, 60), 60, {}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string path = at("events.xml");
+		write(path, c.text);
+		SongManager songs;
+		const std::string log = logOf([&] { songs.load(path); });
+		EXPECT_EQ(songs.events.size(), c.kept);
+		int expected = 0;
+		for (const auto& parts : c.lines) {
+			std::vector<std::string> withFile = parts;
+			withFile.push_back(path);
+			EXPECT_GE(linesWith(log, withFile), 1) << parts.front() << "\n" << log.substr(0, 2000);
+			++expected;
+		}
+		EXPECT_LE(linesWith(log, {"SongManager :: load"}), 2 + SongManager::kNamedFaults) << log.substr(0, 2000);
+		if (expected == 0) {
+			EXPECT_EQ(linesWith(log, {"SongManager :: load"}), 0) << log;
+		}
+	}
+}
+
+// User defaults with lines the program could not read: the file is kept aside before the values
+// are written, so nothing in it is lost.
+TEST_F(BadFilesTest, UserDefaultsWithUnreadableLinesAreKeptAside) {
+	const std::string path = at("kelvory/user-defaults.conf");
+	fs::create_directories(fs::path(path).parent_path());
+	const std::string original = "[defaults]\nUD_B_KV_UseLiveAudioInput=bool:true\nsomeone's "
+	                             "note\nUD_X=int:12abc\nUD_B_KV_LaunchAtStartup=bool:"
+	                             "false\n";
+	write(path, original);
+	std::string log = logOf([&] {
+		UserDefaults defaults(path);
+		EXPECT_TRUE(defaults.boolForKey("UD_B_KV_UseLiveAudioInput"));
+		defaults.setBool(true, "UD_B_KV_LaunchAtStartup");
+		EXPECT_TRUE(defaults.synchronize());
+		EXPECT_TRUE(defaults.synchronize()); // kept once, not at every write
+	});
+	EXPECT_EQ(kelvory_test::readTextFile(path + ".unreadable"), original);
+	EXPECT_FALSE(fs::exists(path + ".unreadable-2"));
+	EXPECT_EQ(linesWith(log, {"kept " + path, path + ".unreadable"}), 1) << log;
+	const std::string written = kelvory_test::readTextFile(path);
+	EXPECT_NE(written.find("UD_B_KV_LaunchAtStartup=bool:true"), std::string::npos) << written;
+	EXPECT_NE(written.find("UD_B_KV_UseLiveAudioInput=bool:true"), std::string::npos) << written;
+
+	// A clean file is rewritten in place, with nothing kept.
+	log = logOf([&] { EXPECT_TRUE(UserDefaults(path).synchronize()); });
+	EXPECT_EQ(linesWith(log, {"kept"}), 0) << log;
+	EXPECT_FALSE(fs::exists(path + ".unreadable-2"));
+}
+
+// The font loader tells a missing font from one that is there but cannot be read as a font.
+TEST_F(BadFilesTest, FontsThatAreMissingOrNotFontsAreToldApart) {
+	struct Case {
+		const char* what;
+		std::function<void(const std::string&)> make;
+		const char* reason;
+	};
+	const Case cases[] = {
+	        {"missing", [](const std::string&) {}, "couldn't find font"},
+	        {"1 KB of zeros", [](const std::string& p) { write(p, std::string(1024, '\0')); }, "not a font file"},
+	        {"a picture", [](const std::string& p) { write(p, pngClaiming(4, 4)); }, "not a font file"},
+	        {"an empty file", [](const std::string& p) { write(p, ""); }, "couldn't read font"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string path = at("Geo-broken.otf");
+		std::error_code ignored;
+		fs::remove(path, ignored);
+		c.make(path);
+		ofTrueTypeFont font;
+		bool loaded = true;
+		const std::string log = logOf([&] { loaded = font.loadFont(path, 20); });
+		EXPECT_FALSE(loaded);
+		EXPECT_EQ(linesWith(log, {"Geo-broken.otf", c.reason}), 1) << log;
+		EXPECT_EQ(linesWith(log, {"ofTrueTypeFont"}), 1) << log;
 	}
 }

@@ -1,11 +1,17 @@
 // The sound server dies while the program plays: on a private PulseAudio server that the test
 // kills. The album track must play on from where it was heard (no jump of the song position, no
-// burst of timeline events) with one log line; live input must stop without spinning and come
-// back when a new server starts.
+// burst of timeline events) with one log line, and be heard again once a new server starts; live
+// input must stop without spinning and come back when a new server starts; devices set after
+// that are set on the new server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <memory>
@@ -14,7 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "AudioDeviceManager.h"
 #include "PrivatePulseServer.h"
+#include "PulseAudioBackend.h"
+#include "ScriptedAudioBackend.h"
 #include "TestSupport.h"
 #include "SongManager.h"
 #include "TrackTestSupport.h"
@@ -163,4 +172,126 @@ TEST_F(ServerLossTest, LiveInputStopsWithoutSpinningAndComesBackWithANewServer) 
 	EXPECT_GE(waitFor(60000ms, 20), 20) << "the stream is back with the new server";
 	EXPECT_EQ(log->count("answers again"), 1);
 	stream.close();
+}
+
+namespace {
+
+// What a shell command printed (PULSE_SERVER names the private server).
+std::string outputOf(const std::string& command) {
+	std::string out;
+	if (FILE* p = ::popen(command.c_str(), "r")) {
+		char buffer[4096];
+		for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+		::pclose(p);
+	}
+	return out;
+}
+
+int playingStreams() {
+	const std::string list = outputOf("pactl list short sink-inputs 2>/dev/null");
+	return int(std::count(list.begin(), list.end(), '\n'));
+}
+
+// The loudest sample on the speakers' monitor over about half a second.
+float outputPeak() {
+	const std::string raw = outputOf("timeout 0.6 parec -d speakers.monitor --raw --format=float32le --channels=1 "
+	                                 "--rate=44100 --latency-msec=20 2>/dev/null");
+	float peak = 0;
+	for (std::size_t i = 0; i + sizeof(float) <= raw.size(); i += sizeof(float)) {
+		float v;
+		std::memcpy(&v, raw.data() + i, sizeof v);
+		if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
+	}
+	return peak;
+}
+
+} // namespace
+
+// The server dies and a new one starts while the track plays: the track is heard again through
+// the new server, from the song position the clock kept, within a few seconds.
+TEST_F(ServerLossTest, TheTrackIsHeardAgainOnANewServer) {
+	tracktest::ScratchDataDir dir;
+	dir.copyFixture("song6s.mp3", "05_Emberlit_master3.mp3");
+	SongManager songs;
+	std::ostringstream quiet;
+	std::streambuf* const out = std::cout.rdbuf(quiet.rdbuf());
+	struct Restore {
+		std::streambuf* out;
+		~Restore() { std::cout.rdbuf(out); }
+	} restore{out};
+	songs.loadSound("");
+	songs.player.setLoop(true); // long enough for a server to die and come back
+	songs.reset();
+	songs.play();
+	songs.setPositionSeconds(0);
+	ASSERT_TRUE(songs.player.getIsPlaying());
+
+	// What the run loop does each frame; the song position never jumps.
+	float lastPosition = 0;
+	auto last = std::chrono::steady_clock::now();
+	const auto frames = [&](std::chrono::milliseconds length, const std::function<bool()>& done) {
+		const auto end = std::chrono::steady_clock::now() + length;
+		while (std::chrono::steady_clock::now() < end && !done()) {
+			std::this_thread::sleep_for(20ms);
+			ofSoundUpdate();
+			songs.update(1.0f / 60);
+			const auto now = std::chrono::steady_clock::now();
+			const float position = float(songs.player.getPositionMS()) / 1000;
+			const double wall = std::chrono::duration<double>(now - last).count();
+			if (position >= lastPosition) { // the loop wraps at the end
+				EXPECT_LE(position - lastPosition, wall * 1.5 + 0.25) << "the song position jumped";
+			}
+			last = now;
+			lastPosition = position;
+		}
+		return done();
+	};
+	ASSERT_TRUE(frames(5000ms, [&] { return songs.player.getPositionMS() > 500; })) << "the output stream plays";
+	EXPECT_EQ(playingStreams(), 1);
+
+	server.stop();
+	frames(500ms, [] { return false; });
+	EXPECT_EQ(log->count("stopped answering"), 1);
+	ASSERT_TRUE(server.start()) << server.lastError();
+	EXPECT_TRUE(frames(5000ms, [&] { return log->count("answers again") > 0; })) << "the track came back";
+	EXPECT_EQ(log->count("answers again"), 1);
+	EXPECT_EQ(playingStreams(), 1) << "a stream on the new server";
+	float peak = 0;
+	for (int i = 0; i < 6 && peak < 0.01f; ++i) peak = outputPeak();
+	EXPECT_GT(peak, 0.01f) << "the track is heard";
+	EXPECT_TRUE(songs.player.getIsPlaying());
+	songs.unloadSound();
+	EXPECT_EQ(playingStreams(), 0);
+}
+
+// Devices set at exit are set on the server that answers then, not on the one that went away.
+TEST_F(ServerLossTest, DevicesAreRestoredOnTheServerThatIsThereThen) {
+	auto backend = std::make_shared<PulseAudioBackend>();
+	ASSERT_TRUE(backend->isConnected());
+	AudioDeviceManager::setBackend(backend);
+	const unsigned long speakers = AudioDeviceManager::getDefaultDeviceId(false);
+	const unsigned long soundflower = AudioDeviceManager::getAudioDevice("Soundflower (2ch)", false).id;
+	ASSERT_NE(speakers, 0xFFFFFFFFul);
+	ASSERT_NE(soundflower, speakers);
+
+	testing::internal::CaptureStdout();
+	server.stop();
+	for (int i = 0; i < 250 && backend->isConnected(); ++i) std::this_thread::sleep_for(20ms);
+	EXPECT_FALSE(backend->isConnected());
+	EXPECT_FALSE(AudioDeviceManager::setDefaultDevice(soundflower, false)) << "no server, nothing set";
+	ASSERT_TRUE(server.start()) << server.lastError();
+
+	// At exit the program sets the devices it found at start: the ids hold on the new server.
+	bool restored = false;
+	const auto end = std::chrono::steady_clock::now() + 5s;
+	while (!restored && std::chrono::steady_clock::now() < end) {
+		restored = AudioDeviceManager::setDefaultDevice(soundflower, false);
+		if (!restored) std::this_thread::sleep_for(100ms);
+	}
+	const std::string said = testing::internal::GetCapturedStdout();
+	EXPECT_TRUE(restored) << said;
+	EXPECT_EQ(AudioDeviceManager::getDefaultDeviceId(false), soundflower);
+	EXPECT_NE(outputOf("pactl get-default-sink").find("soundflower"), std::string::npos);
+	EXPECT_NE(said.find("answers again"), std::string::npos) << said;
+	AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
 }

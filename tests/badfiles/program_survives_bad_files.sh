@@ -61,7 +61,8 @@ run() {
     for _ in $(seq 1 50); do xdotool windowfocus "$win" 2>/dev/null && break; sleep 0.1; done
     xdotool key --clearmodifiers Escape
   fi
-  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  # Sanitizer builds on a busy machine: the first frames and the leak check take a while.
+  for _ in $(seq 1 1200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "did not quit ($how)"; kill -9 "$pid"; cat "$log"; return 1; fi
   local status=0
   wait "$pid" || status=$?
@@ -109,5 +110,65 @@ grep -q "<window" "$work/real_settings.xml" || { echo "not saved through the lin
 fresh_copy
 printf '%s' "$deep" >"$data/app_settings.xml"
 run term-at-start
+
+# 4. Absurd values and lying headers: a negative terrain width, NaN and a negative speed in the
+#    scene panel's file, band edges beyond the spectrum, a picture whose header claims 100,000 x
+#    100,000 pixels, a font of zeros, a timeline with odd events and user defaults with lines the
+#    program cannot read (kept aside).
+# png <side>: 69 bytes of PNG whose header claims side x side pixels.
+png() {
+  case "$1" in
+    100000) printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\001\206\240\000\001\206\240\010\006\000\000\000\250R\013\310' ;;
+    20000) printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000N \000\000N \010\006\000\000\000\343pF9' ;;
+  esac
+  printf '\000\000\000\014IDAT\000\000\000\000\000\000\000\000\000\000\000\000J\274\346\017\000\000\000\000IEND\256B`\202'
+}
+absurd_values() {
+  sed -e "/<tm_boundingWidth>/,/<\/tm_boundingWidth>/s|<val_0>.*</val_0>|<val_0>$1</val_0>|" \
+      -e "/<Dog_Min_Speed>/,/<\/Dog_Min_Speed>/s|<val_0>.*</val_0>|<val_0>-4</val_0>|" \
+      -e "/<Flock_Radius>/,/<\/Flock_Radius>/s|<val_0>.*</val_0>|<val_0>nan</val_0>|" \
+      "$src_data/settings.xml" >"$data/settings.xml"
+  sed -i -e "/<lowBinEnd>/,/<\/lowBinEnd>/s|<val_0>.*</val_0>|<val_0>7</val_0>|" "$data/fftSettings.xml" "$data/mp3Settings.xml"
+}
+fresh_copy
+absurd_values -5
+rm "$data/eye.png" "$data/Geo.otf"
+png 100000 >"$data/eye.png"
+head -c 1024 /dev/zero >"$data/Geo.otf"
+cat >>"$data/events.xml" <<'XML'
+<event type="lyric" min="0" sec="-3"><value>early</value></event>
+<event type="Lyric" min="0" sec="3"><value>odd</value></event>
+<event type="cameraShot" min="0" sec="4"><value>99</value></event>
+<event type="cameraShot" min="0" sec="5"><value>-7</value></event>
+XML
+defaults=$'[defaults]\nUD_B_KV_UseLiveAudioInput=bool:false\na line of someone else\nUD_X=int:12abc\n'
+printf '%s' "$defaults" >"$work/config/kelvory/user-defaults.conf"
+settings_before="$(cat "$data/settings.xml")"
+run escape
+expect_logged "settings.xml\": Terrain:tm_boundingWidth:val_0 is \"-5\", outside 10..300: using 10"
+expect_logged "settings.xml\": Dog:Dog_Min_Speed:val_0 is \"-4\", outside"
+expect_logged "settings.xml\": Dog:Flock_Radius:val_0 is \"nan\", not a number"
+expect_logged "fftSettings.xml\": lowBinEnd:val_0 is \"7\", outside"
+expect_logged "eye.png\": its header claims 100000 x 100000 pixels"
+expect_logged "couldn't read font \"Geo.otf\".*not a font file"
+expect_logged "events.xml: event .* is at -3 s"
+expect_logged "events.xml: event .* unknown type \"Lyric\""
+expect_logged "events.xml: event .* is camera shot 99"
+expect_logged "events.xml: event .* is camera shot -7"
+[[ "$(cat "$data/settings.xml")" == "$settings_before" ]] || { echo "the panel file was changed"; exit 1; }
+[[ "$(cat "$work/config/kelvory/user-defaults.conf.unreadable")" == "$(printf '%s' "$defaults")" ]] ||
+  { echo "the user defaults with unreadable lines were not kept"; exit 1; }
+grep -q "UD_B_KV_UseLiveAudioInput=bool:false" "$work/config/kelvory/user-defaults.conf" ||
+  { echo "no new user defaults"; exit 1; }
+
+# 5. The same with a terrain width of -1e9 and a picture claiming 20,000 x 20,000 pixels. (1e9,
+#    held to the widest terrain, is left to the readers test: sanitizer builds draw that slowly.)
+fresh_copy
+absurd_values -1e9
+rm "$data/eye.png"
+png 20000 >"$data/eye.png"
+run escape
+expect_logged "settings.xml\": Terrain:tm_boundingWidth:val_0 is \"-1e9\", outside 10..300: using 10"
+expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 
 echo "bad files: every run quit cleanly"

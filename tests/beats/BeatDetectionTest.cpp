@@ -130,7 +130,7 @@ TEST(BeatBands, NormalisedAverageDividesByThePeakOfTheRange) {
 	EXPECT_EQ(det.getAvg(0, 1, values.data(), false), 1.0f) << "clamped";
 }
 
-TEST(BeatBands, SettingsFileValuesAreUsedUnclampedAndStillReadInsideTheSpectrum) {
+TEST(BeatBands, SettingsFileValuesAreHeldToTheirSlidersAndAnInvertedBandReadsNothing) {
 	const auto file = std::filesystem::temp_directory_path() / "kelvory-beats-absurd.xml";
 	std::ofstream(file) << "<lowBinStart><val_0>-3</val_0></lowBinStart>\n"
 	                       "<lowBinEnd><val_0>40</val_0></lowBinEnd>\n"
@@ -147,13 +147,17 @@ TEST(BeatBands, SettingsFileValuesAreUsedUnclampedAndStillReadInsideTheSpectrum)
 		det.setup(mode);
 		det.setSpectrumSource([&](int) { return spectrum.data(); });
 		det.loadSettings(file.string());
-		EXPECT_EQ(det.bins[0]->start, -3.0f);
-		EXPECT_EQ(det.bins[0]->end, 40.0f);
-		EXPECT_EQ(det.bins[1]->thresh, 0.9f);
-		EXPECT_EQ(det.ampThresh, 5.0f);
+		EXPECT_EQ(det.bins[0]->start, 0.0f);
+		EXPECT_EQ(det.bins[0]->end, 0.08f);
+		EXPECT_EQ(det.bins[1]->thresh, 0.3f);
+		EXPECT_EQ(det.ampThresh, 0.4f);
 		EXPECT_NEAR(det.bins[1]->start, 0.0201f, 1e-7) << "untouched entries keep their defaults";
 		const int n = mode == 0 ? 255 : 512;
-		EXPECT_EQ(rangeRead(det, det.bins[0]->start, det.bins[0]->end), std::make_pair(0, n));
+		const auto low = rangeRead(det, det.bins[0]->start, det.bins[0]->end);
+		EXPECT_EQ(low.first, 0);
+		EXPECT_GT(low.second, 0);
+		EXPECT_LE(low.second, n / 10);
+		// Each edge inside its own slider, yet the band inverted (0.4 to 0.1): it reads nothing.
 		EXPECT_EQ(rangeRead(det, det.bins[2]->start, det.bins[2]->end), std::make_pair(0, 0));
 		for (int i = 0; i < 10; ++i) det.update(kDt);
 		EXPECT_EQ(det.bins[2]->avg, 0.0f);

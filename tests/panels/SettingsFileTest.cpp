@@ -156,26 +156,22 @@ TEST_F(PanelFileTest, LoadingChangesOnlyTheValuesTheFileHolds) {
 	EXPECT_TRUE(channel->errors().empty());
 }
 
-TEST_F(PanelFileTest, ValuesAreTakenAsReadNeverClampedToTheRange) {
+TEST_F(PanelFileTest, ValuesAreTakenAsReadWithinTheSlidersRange) {
 	enum Kind { Float, Int, Bool };
 	struct Case {
 		Kind kind;
 		const char* text;
 		double expected;
 	};
-	const Case
-	        cases
-	                [] =
-	                        {
-	                                {Float, "5000", 5000},                      // the slider ends at 100
-	                                {Float, "-3.25", -3.25},                    // and starts at 0
-	                                {Float, "1e+06", 1e6},   {Float, "abc", 0}, // whatever the number conversion gives
-	                                {Int, "5000", 5000},     {Int, "7.9", 7},   // truncated
-	                                {Int, "-7.9", -7},       {Int, "1e3", 1000},
-	                                {Int, "1e12", INT_MAX}, // beyond int: the nearest end, not undefined behaviour
-	                                {Int, "-1e12", INT_MIN}, {Bool, "2", 1},
-	                                {Bool, "0", 0},          {Bool, "0.5", 1},
-	                        };
+	const Case cases[] = {
+	        {Float, "5000", 100},                                           // held to the slider's end
+	        {Float, "-3.25", 0},                                            // and its start
+	        {Float, "12.5", 12.5}, {Float, "1e+01", 10}, {Float, "abc", 0}, // whatever the number conversion gives
+	        {Int, "5000", 100},    {Int, "7.9", 7},                         // truncated
+	        {Int, "-7.9", 0},      {Int, "1e1", 10},     {Int, "1e12", 100},
+	        {Int, "-1e12", 0}, // beyond int: the nearest end, not undefined behaviour
+	        {Bool, "2", 1},        {Bool, "0", 0},       {Bool, "0.5", 1},
+	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.text);
 		writeFile("values.xml", std::string("<v>\n    <val_0>") + c.text + "</val_0>\n</v>\n");
@@ -219,7 +215,7 @@ TEST_F(PanelFileTest, SavingKeepsEverythingElseTheLoadedFileHeld) {
 	        "<Dog>\n    <Other>\n        <val_0>9</val_0>\n    </Other>\n</Dog>\n"
 	        "<last />\n";
 	writeFile("fftSettings.xml", original);
-	ofParameter<float> start("lowBinStart", 0, 0, 0.02f);
+	ofParameter<float> start("lowBinStart", 0, 0, 1);
 	ofParameter<float> radius("Flock Radius", 3, 1, 10);
 	ofParameterGroup dog("Dog", radius);
 

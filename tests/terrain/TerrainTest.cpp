@@ -54,6 +54,30 @@ TEST_F(TerrainTest, FirstCallFillsAheadOfTheFlockFarthestRowFirst) {
 	}
 }
 
+// Bounds that never passed through the panel's sliders (which hold them to 10..300 and 1..200):
+// nothing is made for none, and no more than the grid's bound for absurdly many.
+TEST_F(TerrainTest, AbsurdBoundsMakeNoTilesOrABoundedGrid) {
+	struct Case {
+		int width, depth;
+		std::size_t tiles;
+	};
+	const Case cases[] = {
+	        {-5, 45, 0},
+	        {0, 45, 0},
+	        {120, -5, 0},
+	        {1000000000, 2, std::size_t(TerrainGrid::kMaxTilesAcross)},     // one row, 1024 across
+	        {10, 1000000000, std::size_t(5 * TerrainGrid::kMaxTilesAhead)}, // 5 across, 1024 rows
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth));
+		terrain.setup(world, 2, 2);
+		terrain.boundingWidth = c.width;
+		terrain.boundingDepth = c.depth;
+		terrain.addTiles(ofVec3f(0, 0, 0), 0);
+		EXPECT_EQ(terrain.tiles.size(), c.tiles);
+	}
+}
+
 TEST_F(TerrainTest, RowsAreAddedOnlyOnceTheFlockHasAdvancedATileDepth) {
 	terrain.addTiles(ofVec3f(0, 0, 20), 0);
 	struct Step {

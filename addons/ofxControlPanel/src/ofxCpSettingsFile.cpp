@@ -68,7 +68,7 @@ ofxCpSettingsFile::LoadResult ofxCpSettingsFile::load(const std::string& fileNam
 		return doc.getLoadStatus() == ofxXmlSettings::LoadStatus::Missing ? LoadResult::Missing
 		                                                                  : LoadResult::Unreadable;
 	}
-	for (const Entry& e : entries) e.control->readValue(doc, valuePath(e.xmlName));
+	for (const Entry& e : entries) e.control->readValue(doc, valuePath(e.xmlName), fileName);
 	return LoadResult::Loaded;
 }
 

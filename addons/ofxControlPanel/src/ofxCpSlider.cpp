@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ofGraphics.h"
+#include "ofLog.h"
 #include "ofUtils.h"
 #include "ofxCpSettingsFile.h"
 #include "ofxCpTheme.h"
@@ -22,6 +23,22 @@ int parseValue(const std::string& text, int current) {
 	if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
 	if (v <= static_cast<double>(std::numeric_limits<int>::lowest())) return std::numeric_limits<int>::lowest();
 	return static_cast<int>(v);
+}
+
+// "nan", "-inf", "Infinity" ...: the stream reads them as 0, so they are told apart by their text.
+bool namesNonFinite(const std::string& text) {
+	std::size_t i = text.find_first_not_of(" \t\r\n");
+	if (i == std::string::npos) return false;
+	if (text[i] == '+' || text[i] == '-') ++i;
+	const std::string word = ofToLower(text.substr(i, 3));
+	return word == "nan" || word == "inf";
+}
+
+// A file's text as one short log line shows it.
+std::string shown(const std::string& text) {
+	std::string out;
+	for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+	return text.size() > 40 ? out + "..." : out;
 }
 
 std::string formatValue(float v) { return ofxCpSettingsFile::valueText(v); }
@@ -105,10 +122,41 @@ void ofxCpSlider<T>::setFromPointer(float x, const ofRectangle& r) {
 }
 
 template <typename T>
-void ofxCpSlider<T>::readValue(ofxXmlSettings& doc, const std::string& path) {
+T ofxCpSlider<T>::valueFromText(const std::string& text, T current, T min, T max, std::string& why) {
+	why.clear();
+	if (namesNonFinite(text)) {
+		why = "not a number";
+		return current;
+	}
+	const T v = parseValue(text, current);
+	if constexpr (!std::is_integral<T>::value) {
+		if (!std::isfinite(v)) {
+			why = "not a number";
+			return current;
+		}
+	}
+	if (!(min <= max)) return v; // no range to hold it to
+	if (v < min || v > max) {
+		const T held = std::clamp(v, min, max);
+		// A bound with more digits than the file keeps is saved rounded past itself: that is the
+		// bound, not a fault.
+		if (formatValue(held) != formatValue(v)) why = "outside " + formatValue(min) + ".." + formatValue(max);
+		return held;
+	}
+	return v;
+}
+
+template <typename T>
+void ofxCpSlider<T>::readValue(ofxXmlSettings& doc, const std::string& path, const std::string& file) {
 	std::string text;
 	if (!ofxCpSettingsFile::readText(doc, path, text)) return;
-	parameter.set(parseValue(text, parameter.get()));
+	std::string why;
+	const T v = valueFromText(text, parameter.get(), parameter.getMin(), parameter.getMax(), why);
+	if (!why.empty()) {
+		ofLogWarning("ofxControlPanel") << "loadSettings(): \"" << file << "\": " << path << " is \"" << shown(text)
+		                                << "\", " << why << ": using " << formatValue(v);
+	}
+	parameter.set(v);
 }
 
 template <typename T>

@@ -10,6 +10,7 @@
 #include "ofGLRenderer.h"
 #include "ofMath.h"
 #include "ofRtAudioSoundStream.h"
+#include "ofSoundPlayer.h"
 #include "ofUtils.h"
 
 namespace {
@@ -125,6 +126,7 @@ void ofMainLoop::runFrame(double fixedStep) {
 
 void ofMainLoop::update(double fixedStep) {
 	ofRtAudioSoundStream::reopenLostStreams(); // streams whose sound server went away
+	ofSoundUpdate();                           // and the players' outputs
 	if (fixedStep > 0.0) {
 		fps = 1.0 / fixedStep;
 		ofSetLastFrameTime(fixedStep);

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -54,9 +56,35 @@ bool readPngRows(png_structp png, png_bytep* rows) {
 	return true;
 }
 
+// A header claims any size up to 2^31 a side, in a file of a few bytes: the pixels are allocated
+// only for sizes a texture can take, within a memory bound.
+constexpr png_uint_32 kMaxSideWithoutContext = 16384; // what current GL drivers take
+constexpr std::uint64_t kMaxImageBytes = std::uint64_t(256) << 20;
+
+png_uint_32 maxImageSide() {
+	static GLint glMax = 0; // asked once a context exists; the same for the whole run
+	if (glMax <= 0 && ofGLIsContextAvailable()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMax);
+	return glMax > 0 ? std::min(static_cast<png_uint_32>(glMax), kMaxSideWithoutContext) : kMaxSideWithoutContext;
+}
+
+// Why an image of that size is refused; empty when it is not.
+std::string sizeRefusal(png_uint_32 width, png_uint_32 height, int channels) {
+	const std::string claimed = std::to_string(width) + " x " + std::to_string(height);
+	const png_uint_32 side = maxImageSide();
+	if (width > side || height > side) {
+		return "its header claims " + claimed + " pixels, more than the largest texture (" + std::to_string(side) +
+		       " a side)";
+	}
+	if (std::uint64_t(width) * height * std::uint64_t(std::max(channels, 1)) > kMaxImageBytes) {
+		return "its header claims " + claimed + " pixels, more than " + std::to_string(kMaxImageBytes >> 20) + " MiB";
+	}
+	return "";
+}
+
 // Greyscale without alpha stays one channel; everything else becomes RGB or RGBA, 8 bits a
 // channel. Sample values are taken as stored (no gamma conversion); 16-bit samples keep their high byte.
-bool readPng(ofPixels& pixels, const std::string& file) {
+// why says what was wrong when the header could be read but the image is refused.
+bool readPng(ofPixels& pixels, const std::string& file, std::string& why) {
 	FILE* fp = std::fopen(file.c_str(), "rb");
 	if (!fp) {
 		return false;
@@ -72,6 +100,10 @@ bool readPng(ofPixels& pixels, const std::string& file) {
 	png_uint_32 width = 0, height = 0;
 	int channels = 0;
 	ok = ok && readPngInfo(png, info, fp, &width, &height, &channels);
+	if (ok) {
+		why = sizeRefusal(width, height, channels);
+		ok = why.empty();
+	}
 	ofPixels out;
 	if (ok) {
 		out.allocate(static_cast<int>(width), static_cast<int>(height), channels);
@@ -90,6 +122,11 @@ bool readPng(ofPixels& pixels, const std::string& file) {
 		pixels = std::move(out);
 	}
 	return ok;
+}
+
+void logLoadFailure(const std::string& path, const std::string& why) {
+	ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << path << "\"" << (why.empty() ? "" : ": ")
+	                      << why;
 }
 
 bool writePng(const ofPixels& pixels, const std::string& file) {
@@ -140,8 +177,9 @@ void grabToPixels(ofPixels& pixels, int x, int y, int w, int h) {
 
 bool ofLoadImage(ofPixels& pixels, const std::string& path) {
 	std::string file = ofToDataPath(path);
-	if (!readPng(pixels, file)) {
-		ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << path << "\"";
+	std::string why;
+	if (!readPng(pixels, file, why)) {
+		logLoadFailure(path, why);
 		return false;
 	}
 	return true;
@@ -209,8 +247,9 @@ void ofSaveFrame(bool useViewport) {
 
 bool ofImage::loadImage(const std::string& path) {
 	ofPixels loaded;
-	if (!readPng(loaded, ofToDataPath(path))) {
-		ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << path << "\"";
+	std::string why;
+	if (!readPng(loaded, ofToDataPath(path), why)) {
+		logLoadFailure(path, why);
 		clear();
 		return false;
 	}

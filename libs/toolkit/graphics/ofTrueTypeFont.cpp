@@ -162,10 +162,63 @@ FreeTypeLibrary openLibrary() {
 	return FreeTypeLibrary(library);
 }
 
-FreeTypeFace openFace(FT_Library library, const std::string& file) {
+FreeTypeFace openFace(FT_Library library, const std::string& file, FT_Error& error) {
 	FT_Face face = nullptr;
-	if (FT_New_Face(library, file.c_str(), 0, &face)) return nullptr;
+	error = FT_New_Face(library, file.c_str(), 0, &face);
+	if (error) return nullptr;
 	return FreeTypeFace(face);
+}
+
+// What FT_New_Face's error says about a file that is there.
+std::string faceError(FT_Error error) {
+	switch (error) {
+		case FT_Err_Cannot_Open_Resource:
+			return "it cannot be opened";
+		case FT_Err_Unknown_File_Format:
+			return "it is not a font file";
+		case FT_Err_Invalid_File_Format:
+			return "it is a damaged font file";
+		default:
+			return "FreeType error " + std::to_string(error);
+	}
+}
+
+// The font in the data folder, else a system font of that name; empty when neither is there.
+std::string findFontFile(const std::string& filename) {
+	const std::string file = ofToDataPath(filename, true);
+	if (std::filesystem::is_regular_file(file)) return file;
+	return findSystemFont(filename);
+}
+
+// Full character set: code 0xA4 is the euro sign of ISO-8859-15.
+FT_ULong charcodeFor(int code, bool fullCharacterSet) {
+	return (fullCharacterSet && code == 0xA4) ? 0x20AC : static_cast<FT_ULong>(code);
+}
+
+// The glyph FreeType holds in face->glyph, as 8-bit coverage one byte a pixel.
+ofPixels coverageOf(const FT_Bitmap& bm) {
+	ofPixels p;
+	const int width = static_cast<int>(bm.width), rows = static_cast<int>(bm.rows);
+	if (width <= 0 || rows <= 0) return p;
+	p.allocate(width, rows, 1);
+	const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+	for (int y = 0; y < rows; ++y) {
+		const unsigned char* row = bm.buffer + y * bm.pitch;
+		for (int x = 0; x < width; ++x) {
+			p[y * width + x] = mono ? ((row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : row[x];
+		}
+	}
+	return p;
+}
+
+ofPath outlineOf(FT_Outline& outline, float simplifyAmt) {
+	FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
+	OutlineBuilder builder;
+	FT_Outline_Decompose(&outline, &funcs, &builder);
+	if (builder.open) builder.path.close();
+	if (simplifyAmt > 0) builder.path.simplify(simplifyAmt);
+	builder.path.setPolyWindingMode(OF_POLY_WINDING_NONZERO);
+	return builder.path;
 }
 
 } // namespace
@@ -179,10 +232,7 @@ bool ofTrueTypeFont::loadFont(const std::string& filename, int fontsize, bool an
 	atlas.clear();
 	texture.clear();
 
-	std::string file = ofToDataPath(filename, true);
-	if (!std::filesystem::is_regular_file(file)) {
-		file = findSystemFont(filename);
-	}
+	const std::string file = findFontFile(filename);
 	if (file.empty()) {
 		ofLogError("ofTrueTypeFont") << "loadFontFace(): couldn't find font \"" << filename << "\"";
 		return false;
@@ -191,20 +241,20 @@ bool ofTrueTypeFont::loadFont(const std::string& filename, int fontsize, bool an
 		ofLogError("ofTrueTypeFont") << "loadFont(): invalid font size " << fontsize << " for \"" << filename << "\"";
 		return false;
 	}
-	if (dpi == 0) dpi = globalDpi;
-
 	const FreeTypeLibrary library = openLibrary();
 	if (!library) {
 		ofLogError("ofTrueTypeFont") << "loadFont(): couldn't initialize FreeType";
 		return false;
 	}
-	const FreeTypeFace openedFace = openFace(library.get(), file);
-	if (!openedFace) {
-		ofLogError("ofTrueTypeFont") << "loadFontFace(): couldn't find font \"" << filename << "\"";
+	FT_Error error = 0;
+	const FreeTypeFace face = openFace(library.get(), file, error);
+	if (!face) {
+		ofLogError("ofTrueTypeFont") << "loadFontFace(): couldn't read font \"" << filename << "\""
+		                             << (file == filename ? "" : " at \"" + file + "\"") << ": " << faceError(error);
 		return false;
 	}
-	FT_Face face = openedFace.get();
-	FT_Set_Char_Size(face, fontsize << 6, fontsize << 6, dpi, dpi);
+	const int facedpi = dpi == 0 ? globalDpi : dpi;
+	FT_Set_Char_Size(face.get(), fontsize << 6, fontsize << 6, facedpi, facedpi);
 
 	bAntiAliased = antiAliased;
 	bFullCharacterSet = fullCharacterSet;
@@ -214,50 +264,43 @@ bool ofTrueTypeFont::loadFont(const std::string& filename, int fontsize, bool an
 	letterSpacing = 1;
 	spaceSize = 1;
 
-	int count = fullCharacterSet ? 256 - kFirstCharacter : 128 - kFirstCharacter;
+	packAtlas(renderGlyphs(face.get(), simplifyAmt));
+	textureGeneration = 0;
+	bLoaded = true;
+	return true;
+}
+
+std::vector<ofPixels> ofTrueTypeFont::renderGlyphs(FT_FaceRec_* face, float simplifyAmt) {
+	const int count = bFullCharacterSet ? 256 - kFirstCharacter : 128 - kFirstCharacter;
 	glyphs.assign(count, Glyph());
 	std::vector<ofPixels> bitmaps(count);
-	FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
 	for (int i = 0; i < count; ++i) {
-		int code = i + kFirstCharacter;
-		FT_ULong charcode = (fullCharacterSet && code == 0xA4) ? 0x20AC : static_cast<FT_ULong>(code);
-		if (FT_Load_Glyph(face, FT_Get_Char_Index(face, charcode), FT_LOAD_DEFAULT)) {
+		const int code = i + kFirstCharacter;
+		if (FT_Load_Glyph(face, FT_Get_Char_Index(face, charcodeFor(code, bFullCharacterSet)), FT_LOAD_DEFAULT)) {
 			ofLogError("ofTrueTypeFont") << "loadFont(): FT_Load_Glyph failed for char " << code;
 			continue;
 		}
 		Glyph& g = glyphs[i];
-		if (makeContours && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-			OutlineBuilder builder;
-			FT_Outline_Decompose(&face->glyph->outline, &funcs, &builder);
-			if (builder.open) builder.path.close();
-			if (simplifyAmt > 0) builder.path.simplify(simplifyAmt);
-			builder.path.setPolyWindingMode(OF_POLY_WINDING_NONZERO);
-			g.outlineUp = builder.path;
-			g.outlineDown = flippedY(builder.path);
+		if (bMakeContours && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+			g.outlineUp = outlineOf(face->glyph->outline, simplifyAmt);
+			g.outlineDown = flippedY(g.outlineUp);
 		}
-		if (FT_Render_Glyph(face->glyph, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) {
+		if (FT_Render_Glyph(face->glyph, bAntiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) {
 			continue;
 		}
-		const FT_Bitmap& bm = face->glyph->bitmap;
 		g.advance = static_cast<int>(face->glyph->advance.x >> 6);
 		g.left = face->glyph->bitmap_left;
 		g.top = face->glyph->bitmap_top;
-		g.width = static_cast<int>(bm.width);
-		g.rows = static_cast<int>(bm.rows);
-		if (g.width > 0 && g.rows > 0) {
-			ofPixels& p = bitmaps[i];
-			p.allocate(g.width, g.rows, 1);
-			for (int y = 0; y < g.rows; ++y) {
-				const unsigned char* row = bm.buffer + y * bm.pitch;
-				for (int x = 0; x < g.width; ++x) {
-					bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
-					p[y * g.width + x] = mono ? ((row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0) : row[x];
-				}
-			}
-		}
+		g.width = static_cast<int>(face->glyph->bitmap.width);
+		g.rows = static_cast<int>(face->glyph->bitmap.rows);
+		bitmaps[i] = coverageOf(face->glyph->bitmap);
 	}
+	return bitmaps;
+}
 
+void ofTrueTypeFont::packAtlas(const std::vector<ofPixels>& bitmaps) {
 	// Shelf packing into one atlas, each glyph with a border around it.
+	const int count = static_cast<int>(glyphs.size());
 	int area = 0;
 	int widest = 0;
 	for (const Glyph& g : glyphs) {
@@ -298,9 +341,6 @@ bool ofTrueTypeFont::loadFont(const std::string& filename, int fontsize, bool an
 		g.t2 = (origin[i].first + g.width) / float(atlasW);
 		g.v2 = (origin[i].second + g.rows) / float(atlasH);
 	}
-	textureGeneration = 0;
-	bLoaded = true;
-	return true;
 }
 
 ofTexture& ofTrueTypeFont::atlasTexture() {

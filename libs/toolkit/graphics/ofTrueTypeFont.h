@@ -8,6 +8,8 @@
 #include "ofRectangle.h"
 #include "ofTexture.h"
 
+struct FT_FaceRec_;
+
 #define OF_TTF_SANS "sans-serif"
 #define OF_TTF_SERIF "serif"
 #define OF_TTF_MONO "mono"
@@ -58,6 +60,10 @@ private:
 		ofPath outlineDown;                   // y down (y negated)
 		ofPath outlineUp;
 	};
+	// The loading steps: each glyph's metrics, outlines and coverage bitmap, then one atlas of
+	// the bitmaps.
+	std::vector<ofPixels> renderGlyphs(FT_FaceRec_* face, float simplifyAmt);
+	void packAtlas(const std::vector<ofPixels>& bitmaps);
 	const Glyph* glyphFor(unsigned char c) const;
 	std::string toDrawnBytes(const std::string& s) const;
 	ofTexture& atlasTexture();

@@ -3,6 +3,7 @@
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "ofLog.h"
@@ -43,31 +44,41 @@ std::unique_ptr<ofSoundOutputPlayhead> ofSoundOutputPlayhead::open(std::shared_p
 	if (!pcm || pcm->empty()) return nullptr;
 	std::unique_ptr<ofSoundOutputPlayhead> head(new ofSoundOutputPlayhead(std::move(pcm)));
 	if (!ofRtAudioApi::hasDevices()) return nullptr;
-	try {
-		auto dac = std::make_unique<RtAudio>(ofRtAudioApi::api());
-		dac->showWarnings(false);
-		if (dac->getDeviceCount() == 0) return nullptr;
-		RtAudio::StreamParameters params;
-		params.deviceId = dac->getDefaultOutputDevice();
-		params.nChannels = head->outChannels;
-		unsigned bufferFrames = 512;
-		dac->openStream(&params, nullptr, RTAUDIO_FLOAT32, unsigned(head->pcm->sampleRate), &bufferFrames,
-		                &streamCallback, head.get(), nullptr, &onStreamError);
-		if (!dac->isStreamOpen()) return nullptr;
-		head->dac = std::move(dac);
-	} catch (const std::exception&) {
-		return nullptr;
-	}
+	head->dac = head->openStream();
+	if (!head->dac) return nullptr;
 	return head;
 }
 
-ofSoundOutputPlayhead::~ofSoundOutputPlayhead() {
+std::unique_ptr<RtAudio> ofSoundOutputPlayhead::openStream() {
+	try {
+		auto out = std::make_unique<RtAudio>(ofRtAudioApi::api());
+		out->showWarnings(false);
+		if (out->getDeviceCount() == 0) return nullptr;
+		RtAudio::StreamParameters params;
+		params.deviceId = out->getDefaultOutputDevice();
+		params.nChannels = outChannels;
+		unsigned bufferFrames = 512;
+		// The error callback takes every error but a failed write without a word: a missing
+		// server is told once, by the clock taking over.
+		out->openStream(&params, nullptr, RTAUDIO_FLOAT32, unsigned(pcm->sampleRate), &bufferFrames, &streamCallback,
+		                this, nullptr, &onStreamError);
+		if (!out->isStreamOpen()) return nullptr;
+		return out;
+	} catch (const std::exception&) {
+		return nullptr;
+	}
+}
+
+void ofSoundOutputPlayhead::closeStream() {
 	if (!dac) return;
 	try {
 		if (dac->isStreamRunning()) dac->abortStream(); // stop now, do not play out the buffer
 		if (dac->isStreamOpen()) dac->closeStream();
 	} catch (const std::exception&) {}
+	dac.reset();
 }
+
+ofSoundOutputPlayhead::~ofSoundOutputPlayhead() { closeStream(); }
 
 void ofSoundOutputPlayhead::start(uint64_t f) {
 	frame.store(f);
@@ -99,6 +110,31 @@ void ofSoundOutputPlayhead::setPaused(bool p) {
 
 void ofSoundOutputPlayhead::setLoop(bool l) { loop.store(l); }
 void ofSoundOutputPlayhead::setVolume(float v) { volume.store(v); }
+
+void ofSoundOutputPlayhead::reopenIfLost() {
+	if (!takeOverByClock() || !pcm || pcm->empty()) return;
+	const uint64_t now = uint64_t(
+	        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+	                .count());
+	if (now < nextReopenMicros) return;
+	nextReopenMicros = now + 1000000;
+	// The lost stream's callback has stopped it; it is closed before a new one calls back.
+	closeStream();
+	dac = openStream();
+	if (!dac) return;
+	frame.store(clock->getFrame());
+	blockBegin.store(frame.load());
+	blockEnd.store(frame.load());
+	clock.reset();
+	lost.store(false);
+	try {
+		dac->startStream();
+	} catch (const std::exception&) {
+		lost.store(true);
+		return;
+	}
+	ofLogNotice("ofSoundPlayer") << "the sound server answers again: the track plays on through it";
+}
 
 uint64_t ofSoundOutputPlayhead::getFrame() const {
 	if (takeOverByClock()) return clock->getFrame();

@@ -5,7 +5,9 @@
 //
 // When the sound server goes away, writes fail at once and RtAudio would call back as fast as it
 // can: the block whose write failed is taken back, the stream stops, and the playhead goes on
-// from there on the clock, silently, as when no output opens (one warning says so).
+// from there on the clock, silently, as when no output opens (one warning says so). Once a
+// second, reopenIfLost() tries a new stream; when a server answers, the sound is heard again from
+// the clock's position.
 #include <atomic>
 #include <memory>
 
@@ -29,6 +31,7 @@ public:
 	void setLoop(bool loop) override;
 	void setVolume(float volume) override;
 	uint64_t getFrame() const override;
+	void reopenIfLost() override;
 
 	// Master gain applied by every output stream.
 	static void setMasterVolume(float volume);
@@ -52,5 +55,9 @@ private:
 	std::atomic<bool> lost{false};
 	// Main thread: the clock that takes over once the output is lost.
 	mutable std::unique_ptr<ofSoundClockPlayhead> clock;
+	uint64_t nextReopenMicros = 0;
 	bool takeOverByClock() const;
+	// A running stream on the default output for this playhead, or null.
+	std::unique_ptr<RtAudio> openStream();
+	void closeStream();
 };

@@ -88,6 +88,10 @@ void ofSoundPlayer::play() {
 
 void ofSoundPlayer::stop() { playhead.reset(); }
 
+void ofSoundPlayer::reopenLostOutput() {
+	if (playhead) playhead->reopenIfLost();
+}
+
 void ofSoundPlayer::setVolume(float v) {
 	volume = v;
 	if (playhead) playhead->setVolume(v);
@@ -190,6 +194,8 @@ void ofSoundSetVolume(float volume) {
 	ofSoundOutputPlayhead::setMasterVolume(volume);
 }
 
-void ofSoundUpdate() {}
+void ofSoundUpdate() {
+	for (ofSoundPlayer* p : players()) p->reopenLostOutput();
+}
 
 void ofSoundShutdown() { ofSoundStopAll(); }

@@ -21,6 +21,8 @@ public:
 
 	void play(); // always restarts from the beginning
 	void stop();
+	// An output lost with its sound server is opened again once one answers (ofSoundUpdate).
+	void reopenLostOutput();
 
 	void setVolume(float volume);
 	void setLoop(bool loop);
@@ -59,5 +61,5 @@ void ofSoundSetPlayheadFactory(ofSoundPlayheadFactory factory);
 float* ofSoundGetSpectrum(int nBands);
 void ofSoundStopAll();
 void ofSoundSetVolume(float volume); // master volume
-void ofSoundUpdate();
+void ofSoundUpdate();                // once a frame: outputs lost with their sound server come back
 void ofSoundShutdown();

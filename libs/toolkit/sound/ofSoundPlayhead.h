@@ -16,4 +16,6 @@ public:
 	virtual void setVolume(float volume) = 0;
 	// Frames from the start of the sound; may run past the end when it does not wrap.
 	virtual uint64_t getFrame() const = 0;
+	// Main thread, once a frame: a playhead whose output was lost tries to get it back.
+	virtual void reopenIfLost() {}
 };

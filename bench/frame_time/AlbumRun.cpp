@@ -4,14 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iomanip>
 #include <memory>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "CameraManager.h"
 #include "Head/HeadScene.h"
+#include "SongTime.h"
 #include "ofApp.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
@@ -56,13 +55,6 @@ bool meshFinite(const ofMesh& mesh) {
 	for (const ofVec3f& v : mesh.getVertices())
 		if (!finite(v)) return false;
 	return true;
-}
-
-std::string songTime(double s) {
-	std::ostringstream out;
-	out << int(s) / 60 << ":" << std::setw(5) << std::setfill('0') << std::fixed << std::setprecision(2)
-	    << std::fmod(s, 60.0);
-	return out.str();
 }
 
 // What one run of the track showed.
@@ -118,7 +110,8 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		const int maxFrames = static_cast<int>((duration - options.seek) / driver.getFrameTime()) + 120;
 		for (int f = 0; f < maxFrames; ++f) {
 			if (driver.runFrames(1) == 0) {
-				check(false, "the program runs to the end of the track (it quit at " + songTime(run.lastTime) + ")");
+				check(false,
+				      "the program runs to the end of the track (it quit at " + songTimeText(run.lastTime) + ")");
 				run.quit = true;
 				break;
 			}
@@ -130,20 +123,20 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			if (head) {
 				if (run.switchedAt < 0 && head->bActive) {
 					run.switchedAt = t;
-					std::printf("album: %s the head scene is active\n", songTime(t).c_str());
+					std::printf("album: %s the head scene is active\n", songTimeText(t).c_str());
 				}
 				int popped = 0;
 				for (auto& eye : head->head.eyes) popped += eye->bPopped;
 				for (int i = 0; i < popped && i < 2; ++i) {
 					if (run.poppedAt[i] < 0) {
 						run.poppedAt[i] = t;
-						std::printf("album: %s eye %d out\n", songTime(t).c_str(), i + 1);
+						std::printf("album: %s eye %d out\n", songTimeText(t).c_str(), i + 1);
 					}
 				}
 				run.totalTris = head->head.getTotalTris();
 				if (head->head.totalBrokenOffTris != run.lastBroken) {
 					run.lastBroken = head->head.totalBrokenOffTris;
-					std::printf("album: %s broken off %d / %d triangles\n", songTime(t).c_str(), run.lastBroken,
+					std::printf("album: %s broken off %d / %d triangles\n", songTimeText(t).c_str(), run.lastBroken,
 					            run.totalTris);
 				}
 				if (f % 10 == 0) {
@@ -152,7 +145,7 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 					                finite(CameraManager::__instance.cam.getPosition()) &&
 					                std::isfinite(head->head.beatLevel);
 					if (!ok && run.nanFrames++ == 0)
-						std::printf("album: %s NaN in the head scene\n", songTime(t).c_str());
+						std::printf("album: %s NaN in the head scene\n", songTimeText(t).c_str());
 				}
 			}
 			if (run.rssSecondMinute == 0 && t >= 120) run.rssSecondMinute = residentMiB();
@@ -160,7 +153,7 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 				const std::string path = options.shotsDir + "/album_" + std::to_string(int(shots[nextShot] / 60)) +
 				                         "m" + std::to_string(int(std::fmod(shots[nextShot], 60))) + "s.png";
 				shot.path = path;
-				std::printf("album: %s picture %s\n", songTime(t).c_str(), path.c_str());
+				std::printf("album: %s picture %s\n", songTimeText(t).c_str(), path.c_str());
 				++nextShot;
 			}
 			if (!app.songManager.player.getIsPlaying() || t >= duration - 1e-3) break;

@@ -4,19 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "SongTime.h"
 #include "ofGLFrameProfile.h"
 
 namespace {
 
 constexpr const char* kCanvasPass = "canvas paint";
 constexpr int kReportedFailures = 20;
-
-std::string songTimeText(double s) {
-	if (s < 0) return "-";
-	char text[32];
-	std::snprintf(text, sizeof text, "%d:%05.2f", static_cast<int>(s) / 60, std::fmod(s, 60.0));
-	return text;
-}
 
 } // namespace
 

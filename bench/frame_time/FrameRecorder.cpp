@@ -5,18 +5,8 @@
 #include <cstdio>
 
 #include "BenchStats.h"
+#include "SongTime.h"
 #include "ofGLFrameProfile.h"
-
-namespace {
-
-std::string songTimeText(double s) {
-	if (s < 0) return "-";
-	char text[32];
-	std::snprintf(text, sizeof text, "%d:%05.2f", static_cast<int>(s) / 60, std::fmod(s, 60.0));
-	return text;
-}
-
-} // namespace
 
 void FrameRecorder::record(double songTime) {
 	const ofGLFrameProfile& profile = ofGetGLFrameProfile();

@@ -108,13 +108,19 @@ void Head::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) {
 }
 
 bool Head::loadHeadModel() {
-	if (scene.load("inGameBase.fbx", headSettings())) {
-		ProgramLog() << "Head :: scene : loaded the scene OK";
+	return loadModel(scene, "inGameBase.fbx", headSettings(), "scene", "head model",
+	                 "the head has no mesh and no bones");
+}
+
+bool Head::loadModel(ofxFBXScene& into, const char* file, const ofxFBXSceneSettings& settings, const char* sceneName,
+                     const char* model, const char* without) {
+	if (into.load(file, settings)) {
+		ProgramLog() << "Head :: " << sceneName << " : loaded the scene OK";
 		return true;
 	}
-	ProgramLog() << "Head :: scene : Error loading the scene";
-	ofLogError("Head") << "setup : could not load the head model \"" << ofToDataPath("inGameBase.fbx", true)
-	                   << "\"; the head has no mesh and no bones";
+	ProgramLog() << "Head :: " << sceneName << " : Error loading the scene";
+	ofLogError("Head") << "setup : could not load the " << model << " \"" << ofToDataPath(file, true) << "\"; "
+	                   << without;
 	return false;
 }
 
@@ -150,14 +156,7 @@ void Head::setupBones(bool modelLoaded) {
 }
 
 bool Head::loadEyeModel() {
-	if (eyeScene.load("eye.fbx", eyeSettings())) {
-		ProgramLog() << "Head :: eye scene : loaded the scene OK";
-		return true;
-	}
-	ProgramLog() << "Head :: eye scene : Error loading the scene";
-	ofLogError("Head") << "setup : could not load the eye model \"" << ofToDataPath("eye.fbx", true)
-	                   << "\"; the head has no eyes";
-	return false;
+	return loadModel(eyeScene, "eye.fbx", eyeSettings(), "eye scene", "eye model", "the head has no eyes");
 }
 
 void Head::setupEyes() {

@@ -79,6 +79,10 @@ private:
 	void placeHeadPlayer();
 	void setupBones(bool modelLoaded);
 	[[nodiscard]] bool loadEyeModel();
+	// Loads one of the head's models with its report lines; a failure names the file and what the
+	// head goes without.
+	[[nodiscard]] bool loadModel(ofxFBXScene& into, const char* file, const ofxFBXSceneSettings& settings,
+	                             const char* sceneName, const char* model, const char* without);
 	void setupEyes();
 	void setupBreakApart();
 	void followNeck();

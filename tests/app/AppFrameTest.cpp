@@ -170,6 +170,18 @@ TEST_F(AppFrameTest, AQueuedChangeIsAppliedAfterTheScenesUpdated) {
 }
 
 TEST_F(AppFrameTest, WithoutStoredSettingsBothDetectorPanelsStartAtTheTopRight) {
+	// The shipped settings hide the panels: set them aside for this start, and back afterwards.
+	const fs::path stored = fs::path(ofFilePath::getCurrentExeDir()) / ".." / "Resources" / "app_settings.xml";
+	const fs::path aside = stored.string() + ".aside";
+	std::error_code error;
+	fs::rename(stored, aside, error);
+	struct PutBack {
+		fs::path from, to;
+		~PutBack() {
+			std::error_code e;
+			if (fs::exists(from)) fs::rename(from, to, e);
+		}
+	} putBack{aside, stored};
 	ASSERT_TRUE(start());
 	for (BeatDetection* detector : {&app->liveBeatDetection, &app->mp3BeatDetection}) {
 		EXPECT_FLOAT_EQ(detector->panel.getPosX(), kWidth - 310.0f);

@@ -27,7 +27,7 @@ public:
 	// A texture coordinate of the ground, wrapped into canvas pixels.
 	ofVec2f toCanvas(ofVec2f const& tcoord) const;
 	// With the canvas bound, before the frame's painting, with the point the mask will be centred
-	// on: readies the part of the canvas the mask window newly covers.
+	// on: readies the canvas where the mask window newly covers it.
 	void beginPaint(ofVec2f p);
 	// With the canvas bound: the mask centred on the canvas point p, then the resolve.
 	void drawMask(ofVec2f p);

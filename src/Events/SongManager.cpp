@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -20,14 +19,13 @@ public:
 	explicit FaultReport(const std::string& file) : file(file) {}
 	~FaultReport() {
 		if (unnamed > 0) {
-			std::cout << "SongManager :: load : " << file << ": " << unnamed << " more such events not named"
-			          << std::endl;
+			ProgramLog() << "SongManager :: load : " << file << ": " << unnamed << " more such events not named";
 		}
 	}
 	void add(int element, const std::string& what) {
 		if (named < SongManager::kNamedFaults) {
 			++named;
-			std::cout << "SongManager :: load : " << file << ": event " << element << " " << what << std::endl;
+			ProgramLog() << "SongManager :: load : " << file << ": event " << element << " " << what;
 		} else {
 			++unnamed;
 		}
@@ -51,7 +49,7 @@ void SongManager::load(std::string file) {
 	xml.setMaxFileSize(kMaxTimelineBytes);
 	if (!xml.load(file)) {
 		// A missing or broken timeline leaves it empty; a partly parsed file is not used.
-		std::cout << "SongManager :: load : could not load " << timelineFile << std::endl;
+		ProgramLog() << "SongManager :: load : could not load " << timelineFile;
 		return;
 	}
 	populateEvents();
@@ -61,28 +59,29 @@ void SongManager::populateEvents() {
 	const int inFile = xml.getNumTags("event");
 	const int count = std::min(inFile, kMaxEvents);
 	if (inFile > count) {
-		std::cout << "SongManager :: load : " << timelineFile << " holds " << inFile
-		          << " events, more than any song: read the first " << count << ", left out " << inFile - count
-		          << std::endl;
+		ProgramLog() << "SongManager :: load : " << timelineFile << " holds " << inFile
+		             << " events, more than any song: read the first " << count << ", left out " << inFile - count;
 	}
 	FaultReport faults(timelineFile);
 	for (int i = 0; i < count; i++) {
 		SongEvent e;
 		const std::string type = xml.getAttribute("event", "type", std::string("default"), i);
+		SongEventType kind = SongEventType::Unknown;
 		if (type == "lyric")
-			e.type = 0;
+			kind = SongEventType::Lyric;
 		else if (type == "cameraShot")
-			e.type = 1;
+			kind = SongEventType::CameraShot;
 		else if (type == "scene")
-			e.type = 2;
+			kind = SongEventType::SceneSwitch;
 		else if (type == "event")
-			e.type = 3;
+			kind = SongEventType::Named;
 		else {
 			faults.add(i + 1, xml.attributeExists("event", "type", i)
 			                          ? "has the unknown type \"" + type.substr(0, 40) + "\": left out"
 			                          : "has no type: left out");
 			continue;
 		}
+		e.type = static_cast<int>(kind);
 
 		const float minutes = float(xml.getAttribute("event", "min", 1.0, i));
 		const float seconds = float(xml.getAttribute("event", "sec", 0.0, i));
@@ -94,11 +93,11 @@ void SongManager::populateEvents() {
 		          float(xml.getAttribute("event", "z", 0.0, i)));
 
 		xml.pushTag("event", i);
-		switch (e.type) {
-			case 0:
+		switch (kind) {
+			case SongEventType::Lyric:
 				e.text = xml.getValue("value", std::string("default"));
 				break;
-			case 1:
+			case SongEventType::CameraShot:
 				e.value = xml.getValue("value", 1);
 				if (e.value < 0 || e.value > kLastCameraShot) {
 					faults.add(i + 1, "is camera shot " + std::to_string(e.value) + ", not one of 0 to " +
@@ -111,11 +110,13 @@ void SongManager::populateEvents() {
 				}
 				e.amount = float(xml.getAttribute("lerp", "val", -1.0, 0));
 				break;
-			case 2:
+			case SongEventType::SceneSwitch:
 				e.value = xml.getValue("value", 0);
 				break;
-			case 3:
+			case SongEventType::Named:
 				e.amount = float(xml.getValue("value", 0.0));
+				break;
+			case SongEventType::Unknown:
 				break;
 		}
 		xml.popTag();

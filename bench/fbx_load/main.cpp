@@ -58,7 +58,7 @@ void loadOurs(benchmark::State& state, const std::string& path) {
 	state.counters["peak_MB"] = peakMegabytes([&] {
 		const long long before = heapInUse.load();
 		fbx::Scene scene;
-		scene.load(path);
+		if (!scene.load(path)) state.SkipWithError(scene.error().c_str());
 		kept = static_cast<double>(heapInUse.load() - before) / (1024.0 * 1024.0);
 	});
 	state.counters["kept_MB"] = kept;

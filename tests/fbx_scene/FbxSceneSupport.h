@@ -65,7 +65,8 @@ inline std::unique_ptr<ofxFBXScene> loadHeadless(const std::string& file,
                                                  ofxFBXSceneSettings settings = ofxFBXSceneSettings()) {
 	auto scene = std::make_unique<ofxFBXScene>();
 	scene->gl = ofxFBXGL::headless();
-	scene->load(file, settings);
+	// Callers look at what the scene holds afterwards, a failed load included.
+	static_cast<void>(scene->load(file, settings));
 	return scene;
 }
 

@@ -31,7 +31,7 @@ public:
 	ofxFBXScene& operator=(const ofxFBXScene&) = delete;
 
 	// fileName is relative to the data folder. Prints the import report; false on failure.
-	bool load(std::string fileName, ofxFBXSceneSettings settings = ofxFBXSceneSettings());
+	[[nodiscard]] bool load(std::string fileName, ofxFBXSceneSettings settings = ofxFBXSceneSettings());
 
 	// The document; null before a load.
 	fbx::Scene* getFBXScene() const { return fbxScene.get(); }

@@ -40,7 +40,7 @@ public:
 	Document(const Document&) = delete;
 	Document& operator=(const Document&) = delete;
 
-	bool load(const uint8_t* data, size_t size, const ParseLimits& limits = {});
+	[[nodiscard]] bool load(const uint8_t* data, size_t size, const ParseLimits& limits = {});
 	const std::string& error() const { return error_; }
 	// Frees the Objects and Connections records once a scene is built from them (the objects'
 	// own properties stay, as do the small sections: header, settings, definitions, takes).

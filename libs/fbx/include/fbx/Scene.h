@@ -40,8 +40,8 @@ public:
 	Scene(const Scene&) = delete;
 	Scene& operator=(const Scene&) = delete;
 
-	bool load(const std::string& path, const BinaryParser::Limits& limits = {});
-	bool loadFromMemory(const uint8_t* data, size_t size, const BinaryParser::Limits& limits = {});
+	[[nodiscard]] bool load(const std::string& path, const BinaryParser::Limits& limits = {});
+	[[nodiscard]] bool loadFromMemory(const uint8_t* data, size_t size, const BinaryParser::Limits& limits = {});
 	const std::string& error() const { return error_; }
 	bool isLoaded() const { return loaded_; }
 

@@ -13,7 +13,9 @@ endif()
 option(KELVORY_TEST_PCH "Precompile GoogleTest's headers for the test suites" OFF)
 
 if(KELVORY_SANITIZE)
-  add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Line tables are all the sanitizers' reports need; full debug information costs a tenth of the
+  # build.
+  add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=${KELVORY_SANITIZE})
 endif()
 
@@ -95,6 +97,9 @@ function(kelvory_test)
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_options(${A_NAME} PRIVATE ${KELVORY_WARNINGS})
+  # A suite's own code is optimised lightly: at -O3, optimising the test bodies was most of a clean
+  # build's time. The code under test keeps the build's optimisation.
+  target_compile_options(${A_NAME} PRIVATE $<$<CONFIG:Release>:-O1>)
   # -pthread everywhere (it defines _REENTRANT, which some libraries' flags add too): the
   # precompiled headers are only taken when the defines they depend on match.
   target_compile_options(${A_NAME} PRIVATE -pthread)

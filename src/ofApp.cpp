@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <malloc.h>
+
 float ofApp::deltaTime = 1.0f / 60.0f;
 int ofApp::sceneType = 0;
 int ofApp::inputType = 1;
@@ -393,6 +395,9 @@ void ofApp::onInputTypeChange(int type) {
 	if (BaseScene* scene = activeScene()) {
 		scene->activate();
 	}
+	// The old scenes were freed in pieces among blocks that live on, and the new ones do not fill
+	// the same holes: without this each replay keeps another ten or more megabytes resident.
+	malloc_trim(0);
 }
 
 void ofApp::switchDetectorAndTrack(InputType source) {

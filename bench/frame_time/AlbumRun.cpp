@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "CameraManager.h"
@@ -39,6 +41,26 @@ double residentMiB() {
 	return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
 }
 
+// What the heap has handed out and what it holds from the system: growth in the first is a leak,
+// in the second alone the allocator keeping pages, and outside both memory the heap never saw.
+struct HeapUse {
+	double inUse = 0, held = 0;
+};
+HeapUse heapMiB() {
+	const struct mallinfo2 info = mallinfo2();
+	return HeapUse{static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0,
+	               static_cast<double>(info.arena + info.hblkhd) / 1048576.0};
+}
+
+int threadCount() {
+	std::error_code error;
+	int n = 0;
+	for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+	     !error && it != std::filesystem::directory_iterator(); it.increment(error))
+		++n;
+	return n;
+}
+
 // Saves the screen at the end of the next draw, after the app has drawn everything.
 struct ScreenShot {
 	std::string path;
@@ -65,6 +87,7 @@ struct RunLog {
 	int nanFrames = 0;
 	double rssSecondMinute = 0;
 	double rssEnd = 0;
+	HeapUse heapEnd;
 	bool wordFlying = false;
 	bool buttonsOn = false;
 	int totalTris = 0;
@@ -159,14 +182,17 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			if (!app.songManager.player.getIsPlaying() || t >= duration - 1e-3) break;
 		}
 		run.rssEnd = residentMiB();
+		run.heapEnd = heapMiB();
 		if (auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr) {
 			for (auto& p : head->head.brain.wordParticles) run.wordFlying |= p.speed > 0;
 			run.wordFlying &= !head->head.brain.wordParticles.empty();
 			run.buttonsOn = head->head.brain.replayButton.isEnabled() && head->head.brain.liveInputButton.isEnabled();
 			run.brokenAtEnd = head->head.totalBrokenOffTris;
 		}
-		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end\n", replay + 1,
-		            run.frames, run.rssSecondMinute, run.rssEnd);
+		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end (heap: %.1f MiB in use, "
+		            "%.1f MiB held; %d threads)\n",
+		            replay + 1, run.frames, run.rssSecondMinute, run.rssEnd, run.heapEnd.inUse, run.heapEnd.held,
+		            threadCount());
 		runs.push_back(run);
 		if (run.quit) break;
 	}
@@ -193,6 +219,11 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		if (r.rssSecondMinute > 0) {
 			check(std::abs(r.rssEnd - r.rssSecondMinute) <= 0.1 * r.rssSecondMinute,
 			      n + "resident memory within 10 % from 2:00 to the end");
+		}
+		// The first run fills caches and pools that later runs reuse; from the second on, nothing grows.
+		if (i > 1) {
+			check(std::abs(r.rssEnd - runs[1].rssEnd) <= 0.01 * runs[1].rssEnd,
+			      n + "resident memory at the end within 1 % of the second run's");
 		}
 		if (i > 0 && runs[0].rssSecondMinute > 0) {
 			check(std::abs(r.rssEnd - runs[0].rssSecondMinute) <= 0.1 * runs[0].rssSecondMinute,

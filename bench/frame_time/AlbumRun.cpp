@@ -108,6 +108,8 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		if (!ok) ++failures;
 	};
 	std::vector<RunLog> runs;
+	// The program's resident memory: the frame records this run keeps grow with every frame.
+	auto programMiB = [&options] { return residentMiB() - (options.recordsMiB ? options.recordsMiB() : 0.0); };
 	ScreenShot shot;
 	ofAddListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
 
@@ -171,7 +173,7 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 						std::printf("album: %s NaN in the head scene\n", songTimeText(t).c_str());
 				}
 			}
-			if (run.rssSecondMinute == 0 && t >= 120) run.rssSecondMinute = residentMiB();
+			if (run.rssSecondMinute == 0 && t >= 120) run.rssSecondMinute = programMiB();
 			if (nextShot < shots.size() && t >= shots[nextShot]) {
 				const std::string path = options.shotsDir + "/album_" + std::to_string(int(shots[nextShot] / 60)) +
 				                         "m" + std::to_string(int(std::fmod(shots[nextShot], 60))) + "s.png";
@@ -181,7 +183,7 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			}
 			if (!app.songManager.player.getIsPlaying() || t >= duration - 1e-3) break;
 		}
-		run.rssEnd = residentMiB();
+		run.rssEnd = programMiB();
 		run.heapEnd = heapMiB();
 		if (auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr) {
 			for (auto& p : head->head.brain.wordParticles) run.wordFlying |= p.speed > 0;
@@ -189,9 +191,10 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			run.buttonsOn = head->head.brain.replayButton.isEnabled() && head->head.brain.liveInputButton.isEnabled();
 			run.brokenAtEnd = head->head.totalBrokenOffTris;
 		}
-		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end (heap: %.1f MiB in use, "
-		            "%.1f MiB held; %d threads)\n",
-		            replay + 1, run.frames, run.rssSecondMinute, run.rssEnd, run.heapEnd.inUse, run.heapEnd.held,
+		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end, less frame records "
+		            "of %.1f MiB (heap: %.1f MiB in use, %.1f MiB held; %d threads)\n",
+		            replay + 1, run.frames, run.rssSecondMinute, run.rssEnd,
+		            options.recordsMiB ? options.recordsMiB() : 0.0, run.heapEnd.inUse, run.heapEnd.held,
 		            threadCount());
 		runs.push_back(run);
 		if (run.quit) break;

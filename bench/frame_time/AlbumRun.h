@@ -17,6 +17,7 @@ struct AlbumRunOptions {
 	std::string shotsDir;                            // where the screen is saved; empty: no pictures
 	std::vector<double> shotTimes;                   // song times of the pictures, seconds
 	std::function<void(double songTime)> afterFrame; // called after each frame
+	std::function<double()> recordsMiB;              // what the caller's own frame records hold
 };
 
 // Returns the number of failed checks (0 when the run was sound); prints what it saw.

@@ -19,6 +19,9 @@ void FrameRecorder::record(double songTime) {
 		if (it == passes.end()) {
 			passes.push_back(PassRecord{pass.name, {}, {}, {}});
 			it = passes.end() - 1;
+			it->millis.reserve(reserved);
+			it->drawCalls.reserve(reserved);
+			it->samples.reserve(reserved);
 		}
 		// A pass missing from earlier frames cost nothing there.
 		it->millis.resize(frame, 0.0);
@@ -28,6 +31,19 @@ void FrameRecorder::record(double songTime) {
 		it->drawCalls.push_back(pass.drawCalls);
 		it->samples.push_back(static_cast<double>(pass.samples));
 	}
+}
+
+void FrameRecorder::reserve(size_t frames) {
+	reserved = frames;
+	frameMillis.reserve(frames);
+	songTimes.reserve(frames);
+	passes.reserve(32);
+}
+
+size_t FrameRecorder::bytes() const {
+	size_t n = frameMillis.size() + songTimes.size();
+	for (const PassRecord& pass : passes) n += pass.millis.size() + pass.drawCalls.size() + pass.samples.size();
+	return n * sizeof(double);
 }
 
 void FrameRecorder::report(double windowPixels, bool passTimes) const {

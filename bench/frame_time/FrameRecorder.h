@@ -21,6 +21,11 @@ public:
 	void reportPhases(const std::vector<Phase>& phases) const;
 
 	int frames() const { return static_cast<int>(frameMillis.size()); }
+	// Room for this many frames from the start, so the records never move and their memory grows
+	// only by what is written.
+	void reserve(size_t frames);
+	// What the frames recorded so far take.
+	size_t bytes() const;
 
 private:
 	struct PassRecord {
@@ -32,4 +37,5 @@ private:
 	std::vector<double> frameMillis;
 	std::vector<double> songTimes;
 	std::vector<PassRecord> passes;
+	size_t reserved = 0;
 };

@@ -216,6 +216,18 @@ int main(int argc, char** argv) {
 	// flushes: whole-frame figures are taken without it unless asked.
 	ofGetGLFrameProfile().setMode(passTimes ? ofGLFrameProfile::Mode::CountAndTime : ofGLFrameProfile::Mode::Count);
 	FrameRecorder recorder;
+	if (album) {
+		// Room for every run's frames up front (the track is under four minutes), so the records
+		// grow only by what they hold and the album run can leave them out of the program's memory.
+		const size_t frames = static_cast<size_t>(albumOptions.replays) * static_cast<size_t>(300.0 / frameTime);
+		recorder.reserve(frames);
+		update.samples.reserve(frames);
+		draw.samples.reserve(frames);
+		albumOptions.recordsMiB = [&] {
+			return static_cast<double>(recorder.bytes() + (update.samples.size() + draw.samples.size()) * sizeof(double)) /
+			       (1024.0 * 1024.0);
+		};
+	}
 	std::unique_ptr<FrameGuard> guard;
 	auto afterFrame = [&](double songTime) {
 		recorder.record(songTime);

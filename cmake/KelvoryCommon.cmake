@@ -13,9 +13,7 @@ endif()
 option(KELVORY_TEST_PCH "Precompile GoogleTest's headers for the test suites" OFF)
 
 if(KELVORY_SANITIZE)
-  # Line tables are all the sanitizers' reports need; full debug information costs a tenth of the
-  # build.
-  add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
+  add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${KELVORY_SANITIZE})
 endif()
 

@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
 		update.samples.reserve(frames);
 		draw.samples.reserve(frames);
 		albumOptions.recordsMiB = [&] {
-			return static_cast<double>(recorder.bytes() + (update.samples.size() + draw.samples.size()) * sizeof(double)) /
+			return static_cast<double>(recorder.bytes() +
+			                           (update.samples.size() + draw.samples.size()) * sizeof(double)) /
 			       (1024.0 * 1024.0);
 		};
 	}

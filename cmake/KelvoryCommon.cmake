@@ -127,14 +127,12 @@ endfunction()
 
 # Points HOME and the XDG folders of test TEST at a folder of its own in the build tree, so that no
 # test reads or writes the user's configuration (~/.config/kelvory) or caches.
-# Mesa's shader cache stays off: its writer thread, still busy as a short GL run exits, crashed
-# LeakSanitizer's thread tracer on a loaded machine, failing the run after it had passed.
 function(kelvory_test_home test)
   set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${test})
   file(MAKE_DIRECTORY ${home}/.config ${home}/.cache ${home}/.local/share)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
     "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
-    "XDG_DATA_HOME=${home}/.local/share" "MESA_SHADER_CACHE_DISABLE=true")
+    "XDG_DATA_HOME=${home}/.local/share")
 endfunction()
 
 

@@ -109,7 +109,8 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 	};
 	std::vector<RunLog> runs;
 	// The program's resident memory: the frame records this run keeps grow with every frame.
-	auto programMiB = [&options] { return residentMiB() - (options.recordsMiB ? options.recordsMiB() : 0.0); };
+	auto recordsMiB = [&options] { return options.recordsMiB ? options.recordsMiB() : 0.0; };
+	auto programMiB = [&recordsMiB] { return residentMiB() - recordsMiB(); };
 	ScreenShot shot;
 	ofAddListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
 
@@ -193,9 +194,8 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		}
 		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end, less frame records "
 		            "of %.1f MiB (heap: %.1f MiB in use, %.1f MiB held; %d threads)\n",
-		            replay + 1, run.frames, run.rssSecondMinute, run.rssEnd,
-		            options.recordsMiB ? options.recordsMiB() : 0.0, run.heapEnd.inUse, run.heapEnd.held,
-		            threadCount());
+		            replay + 1, run.frames, run.rssSecondMinute, run.rssEnd, recordsMiB(), run.heapEnd.inUse,
+		            run.heapEnd.held, threadCount());
 		runs.push_back(run);
 		if (run.quit) break;
 	}

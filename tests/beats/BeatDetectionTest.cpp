@@ -11,11 +11,13 @@
 #include <fstream>
 #include <limits>
 
+#include "TestSupport.h"
+
 using namespace beattest;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+using kelvory_test::kDt;
 
 // The half-open index range a band with these edges reads, found by probing one value at a time.
 std::pair<int, int> rangeRead(BeatDetection& det, float start, float end) {

@@ -8,10 +8,11 @@
 #include "LightningManager.h"
 #include "ofMath.h"
 #include "ofUtils.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 class Lightning : public ::testing::Test {
 protected:

@@ -19,10 +19,11 @@
 #include "ofUtils.h"
 #include "ofxBulletBox.h"
 #include "ofxBulletWorldRigid.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 // Brightest channel sum in a square around a pixel, wrapped over the canvas.
 int brightestAround(const ofPixels& pix, float cx, float cy, int radius) {

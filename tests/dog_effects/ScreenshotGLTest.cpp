@@ -21,10 +21,11 @@
 #include "ofMath.h"
 #include "ofUtils.h"
 #include "ofxBulletWorldRigid.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 class EffectsScreenshot : public ::testing::Test {
 protected:

@@ -14,10 +14,11 @@
 #include "ofMath.h"
 #include "ofUtils.h"
 #include "ofxBulletWorldRigid.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 bool near(const ofColor& a, const ofColor& b, int tolerance = 10) {
 	return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 using kelvory_test::CaptureStdout;
 

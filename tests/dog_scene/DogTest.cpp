@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 std::unique_ptr<ofxFBXScene> loadDogModel() {
 	auto scene = std::make_unique<ofxFBXScene>();

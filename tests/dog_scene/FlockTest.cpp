@@ -10,10 +10,11 @@
 #include "ofApp.h"
 #include "ofConstants.h"
 #include "ofEvents.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 bool finite(const ofVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -10,14 +10,6 @@
 
 namespace {
 
-ofxFBXSceneSettings headSettings() {
-	ofxFBXSceneSettings s;
-	s.importMaterials = false;
-	s.importGobos = false;
-	s.importAnimations = false;
-	return s;
-}
-
 // One frame of a player, its clock held on a frame.
 std::vector<ofVec3f> pose(ofxFBXManager& p, int frame) {
 	p.getCurrentAnimation().bPlaying = false;
@@ -182,7 +174,7 @@ class HeadPlayer : public ::testing::Test {
 protected:
 	void SetUp() override {
 		player::CaptureStdout quiet;
-		head = player::load(player::modelPath("inGameBase.fbx"), headSettings());
+		head = player::load(player::modelPath("inGameBase.fbx"), player::headSettings());
 		ASSERT_FALSE(head->getMeshes().empty());
 		p.setup(head.get());
 		p.disableAnimations();

@@ -26,6 +26,15 @@ inline std::string fixturePath(const std::string& name) {
 	return std::string(KELVORY_TEST_DATA_DIR) + "/fbx_player/" + name;
 }
 
+// The head as the head scene loads it: its skeleton and meshes, nothing else.
+inline ofxFBXSceneSettings headSettings() {
+	ofxFBXSceneSettings s;
+	s.importMaterials = false;
+	s.importGobos = false;
+	s.importAnimations = false;
+	return s;
+}
+
 inline std::unique_ptr<ofxFBXScene> load(const std::string& path,
                                          ofxFBXSceneSettings settings = ofxFBXSceneSettings()) {
 	auto scene = std::make_unique<ofxFBXScene>();

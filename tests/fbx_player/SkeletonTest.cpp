@@ -10,14 +10,6 @@
 
 namespace {
 
-ofxFBXSceneSettings headSettings() {
-	ofxFBXSceneSettings s;
-	s.importMaterials = false;
-	s.importGobos = false;
-	s.importAnimations = false;
-	return s;
-}
-
 int skeletonNodesBelow(const fbx::Node* n) {
 	int count = n->isSkeleton();
 	for (const fbx::Node* c : n->children) count += skeletonNodesBelow(c);
@@ -39,8 +31,8 @@ TEST(Skeletons, DogAndHeadHaveOneSkeletonEachFromTheirRoot) {
 		ofxFBXSceneSettings settings;
 		const char* root;
 	};
-	for (const Case& c :
-	     {Case{"dog7-Texturedsm.fbx", ofxFBXSceneSettings(), "Root"}, Case{"inGameBase.fbx", headSettings(), "Base"}}) {
+	for (const Case& c : {Case{"dog7-Texturedsm.fbx", ofxFBXSceneSettings(), "Root"},
+	                      Case{"inGameBase.fbx", player::headSettings(), "Base"}}) {
 		player::CaptureStdout out;
 		auto scene = player::load(player::modelPath(c.file), c.settings);
 		const std::string text = out.text();
@@ -117,7 +109,7 @@ TEST(Skeletons, DumpShowsTheTreeOrNoBones) {
 	ofxFBXSkeleton empty;
 	empty.name = "Nothing";
 	EXPECT_EQ(empty.toString(), "Skeleton: Nothing - Number of bones: 0\nNO BONES\n");
-	auto scene = player::load(player::modelPath("inGameBase.fbx"), headSettings());
+	auto scene = player::load(player::modelPath("inGameBase.fbx"), player::headSettings());
 	ASSERT_FALSE(scene->skeletons.empty());
 	const std::string dump = scene->skeletons[0]->toString();
 	EXPECT_NE(dump.find(" bone: Base parent: \n"), std::string::npos) << dump;

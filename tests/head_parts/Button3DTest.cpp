@@ -15,10 +15,11 @@
 #include "ofGraphics.h"
 #include "ofImage.h"
 #include "ofUtils.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 static_assert(!std::is_copy_constructible_v<Button3D> && !std::is_copy_assignable_v<Button3D>,
               "a copy would hold listeners registered with the original's address");

@@ -6,10 +6,12 @@
 
 #include "HeadBone.h"
 #include "ofxFBXBone.h"
+#include "TestSupport.h"
+#include "ExpectNear.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 constexpr float kPi = 3.14159265f;
 
 // A bone below a turned parent, itself turned at attach time.
@@ -42,11 +44,7 @@ protected:
 	HeadBone head{"jaw"};
 };
 
-void expectNear(const ofVec3f& a, const ofVec3f& b) {
-	EXPECT_NEAR(a.x, b.x, 1e-4f);
-	EXPECT_NEAR(a.y, b.y, 1e-4f);
-	EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using kelvory_test::expectNear;
 
 TEST_F(HeadBoneTest, TargetFollowsTheCurveScaledByTheOpenPercentage) {
 	struct Case {
@@ -80,7 +78,7 @@ TEST_F(HeadBoneTest, TargetFollowsTheCurveScaledByTheOpenPercentage) {
 		const float expected = c.angle;
 		EXPECT_NEAR(b.axes[0].target, expected, 1e-3f);
 		EXPECT_NEAR(b.axes[0].current, expected, 1e-3f);
-		expectNear(turn(bone.getOrientationQuat()), turn(start * ofQuaternion(expected, ofVec3f(1, 0, 0))));
+		expectNear(turn(bone.getOrientationQuat()), turn(start * ofQuaternion(expected, ofVec3f(1, 0, 0))), 1e-4f);
 	}
 }
 
@@ -122,7 +120,7 @@ TEST_F(HeadBoneTest, DisabledAxesKeepTheirValuesAndStayOutOfTheRotation) {
 	head.update(kDt);
 	EXPECT_EQ(x.current, 12);
 	EXPECT_EQ(x.target, 0);
-	expectNear(turn(bone.getOrientationQuat()), turn(start * ofQuaternion(25, ofVec3f(0, 1, 0))));
+	expectNear(turn(bone.getOrientationQuat()), turn(start * ofQuaternion(25, ofVec3f(0, 1, 0))), 1e-4f);
 
 	// Enabled later, the axis starts from where it was.
 	x.bEnabled = true;
@@ -144,10 +142,10 @@ TEST_F(HeadBoneTest, AxesComposeXThenYThenZOnTheAttachOrientationWithoutAccumula
 	                              ofQuaternion(angles[2], dirs[2]);
 	for (int frame = 0; frame < 3; ++frame) {
 		head.update(kDt);
-		expectNear(turn(bone.getOrientationQuat()), turn(expected));
+		expectNear(turn(bone.getOrientationQuat()), turn(expected), 1e-4f);
 	}
 	// The global orientation holds the parent's turn below the bone's own.
-	expectNear(turn(bone.getGlobalOrientation()), turn(expected * parent.getGlobalOrientation()));
+	expectNear(turn(bone.getGlobalOrientation()), turn(expected * parent.getGlobalOrientation()), 1e-4f);
 }
 
 TEST_F(HeadBoneTest, BonesThatCannotTurnAreLeftAlone) {
@@ -157,7 +155,7 @@ TEST_F(HeadBoneTest, BonesThatCannotTurnAreLeftAlone) {
 	head.axes[0].bEnabled = true;
 	head.axes[2].bEnabled = true;
 	head.update(kDt);
-	expectNear(turn(bone.getOrientationQuat()), turn(moved));
+	expectNear(turn(bone.getOrientationQuat()), turn(moved), 1e-4f);
 
 	// A root bone is never turned.
 	ofxFBXBone root;
@@ -167,7 +165,7 @@ TEST_F(HeadBoneTest, BonesThatCannotTurnAreLeftAlone) {
 	rootHead.axes[0].bEnabled = true;
 	rootHead.axes[0].current = rootHead.axes[0].target = 30;
 	rootHead.update(kDt);
-	expectNear(turn(root.getOrientationQuat()), turn(moved));
+	expectNear(turn(root.getOrientationQuat()), turn(moved), 1e-4f);
 
 	// A bone the model lacks: nothing is read or written, and nothing moves.
 	HeadBone missing("left_lid");

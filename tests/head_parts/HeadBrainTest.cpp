@@ -15,16 +15,14 @@
 #include "ofApp.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
+#include "TestSupport.h"
+#include "ExpectNear.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
-void expectNear(const ofVec3f& a, const ofVec3f& b, float tol = 1e-3f) {
-	EXPECT_NEAR(a.x, b.x, tol);
-	EXPECT_NEAR(a.y, b.y, tol);
-	EXPECT_NEAR(a.z, b.z, tol);
-}
+using kelvory_test::expectNear;
 
 ofMesh meshOf(int vertices, int normals) {
 	ofMesh m;

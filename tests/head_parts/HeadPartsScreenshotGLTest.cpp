@@ -16,10 +16,11 @@
 #include "ofLight.h"
 #include "ofMath.h"
 #include "ofUtils.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 class BrainScreenshot : public ::testing::Test {
 protected:

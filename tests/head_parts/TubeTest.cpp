@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ofx3dGeometry.h"
+#include "ExpectNear.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ std::vector<ofVec3f> line(int n) {
 	return pts;
 }
 
-void expectNear(const ofVec3f& a, const ofVec3f& b, float tol = 1e-3f) {
-	EXPECT_NEAR(a.x, b.x, tol);
-	EXPECT_NEAR(a.y, b.y, tol);
-	EXPECT_NEAR(a.z, b.z, tol);
-}
+using kelvory_test::expectNear;
 
 TEST(Tube, RingAndIndexCounts) {
 	struct Case {

@@ -18,10 +18,11 @@
 #include "ofMath.h"
 #include "ofUtils.h"
 #include "ofxBulletWorldRigid.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 

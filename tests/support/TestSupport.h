@@ -11,6 +11,9 @@
 
 namespace kelvory_test {
 
+// One frame at 60 frames a second: the step the suites drive scenes and detectors with.
+constexpr float kDt = 1 / 60.0f;
+
 // The whole file as text ("" when it cannot be read).
 inline std::string readTextFile(const std::string& path) {
 	std::ifstream in(path, std::ios::binary);

@@ -19,10 +19,11 @@
 #include "ofMath.h"
 #include "ofUtils.h"
 #include "ofxBulletWorldRigid.h"
+#include "TestSupport.h"
 
 namespace {
 
-constexpr float kDt = 1 / 60.0f;
+using kelvory_test::kDt;
 
 class TerrainScreenshot : public ::testing::Test {
 protected:

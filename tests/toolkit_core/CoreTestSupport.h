@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// The unit axes.
+inline const ofVec3f X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+
 // Component-wise closeness with a readable failure message.
 inline ::testing::AssertionResult VecNear(const ofVec3f& actual, const ofVec3f& expected, float tol = 1e-4f) {
 	if (actual.match(expected, tol)) return ::testing::AssertionSuccess();

@@ -1,7 +1,6 @@
 #include "CoreTestSupport.h"
 
 namespace {
-const ofVec3f X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
 
 ofMatrix4x4 trs(const ofVec3f& s, const ofQuaternion& r, const ofVec3f& t) {
 	return ofMatrix4x4::newScaleMatrix(s) * ofMatrix4x4::newRotationMatrix(r) * ofMatrix4x4::newTranslationMatrix(t);

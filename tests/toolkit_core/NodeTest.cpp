@@ -3,8 +3,6 @@
 
 namespace {
 
-const ofVec3f X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-
 // Counts the change hooks.
 class CountingNode : public ofNode {
 public:

@@ -1,9 +1,5 @@
 #include "CoreTestSupport.h"
 
-namespace {
-const ofVec3f X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-}
-
 TEST(Quaternion, ProductAppliesLeftOperandFirst) {
 	const ofQuaternion qs[] = {
 	        ofQuaternion(90, Z),

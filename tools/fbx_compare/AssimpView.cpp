@@ -4,12 +4,12 @@
 
 #include <functional>
 
-namespace {
-
 std::string baseName(const std::string& path) {
 	const size_t slash = path.find_last_of("/\\");
 	return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+namespace {
 
 template <class Key>
 size_t segment(const Key* keys, unsigned count, double t) {

@@ -19,11 +19,6 @@ Vector4 apply(const aiMatrix4x4& m, const Vector4& p) {
 
 double distance(const Vector4& a, const Vector4& b) { return (a - b).length3(); }
 
-std::string baseName(const std::string& path) {
-	const size_t slash = path.find_last_of("/\\");
-	return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string str(const Vector4& v) {
 	std::ostringstream s;
 	s << "(" << v.x << ", " << v.y << ", " << v.z << ")";

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "ofVec3f.h"
+
+namespace kelvory_test {
+
+// Each component within tol, reported per component.
+inline void expectNear(const ofVec3f& a, const ofVec3f& b, float tol = 1e-3f) {
+	EXPECT_NEAR(a.x, b.x, tol);
+	EXPECT_NEAR(a.y, b.y, tol);
+	EXPECT_NEAR(a.z, b.z, tol);
+}
+
+} // namespace kelvory_test

@@ -37,6 +37,7 @@ void onStreamError(RtAudioError::Type type, const std::string& text) {
 } // namespace
 
 void ofSoundOutputPlayhead::setMasterVolume(float v) { masterVolume.store(v); }
+float ofSoundOutputPlayhead::getMasterVolume() { return masterVolume.load(); }
 
 ofSoundOutputPlayhead::ofSoundOutputPlayhead(std::shared_ptr<const ofSoundPcm> p) : pcm(std::move(p)) {}
 

@@ -35,6 +35,7 @@ public:
 
 	// Master gain applied by every output stream.
 	static void setMasterVolume(float volume);
+	static float getMasterVolume();
 
 	// The stream's render step (audio thread): fills frames x channels interleaved floats.
 	void render(float* out, unsigned frames, unsigned channels);

@@ -26,8 +26,6 @@ ofSoundPlayheadFactory& factory() {
 	return f;
 }
 
-float masterVolume = 1.0f;
-
 std::unique_ptr<ofSoundPlayhead> makePlayhead(const std::shared_ptr<const ofSoundPcm>& pcm) {
 	if (factory()) return factory()(pcm);
 	if (auto out = ofSoundOutputPlayhead::open(pcm)) return out;
@@ -148,7 +146,7 @@ void ofSoundPlayer::mixLeftInto(float* mix, int count) const {
 	const int64_t length = int64_t(pcm->getNumFrames());
 	const int64_t end = int64_t(currentFrame());
 	const int channels = pcm->channels;
-	const float gain = volume * masterVolume;
+	const float gain = volume * ofSoundOutputPlayhead::getMasterVolume();
 	for (int i = 0; i < count; i++) {
 		int64_t f = end - count + i;
 		if (f < 0) {
@@ -189,10 +187,7 @@ void ofSoundStopAll() {
 	for (ofSoundPlayer* p : players()) p->stop();
 }
 
-void ofSoundSetVolume(float volume) {
-	masterVolume = volume;
-	ofSoundOutputPlayhead::setMasterVolume(volume);
-}
+void ofSoundSetVolume(float volume) { ofSoundOutputPlayhead::setMasterVolume(volume); }
 
 void ofSoundUpdate() {
 	for (ofSoundPlayer* p : players()) p->reopenLostOutput();

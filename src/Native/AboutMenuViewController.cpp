@@ -1,5 +1,6 @@
 #include "AboutMenuViewController.h"
 
+#include "GtkMemberSignal.h"
 #include "ProgramLog.h"
 #include "UriOpener.h"
 
@@ -20,29 +21,17 @@ namespace {
 
 void open(int index) { UriOpener::open(AboutMenuViewController::links[index].uri); }
 
-using Handler = void (AboutMenuViewController::*)();
-
-void onClicked(GtkButton* button, gpointer self) {
-	auto* handler = static_cast<const Handler*>(g_object_get_data(G_OBJECT(button), "kelvory-about-handler"));
-	(static_cast<AboutMenuViewController*>(self)->**handler)();
-}
-
 } // namespace
 
 AboutMenuViewController::AboutMenuViewController(GtkBuilderFile& view) : view(view) {
 	versionLabel = GTK_LABEL(view.object("versionLabel", GTK_TYPE_LABEL));
-	static const Handler handlers[6] = {
+	static void (AboutMenuViewController::*const handlers[6])() = {
 	        &AboutMenuViewController::corlanveyClicked,      &AboutMenuViewController::briskoClicked,
 	        &AboutMenuViewController::openFrameworksClicked, &AboutMenuViewController::bulletPhysicsClicked,
 	        &AboutMenuViewController::moreInfoClicked,       &AboutMenuViewController::contactClicked,
 	};
 	for (int i = 0; i < 6; ++i) {
-		GObject* button = view.object(links[i].buttonId, GTK_TYPE_BUTTON);
-		if (!button) {
-			continue;
-		}
-		g_object_set_data(button, "kelvory-about-handler", const_cast<Handler*>(&handlers[i]));
-		g_signal_connect(button, "clicked", G_CALLBACK(onClicked), this);
+		connectMember(view.object(links[i].buttonId, GTK_TYPE_BUTTON), "clicked", handlers[i], this);
 	}
 }
 

@@ -1,6 +1,7 @@
 #include "SoundMenuViewController.h"
 
 #include "AudioDeviceManager.h"
+#include "GtkMemberSignal.h"
 #include "GtkRuntime.h"
 #include "InputType.h"
 #include "ProgramLog.h"
@@ -21,28 +22,6 @@ const SoundMenuViewController::Link SoundMenuViewController::links[4] = {
 };
 
 namespace {
-
-using Handler = void (SoundMenuViewController::*)();
-
-struct Binding {
-	SoundMenuViewController* self;
-	Handler handler;
-};
-
-void onSignal(GtkWidget*, gpointer data) {
-	auto* binding = static_cast<Binding*>(data);
-	(binding->self->*(binding->handler))();
-}
-
-void freeBinding(gpointer data, GClosure*) { delete static_cast<Binding*>(data); }
-
-template <typename Widget>
-void connect(Widget* widget, const char* signal, Handler handler, SoundMenuViewController* self) {
-	if (widget) {
-		g_signal_connect_data(widget, signal, G_CALLBACK(onSignal), new Binding{self, handler}, freeBinding,
-		                      GConnectFlags(0));
-	}
-}
 
 void onLinkClicked(GtkButton* button, gpointer self) {
 	const int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "kelvory-link"));
@@ -98,13 +77,13 @@ bool SoundMenuViewController::awakeFromNib() {
 	// Closing hides the window; the menu's "Audio Settings" shows it again.
 	g_signal_connect(windowWidget, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
 
-	connect(mInputDevices, "changed", &SoundMenuViewController::inputDeviceSelected, this);
-	connect(mOutputDevices, "changed", &SoundMenuViewController::outputDeviceSelected, this);
-	connect(inputVolumeSlider, "value-changed", &SoundMenuViewController::inputVolumeSliderChanged, this);
-	connect(audioSourceButton, "clicked", &SoundMenuViewController::audioSourceClicked, this);
-	connect(replayButton, "clicked", &SoundMenuViewController::replayButtonClicked, this);
-	connect(GTK_BUTTON(builder.object("fontLicenseButton", GTK_TYPE_BUTTON)), "clicked",
-	        &SoundMenuViewController::fontLicenseClicked, this);
+	connectMember(mInputDevices, "changed", &SoundMenuViewController::inputDeviceSelected, this);
+	connectMember(mOutputDevices, "changed", &SoundMenuViewController::outputDeviceSelected, this);
+	connectMember(inputVolumeSlider, "value-changed", &SoundMenuViewController::inputVolumeSliderChanged, this);
+	connectMember(audioSourceButton, "clicked", &SoundMenuViewController::audioSourceClicked, this);
+	connectMember(replayButton, "clicked", &SoundMenuViewController::replayButtonClicked, this);
+	connectMember(GTK_BUTTON(builder.object("fontLicenseButton", GTK_TYPE_BUTTON)), "clicked",
+	              &SoundMenuViewController::fontLicenseClicked, this);
 	for (int i = 0; i < 4; ++i) {
 		GObject* button = builder.object(links[i].buttonId, GTK_TYPE_BUTTON);
 		if (!button) {

@@ -6,6 +6,11 @@ option(KELVORY_WERROR "Treat warnings in our own code as errors" OFF)
 if(KELVORY_WERROR)
   list(APPEND KELVORY_WARNINGS -Werror)
 endif()
+# In a combined source every file but the first counts as a header to GCC, which then warns about a
+# class whose base lives in that file's unnamed namespace, as it would in a real header.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KELVORY_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # Precompiled GoogleTest and standard headers for the suites. Off: measured on 2 cores, a suite
 # source compiled no faster with them (optimising the test bodies dominates, and reading the large

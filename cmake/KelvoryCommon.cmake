@@ -19,6 +19,7 @@ endif()
 if(KELVORY_SANITIZE MATCHES "address")
   # The runtime's defaults for every program (see tests/support/AsanDefaultOptions.cpp).
   add_library(kelvory_asan_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/support/AsanDefaultOptions.cpp)
+  target_compile_options(kelvory_asan_defaults PRIVATE ${KELVORY_WARNINGS})
   link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:kelvory_asan_defaults>)
 endif()
 

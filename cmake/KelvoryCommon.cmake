@@ -21,6 +21,12 @@ if(KELVORY_SANITIZE)
   add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${KELVORY_SANITIZE})
 endif()
+if(KELVORY_SANITIZE MATCHES "address")
+  # The runtime's defaults for every program (see tests/support/AsanDefaultOptions.cpp).
+  add_library(kelvory_asan_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/support/AsanDefaultOptions.cpp)
+  target_compile_options(kelvory_asan_defaults PRIVATE ${KELVORY_WARNINGS})
+  link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:kelvory_asan_defaults>)
+endif()
 
 # A test's time limit is what it needs on a loaded 2-core machine in the plain build; the sanitizers
 # slow the suites several times over (ThreadSanitizer most), so their limits grow with them.

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AsanDefaultOptions.h"
+
 extern char** environ;
 
 namespace {
@@ -223,4 +225,4 @@ extern "C" const char* __tsan_default_suppressions() {
 // libpulse and RtAudio are built without frame pointers: the fast unwinder stops inside them, and a
 // leak report would neither name the code of ours that made the allocation nor match a suppression
 // by function name.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options() { return KELVORY_ASAN_DEFAULT_OPTIONS ":fast_unwind_on_malloc=0"; }

@@ -9,7 +9,6 @@
 #include "ofImage.h"
 #include "ofMath.h"
 #include "ProgramLog.h"
-#include "ofGLFrameProfile.h"
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
@@ -63,20 +62,34 @@ void splitWrapped(int from, int to, int size, std::vector<Span>& inside, std::ve
 	}
 }
 
-// What the mask does to the canvas around one texel: filtering anywhere in the texel's cell of
-// canvas pixels (at least a pixel per texel) reads only the 3 x 3 texels around it.
-enum class MaskEffect { None, Blend, Black };
-
-MaskEffect maskEffectAt(const std::vector<unsigned char>& alpha, int w, int h, int x, int y) {
-	bool clear = true, opaque = true;
-	for (int dy = -1; dy <= 1; ++dy) {
-		for (int dx = -1; dx <= 1; ++dx) {
-			const unsigned char a = alpha[std::clamp(y + dy, 0, h - 1) * w + std::clamp(x + dx, 0, w - 1)];
-			clear &= a == 0;
-			opaque &= a == 255;
+// The largest rectangle of texels whose alpha is 0, as [x0, x1) x [y0, y1); empty when there is none.
+void largestClearRect(const ofPixels& pixels, int& x0, int& y0, int& x1, int& y1) {
+	x0 = y0 = x1 = y1 = 0;
+	if (pixels.getNumChannels() != 4) return;
+	const int w = pixels.getWidth();
+	const int h = pixels.getHeight();
+	std::vector<int> run(w + 1, 0); // clear texels ending at this row, per column; a 0 sentinel
+	std::vector<int> stack;
+	long best = 0;
+	for (int y = 0; y < h; ++y) {
+		for (int x = 0; x < w; ++x) run[x] = pixels.getColor(x, y).a == 0 ? run[x] + 1 : 0;
+		stack.clear();
+		for (int x = 0; x <= w; ++x) {
+			while (!stack.empty() && run[stack.back()] >= run[x]) {
+				const int height = run[stack.back()];
+				stack.pop_back();
+				const int left = stack.empty() ? 0 : stack.back() + 1;
+				if (static_cast<long>(height) * (x - left) > best) {
+					best = static_cast<long>(height) * (x - left);
+					x0 = left;
+					x1 = x;
+					y0 = y + 1 - height;
+					y1 = y + 1;
+				}
+			}
+			stack.push_back(x);
 		}
 	}
-	return clear ? MaskEffect::None : opaque ? MaskEffect::Black : MaskEffect::Blend;
 }
 
 } // namespace
@@ -222,40 +235,14 @@ void TerrainCanvas::loadMask() {
 	}
 	maskWindow = window;
 
-	// Runs of texels that blend or only black out, row by row (rows with the same runs merged), over
-	// the window and a texel around it; the clear texels between them change nothing.
-	maskCells.clear();
-	if (window.x1 > window.x0) {
-		std::vector<unsigned char> alpha(static_cast<size_t>(w) * h);
-		for (int y = 0; y < h; ++y)
-			for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = pixels.getColor(x, y).a;
-		std::vector<MaskCell> open, row;
-		for (int y = window.y0 - 1; y <= window.y1; ++y) {
-			row.clear();
-			for (int x = window.x0 - 1; x <= window.x1; ++x) {
-				const MaskEffect effect = maskEffectAt(alpha, w, h, x, y);
-				if (effect == MaskEffect::None) continue;
-				const bool black = effect == MaskEffect::Black;
-				if (!row.empty() && row.back().texels.x1 == x && row.back().black == black) {
-					++row.back().texels.x1;
-				} else {
-					row.push_back(MaskCell{MaskWindow{x, y, x + 1, y + 1}, black});
-				}
-			}
-			const bool same =
-			        row.size() == open.size() &&
-			        std::equal(row.begin(), row.end(), open.begin(), [](const MaskCell& a, const MaskCell& b) {
-				        return a.black == b.black && a.texels.x0 == b.texels.x0 && a.texels.x1 == b.texels.x1;
-			        });
-			if (same) {
-				for (MaskCell& cell : open) cell.texels.y1 = y + 1;
-			} else {
-				maskCells.insert(maskCells.end(), open.begin(), open.end());
-				open.swap(row);
-			}
-		}
-		maskCells.insert(maskCells.end(), open.begin(), open.end());
-	}
+	// Inside the clear core the mask changes nothing; one texel in, bilinear filtering stays clear too.
+	MaskWindow core;
+	largestClearRect(pixels, core.x0, core.y0, core.x1, core.y1);
+	core.x0 += 1;
+	core.y0 += 1;
+	core.x1 -= 1;
+	core.y1 -= 1;
+	maskCore = core.x1 > core.x0 && core.y1 > core.y0 ? core : MaskWindow{};
 }
 
 ofTexture& TerrainCanvas::getGroundTexture() {
@@ -386,41 +373,27 @@ void TerrainCanvas::drawMask(ofVec2f p) {
 }
 
 void TerrainCanvas::drawMaskWindow(const MaskPlacement& placement, const Rect& window) {
+	// Only the ring around the clear core is blended: inside the core the mask is fully clear.
+	Rect core{static_cast<int>(std::ceil(placement.originX + maskCore.x0 * placement.sx)),
+	          static_cast<int>(std::ceil(placement.originY + maskCore.y0 * placement.sy)),
+	          static_cast<int>(std::floor(placement.originX + maskCore.x1 * placement.sx)),
+	          static_cast<int>(std::floor(placement.originY + maskCore.y1 * placement.sy))};
+	core = Rect{std::max(core.left, window.left), std::max(core.top, window.top), std::min(core.right, window.right),
+	            std::min(core.bottom, window.bottom)};
 	maskXY.clear();
 	maskST.clear();
-	blackXY.clear();
-	if (placement.sx < 1 || placement.sy < 1) {
-		// Texels smaller than pixels: a pixel's filter may reach past its cell's neighbours.
-		addMaskQuads(placement, window, false);
+	if (core.empty()) {
+		addMaskQuads(placement, window);
 	} else {
-		// Only the partly clear texels are blended; the opaque ones black the canvas out without
-		// reading it, and the clear ones are left alone. Cells split the pixels at the same edges.
-		auto edge = [](float origin, int texel, float scale) {
-			return static_cast<int>(std::ceil(origin + texel * scale));
-		};
-		for (const MaskCell& cell : maskCells) {
-			const Rect r{std::max(window.left, edge(placement.originX, cell.texels.x0, placement.sx)),
-			             std::max(window.top, edge(placement.originY, cell.texels.y0, placement.sy)),
-			             std::min(window.right, edge(placement.originX, cell.texels.x1, placement.sx)),
-			             std::min(window.bottom, edge(placement.originY, cell.texels.y1, placement.sy))};
-			addMaskQuads(placement, r, cell.black);
-		}
-	}
-	if (!blackXY.empty()) {
-		// Where the mask is opaque the blend gives black whatever the canvas holds: unblended, the
-		// rasteriser need not read the canvas there.
-		const GLboolean blendWasOn = glIsEnabled(GL_BLEND);
-		glDisable(GL_BLEND);
-		glEnableClientState(GL_VERTEX_ARRAY);
-		glVertexPointer(2, GL_FLOAT, 0, blackXY.data());
-		ofGLCountDraw();
-		glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blackXY.size() / 2));
-		if (blendWasOn) glEnable(GL_BLEND);
+		addMaskQuads(placement, Rect{window.left, window.top, window.right, core.top});
+		addMaskQuads(placement, Rect{window.left, core.bottom, window.right, window.bottom});
+		addMaskQuads(placement, Rect{window.left, core.top, core.left, core.bottom});
+		addMaskQuads(placement, Rect{core.right, core.top, window.right, core.bottom});
 	}
 	if (!maskXY.empty()) ofDrawTexturedTriangles(maskTexture, maskXY, maskST);
 }
 
-void TerrainCanvas::addMaskQuads(const MaskPlacement& placement, const Rect& r, bool black) {
+void TerrainCanvas::addMaskQuads(const MaskPlacement& placement, const Rect& r) {
 	if (r.empty()) return;
 	const float W = static_cast<float>(width);
 	const float H = static_cast<float>(height);
@@ -435,10 +408,6 @@ void TerrainCanvas::addMaskQuads(const MaskPlacement& placement, const Rect& r, 
 		float x1 = r.right + o[0];
 		float y1 = r.bottom + o[1];
 		if (x1 <= 0 || y1 <= 0 || x0 >= W || y0 >= H) {
-			continue;
-		}
-		if (black) {
-			blackXY.insert(blackXY.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
 			continue;
 		}
 		maskXY.insert(maskXY.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});

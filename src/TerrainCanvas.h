@@ -65,18 +65,12 @@ private:
 	void difference(const Rect& a, const Rect& b, std::vector<Rect>& out) const;
 	void clearToBlack(const std::vector<Rect>& rects) const;
 	void drawMaskWindow(const MaskPlacement& placement, const Rect& window);
-	// The quads of r and its copies across the canvas edges, blended with the mask or plain black.
-	void addMaskQuads(const MaskPlacement& placement, const Rect& r, bool black);
+	void addMaskQuads(const MaskPlacement& placement, const Rect& r);
 	void resolveWindows(const Rect& current);
 
 	MaskWindow maskWindow;
-	// Texels [x0, x1) x [y0, y1) where the mask, filtered, is partly clear (blended) or opaque
-	// (black); elsewhere in the window it is clear and changes nothing.
-	struct MaskCell {
-		MaskWindow texels;
-		bool black = false;
-	};
-	std::vector<MaskCell> maskCells;
+	// The largest clear rectangle of the mask, one texel in (empty when there is none).
+	MaskWindow maskCore;
 	// The multisampled canvas is resolved only where the mask window is now or was last frame,
 	// into a texture of its own: everywhere else that texture is black. Outside the window the
 	// canvas itself may hold stale paint after beginPaint.
@@ -88,7 +82,6 @@ private:
 	Rect lastWindow;
 	std::vector<float> maskXY;
 	std::vector<float> maskST;
-	std::vector<float> blackXY;
 	float anisotropy = 1;
 	int sizeLimit = 0;
 	int width = kWidth;

@@ -179,8 +179,8 @@ TEST_P(CanvasGL, TheMaskGivesThePictureOfNineCanvasSizedCopies) {
 		ofPixels fast = paint([&] { terrain->drawMaskForPosition(flock); });
 		ofPixels plain =
 		        paint([&] { drawMaskPlainly(terrain->maskTexture, terrain->getFboTCoordFromWorldPos(flock), W, H); });
-		// Every pixel, exactly: a texel of filtering margin too few in the mask's cells is off by a
-		// level or two, in thin lines along their edges.
+		// Every pixel, exactly: a texel of filtering margin too few where the mask is skipped as clear is
+		// off by a level or two, in thin lines along those edges.
 		ASSERT_EQ(fast.size(), plain.size());
 		const size_t channels = fast.getNumChannels();
 		int differing = 0;

@@ -179,14 +179,15 @@ TEST_P(CanvasGL, TheMaskGivesThePictureOfNineCanvasSizedCopies) {
 		ofPixels fast = paint([&] { terrain->drawMaskForPosition(flock); });
 		ofPixels plain =
 		        paint([&] { drawMaskPlainly(terrain->maskTexture, terrain->getFboTCoordFromWorldPos(flock), W, H); });
+		// Every pixel, exactly: a texel of filtering margin too few where the mask is skipped as clear is
+		// off by a level or two, in thin lines along those edges.
+		ASSERT_EQ(fast.size(), plain.size());
+		const size_t channels = fast.getNumChannels();
 		int differing = 0;
 		int kept = 0;
-		for (int y = 0; y < fast.getHeight(); y += 3) {
-			for (int x = 0; x < fast.getWidth(); x += 3) {
-				int a = fast.getColor(x, y).r;
-				if (std::abs(a - plain.getColor(x, y).r) > 6) ++differing;
-				if (a > 0) ++kept;
-			}
+		for (size_t i = 0; i < fast.size(); i += channels) {
+			if (fast[i] != plain[i]) ++differing;
+			if (fast[i] > 0) ++kept;
 		}
 		EXPECT_EQ(differing, 0) << "flock at " << flock;
 		EXPECT_GT(kept, 1000) << "flock at " << flock;

@@ -18,7 +18,9 @@ endif()
 option(KELVORY_TEST_PCH "Precompile GoogleTest's headers for the test suites" OFF)
 
 if(KELVORY_SANITIZE)
-  add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Line tables are all the sanitizers' reports need; full debug information costs a fifth of the
+  # build.
+  add_compile_options(-fsanitize=${KELVORY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=${KELVORY_SANITIZE})
 endif()
 if(KELVORY_SANITIZE MATCHES "address")

@@ -25,7 +25,7 @@ void open(int index) { UriOpener::open(AboutMenuViewController::links[index].uri
 
 AboutMenuViewController::AboutMenuViewController(GtkBuilderFile& view) : view(view) {
 	versionLabel = GTK_LABEL(view.object("versionLabel", GTK_TYPE_LABEL));
-	static void (AboutMenuViewController::*const handlers[6])() = {
+	static const GtkMemberSignal<AboutMenuViewController>::Method handlers[6] = {
 	        &AboutMenuViewController::corlanveyClicked,      &AboutMenuViewController::briskoClicked,
 	        &AboutMenuViewController::openFrameworksClicked, &AboutMenuViewController::bulletPhysicsClicked,
 	        &AboutMenuViewController::moreInfoClicked,       &AboutMenuViewController::contactClicked,

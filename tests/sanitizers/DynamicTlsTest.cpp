@@ -1,5 +1,5 @@
 // A dlopen'ed library's TLS block placed where gcc 12's sanitizer runtime once misread it: a heap
-// chunk at byte 16 of a page (see tests/support/AsanDefaultOptions.cpp). The test passes only when
+// chunk at byte 16 of a page (see tests/support/AsanDefaultOptions.h). The test passes only when
 // the leak check at exit runs to its end; a crash of its thread tracer fails it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// A file as Assimp reads it, with node world matrices at a time of its first animation.
 // The file part of a path, with either separator: exporters write Windows paths.
 std::string baseName(const std::string& path);
 
+// A file as Assimp reads it, with node world matrices at a time of its first animation.
 class AssimpView {
 public:
 	bool load(const std::string& path);

@@ -341,24 +341,31 @@ TEST_F(NativeWindows, OneMenuOfThreeCommandsWithControlKeys) {
 	EXPECT_THAT(ran, ElementsAre("audio", "full", "quit"));
 }
 
-// Writes the window's pixels as a PNG next to the test; true when the image is not blank.
+// Draws the window into an image of its own and writes it as a PNG next to the test; true when the
+// image is not blank. Drawn rather than read back from the screen: the suites share one X server
+// without a compositor, and another test's window lying over this one would be read instead.
 bool screenshot(GtkWindow* window, const std::string& path) {
-	GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-	if (!gdk) {
+	GtkWidget* widget = GTK_WIDGET(window);
+	const int w = gtk_widget_get_allocated_width(widget);
+	const int h = gtk_widget_get_allocated_height(widget);
+	if (!gtk_widget_get_realized(widget) || w <= 1 || h <= 1) {
 		return false;
 	}
-	GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-	if (!pixbuf) {
-		return false;
-	}
-	const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
-	const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-	const int n = gdk_pixbuf_get_rowstride(pixbuf) * (gdk_pixbuf_get_height(pixbuf) - 1);
+	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+	cairo_t* cr = cairo_create(surface);
+	gtk_widget_draw(widget, cr);
+	cairo_destroy(cr);
+	cairo_surface_flush(surface);
+	const bool saved = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+	const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+	const int stride = cairo_image_surface_get_stride(surface) / 4;
 	bool varied = false;
-	for (int i = 0; i < n && !varied; ++i) {
-		varied = pixels[i] != pixels[0];
+	for (int y = 0; y < h && !varied; ++y) {
+		for (int x = 0; x < w && !varied; ++x) {
+			varied = (pixels[y * stride + x] & 0xffffff) != (pixels[0] & 0xffffff);
+		}
 	}
-	g_object_unref(pixbuf);
+	cairo_surface_destroy(surface);
 	return saved && varied;
 }
 

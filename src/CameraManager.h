@@ -18,7 +18,7 @@ public:
 	using HeightSource = std::function<float(float x, float z)>;
 
 	void defaults();
-	void setupParams() {}
+	void setupParams() {} // the rig has no tuning parameters; start-up calls it all the same
 	void setup();
 	void update(float dt);
 	void begin();

@@ -1,5 +1,6 @@
 #include "ofApp.h"
 
+#include "AppPhysicsWorld.h"
 #include "CameraManager.h"
 #include "Doggies/DogScene.h"
 #include "GtkRuntime.h"
@@ -90,14 +91,7 @@ void ofApp::setupRenderer() {
 	ofBackground(0, 0, 0, 255);
 }
 
-void ofApp::setupPhysicsWorld() {
-	world = std::make_shared<ofxBulletWorldRigid>();
-	world->setup();
-	world->disableCollisionEvents();
-	world->disableMousePickingEvents();
-	world->setCamera(CameraManager::__instance.getCamera());
-	world->setGravity(ofVec3f(0, -29.8f, 0));
-}
+void ofApp::setupPhysicsWorld() { world = AppPhysicsWorld::create(); }
 
 void ofApp::setupDetectors() {
 	liveBeatDetection.setup(BeatDetection::Mode::LiveInput);
@@ -422,6 +416,7 @@ void ofApp::rebuildSceneList(InputType source) {
 	scenes.clear();
 	CameraManager::__instance.setCamShot(1);
 	if (source == InputType::AlbumTrack) {
+		// Read after the rewind the position is 0, so the track always starts on the dog scene.
 		sceneType = toNumber(songManager.getPosition() > 0.3f ? SceneType::Head : SceneType::Dog);
 	} else {
 		sceneType = toNumber(SceneType::Dog);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "BenchGLWindow.h"
 #include "BenchStats.h"
 #include "BeatDetection.h"
@@ -59,9 +60,7 @@ struct FullLoad {
 		ofSeedRandom(42);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		terrain.setupParams();
 		terrain.setup(world, 2, 2);
 		terrain.addTiles(kFlock, 0.7f);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "BenchGLWindow.h"
 #include "BenchStats.h"
 #include "BeatDetection.h"
@@ -70,9 +71,7 @@ struct LoadedScene {
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofApp::deltaTime = kDt;
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		CameraManager& rig = CameraManager::__instance;
 		rig.setup();
 		rig.defaults();

@@ -4,6 +4,7 @@
 // update and of draw on the main thread (median, 95th percentile and worst). It runs on a scratch
 // copy of the data folder with a scratch config folder: the app saves its settings on exit, and a
 // benchmark must not change the user's.
+#include "BenchStats.h"
 #include "AlbumRun.h"
 #include "FrameGuard.h"
 #include "FrameRecorder.h"
@@ -42,12 +43,7 @@ struct Stopwatch {
 	void end(ofEventArgs&) { samples.push_back(threadCpuMicros() - started); }
 };
 
-double percentile(std::vector<double> v, double p) {
-	if (v.empty()) return 0;
-	std::sort(v.begin(), v.end());
-	const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-	return v[i];
-}
+double percentile(const std::vector<double>& v, double p) { return BenchStats::nearestPercentile(v, p); }
 
 void report(const char* name, const std::vector<double>& samples) {
 	std::printf("%-7s median %8.1f us   p95 %8.1f us   worst %8.1f us   (%zu frames, main thread CPU)\n", name,

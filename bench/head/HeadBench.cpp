@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "BenchGLWindow.h"
 #include "BenchStats.h"
 #include "CameraManager.h"
@@ -46,9 +47,7 @@ struct Rig {
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofApp::lastTimeMouseWasGoodToMe = -1000;
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		CameraManager::__instance.bTerrainFollow = false;
 		CameraManager::__instance.cam.setPosition(0, 10, -60);
 		CameraManager::__instance.cam.lookAt(ofVec3f(0, 10, 260));

@@ -12,14 +12,17 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "BenchGLWindow.h"
 #include "BenchStats.h"
 #include "BeatDetection.h"
 #include "BinRect.h"
+#include "HeadSceneStage.h"
 #include "CameraManager.h"
 #include "HeadScene.h"
 #include "SongEvent.h"
@@ -73,30 +76,19 @@ struct Rig {
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofApp::lastTimeMouseWasGoodToMe = -1000;
 		ofApp::deltaTime = kDt;
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
-		CameraManager& rig = CameraManager::__instance;
-		rig.defaults();
-		rig.bTerrainFollow = false;
-		rig.cam.setPosition(0, 0, 0);
-		for (int i = 0; i < 3; ++i) {
-			auto band = std::make_shared<BinRect>();
-			band->index = i;
-			detector.bins.push_back(band);
-		}
+		stage.emplace();
 		scene = std::make_unique<HeadScene>();
 		const double t0 = cpuMs();
 		quiet([this] {
-			scene->setup(world);
-			scene->setBeatDetection(&detector);
+			scene->setup(stage->world);
+			scene->setBeatDetection(&stage->detector);
 		});
 		setupMs = cpuMs() - t0;
 	}
 	~Rig() {
 		quiet([this] {
 			scene.reset();
-			world.reset();
+			stage.reset();
 		});
 		ofSetElapsedTimeSource({});
 	}
@@ -112,13 +104,13 @@ struct Rig {
 			micros += static_cast<uint64_t>(kDt * 1e6);
 			ofSetFrameNum(++frame);
 			const double t0 = cpuMs();
-			world->update(kDt, 6);
+			stage->world->update(kDt, 6);
 			if (beating && i % 6 == 0) {
-				BinRect& band = *detector.bins[(i / 6) % 3];
+				BinRect& band = *stage->detector.bins[(i / 6) % 3];
 				band.pulse = 1;
 				scene->beatEvent(band.index, &band);
 			}
-			for (auto& band : detector.bins) band->pulse *= 1 - 1.2f * kDt;
+			for (auto& band : stage->detector.bins) band->pulse *= 1 - 1.2f * kDt;
 			if (perFrame) quiet([&] { perFrame(i); });
 			scene->update(kDt);
 			ms.push_back(cpuMs() - t0);
@@ -135,8 +127,7 @@ struct Rig {
 	uint64_t micros = 120'000'000;
 	uint64_t frame = 0;
 	double setupMs = 0;
-	std::shared_ptr<ofxBulletWorldRigid> world;
-	BeatDetection detector;
+	std::optional<HeadSceneStage> stage;
 	std::unique_ptr<HeadScene> scene;
 };
 

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
+#include "BenchStats.h"
 #include "ofxBulletBox.h"
 #include "ofxBulletCapsule.h"
 #include "ofxBulletSphere.h"
@@ -45,26 +47,24 @@ float groundHeight(float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::
 class Scene {
 public:
 	Scene() {
-		physics.setup();
-		physics.setGravity(ofVec3f(0, -29.8f, 0));
 		buildGround();
 		for (int i = 0; i < kSpheres; ++i) {
 			auto s = std::make_shared<ofxBulletSphere>();
 			const float mass = rng.next(0.05f, 0.1f);
-			s->create(physics.world, dropPoint(), mass, 0.1f + (mass - 0.05f) * 4);
+			s->create(physics->world, dropPoint(), mass, 0.1f + (mass - 0.05f) * 4);
 			s->add();
 			spheres.push_back(s);
 		}
 		for (int i = 0; i < kBoxes; ++i) {
 			auto b = std::make_shared<ofxBulletBox>();
 			const float w = rng.next(0.2f, 0.6f);
-			b->create(physics.world, dropPoint(), rng.next(0.05f, 0.12f), w, rng.next(0.2f, 0.8f), w);
+			b->create(physics->world, dropPoint(), rng.next(0.05f, 0.12f), w, rng.next(0.2f, 0.8f), w);
 			b->add();
 			boxes.push_back(b);
 		}
 		for (int i = 0; i < kCapsules; ++i) {
 			auto c = std::make_shared<ofxBulletCapsule>();
-			c->create(physics.world, ofVec3f(0, 0, 0), 0, 0.4f, 0.7f);
+			c->create(physics->world, ofVec3f(0, 0, 0), 0, 0.4f, 0.7f);
 			c->add();
 			c->enableKinematic();
 			c->setActivationState(DISABLE_DEACTIVATION);
@@ -88,7 +88,7 @@ public:
 		rethrow(*spheres[next % kSpheres]);
 		rethrow(*boxes[next % kBoxes]);
 		++next;
-		physics.update(timeStep, maxSubSteps);
+		physics->update(timeStep, maxSubSteps);
 	}
 
 private:
@@ -108,7 +108,7 @@ private:
 			}
 			mesh.setupIndicesAuto();
 			auto shape = std::make_shared<ofxBulletTriMeshShape>();
-			shape->create(physics.world, mesh, ofVec3f(0, 0, 0), 0, ofVec3f(), ofVec3f());
+			shape->create(physics->world, mesh, ofVec3f(0, 0, 0), 0, ofVec3f(), ofVec3f());
 			shape->add();
 			shape->enableKinematic();
 			ground.push_back(shape);
@@ -127,7 +127,8 @@ private:
 		body->activate(true);
 	}
 
-	ofxBulletWorldRigid physics; // destroyed after the props, as the program does
+	// The program's world, destroyed after the props as the program does.
+	std::shared_ptr<ofxBulletWorldRigid> physics = AppPhysicsWorld::create();
 	std::vector<std::shared_ptr<ofxBulletTriMeshShape>> ground;
 	std::vector<std::shared_ptr<ofxBulletSphere>> spheres;
 	std::vector<std::shared_ptr<ofxBulletBox>> boxes;
@@ -137,12 +138,7 @@ private:
 	int next = 0;
 };
 
-double percentile(std::vector<double> samples, double p) {
-	if (samples.empty()) return 0;
-	std::sort(samples.begin(), samples.end());
-	const size_t i = std::min(samples.size() - 1, static_cast<size_t>(p * (samples.size() - 1) + 0.5));
-	return samples[i];
-}
+double percentile(const std::vector<double>& samples, double p) { return BenchStats::nearestPercentile(samples, p); }
 
 // range(0) = sub-steps per update; the frame time is long enough to use all of them.
 void BM_PhysicsStep(benchmark::State& state) {

@@ -18,7 +18,7 @@ public:
 	HeadScene& operator=(const HeadScene&) = delete;
 
 	void setup(std::shared_ptr<ofxBulletWorldRigid> world) override;
-	void setupParams() override {}
+	void setupParams() override {} // the head scene has no tuning parameters
 	void setupGui(ofxControlPanel* panel) override { gui = panel; }
 	void setBeatDetection(BeatDetection* detector) override;
 	void activate() override;

@@ -55,7 +55,7 @@ public:
 	void setAudioButton(bool live);
 	bool isLiveAudioSelected() const;
 	void setSongTimeString(const std::string& text);
-	void setSongPositionSlider(float) {}
+	void setSongPositionSlider(float) {} // the window shows the play time as text only
 	float getSongPositionSliderValue() const { return 0; }
 
 	void removeAudioOutputVolumeListeners() { loopback.removeAudioOutputVolumeListeners(); }

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using Journal = std::vector<std::string>;
 
@@ -35,36 +38,98 @@ protected:
 
 } // namespace
 
-TEST(MotionCurves, MatchTheirFormulas) {
-	const double pi = 3.141592653589793;
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr int kCurves = 15;
+
+} // namespace
+
+TEST(MotionCurves, TakeTheirValuesAtKnownPoints) {
 	struct Case {
 		int type;
 		float t;
 		double expected;
 	};
 	const Case cases[] = {
-	        {0, 0.7f, std::sin(0.7)},
-	        {1, 0.7f, std::cos(0.7)},
-	        {2, 0.7f, std::cos(0.7) * std::sin(0.7)},
-	        {3, 0.7f, std::sin(0.7) * std::sin(1.05)},
-	        {4, 0.7f, std::sin(std::tan(1.2 * std::cos(0.7)))},
-	        {5, 0.7f, std::sin(0.05 * std::tan(0.7))},
-	        {6, 0.7f, std::cos(std::sin(2.1)) * std::sin(0.14)},
-	        {7, 0.7f, std::sin(std::pow(8.0, std::sin(0.7)))},
-	        {8, 0.7f, std::sin(2.0 * std::exp(std::cos(0.56)))},
-	        {9, 0.7f, std::sin(0.7 - 0.01 * pi * std::tan(0.7))},
-	        {10, 0.5f, 1.0},
-	        {11, 0.7f, std::cos(0.125 * pi * std::sin(0.7) * std::tan(pi * 0.7))},
-	        {12, 0.7f, std::sin(std::tan(0.7) * std::pow(std::sin(0.7), 10))},
-	        {13, 0.7f, std::cos(2.1 + std::sin(2.1))},
-	        {14, 0.0f, 0.6},
-	        {14, 0.7f, 0.6 * std::pow(0.6 * std::fabs(std::sin(1.4)), std::sin(1.4))},
-	        {15, 0.7f, std::sin(0.7)},
-	        {-1, 0.7f, std::sin(0.7)},
-	        {1000, 2.0f, std::sin(2.0)},
+	        {0, 0, 0},
+	        {0, float(kPi / 2), 1},
+	        {1, 0, 1},
+	        {2, float(kPi / 4), 0.5},
+	        {3, float(kPi / 2), 0.70710673},
+	        {4, 0, 0.53916137}, // sin(tan 1.2)
+	        {5, 0, 0},
+	        {6, float(kPi / 2), 0.16696260},
+	        {7, 0, 0.84147098},  // sin 1
+	        {8, 0, -0.74904647}, // sin 2e
+	        {9, 0, 0},
+	        {10, 0, 0},
+	        {10, 0.5f, 1},
+	        {10, 1.5f, 1},
+	        {11, 0, 1},
+	        {11, 1, 1},
+	        {12, 0, 0},
+	        {13, 0, 1},
+	        {13, float(kPi / 3), -1},
+	        {14, 0, 0.6},
+	        {14, float(kPi / 4), 0.36},
+	        // Any other type is sin t.
+	        {15, 0.7f, 0.64421769},
+	        {-1, 0.7f, 0.64421769},
+	        {1000, 2, 0.90929743},
 	};
 	for (const Case& c : cases) {
-		EXPECT_NEAR(BaseScene::getMotionAmnt(c.type, c.t), c.expected, 1e-6) << "type " << c.type;
+		EXPECT_NEAR(BaseScene::getMotionAmnt(c.type, c.t), c.expected, 1e-6) << "type " << c.type << " at " << c.t;
+	}
+}
+
+TEST(MotionCurves, StayBoundedAndFiniteEverywhere) {
+	// Curve 14 rises above 1 where sin 2t is negative: at most 0.6 e^(1 / (0.6 e)).
+	const double max14 = 0.6 * std::exp(1 / (0.6 * std::exp(1.0)));
+	for (int type = 0; type < kCurves; ++type) {
+		double lo = 1e9, hi = -1e9;
+		for (int i = -5000; i <= 5000; ++i) {
+			const float v = BaseScene::getMotionAmnt(type, i * 0.01f);
+			ASSERT_TRUE(std::isfinite(v)) << "type " << type << " at " << i * 0.01f;
+			lo = std::min<double>(lo, v);
+			hi = std::max<double>(hi, v);
+		}
+		SCOPED_TRACE(type);
+		if (type == 14) {
+			EXPECT_GE(lo, 0);
+			EXPECT_LE(hi, max14 + 1e-6);
+			EXPECT_GT(hi, 1.1);
+		} else {
+			EXPECT_GE(lo, -1 - 1e-6);
+			EXPECT_LE(hi, 1 + 1e-6);
+			EXPECT_GT(hi - lo, 0.2) << "the curve moves";
+		}
+	}
+}
+
+TEST(MotionCurves, RepeatWithTheirPeriods) {
+	// Curve 11 mixes periods 2 pi and 1 and never repeats.
+	const std::pair<int, double> periods[] = {
+	        {0, 2 * kPi}, {1, 2 * kPi},   {2, kPi},     {3, 4 * kPi}, {4, 2 * kPi}, {5, kPi},          {6, 10 * kPi},
+	        {7, 2 * kPi}, {8, 2.5 * kPi}, {9, 2 * kPi}, {10, 1},      {12, kPi},    {13, 2 * kPi / 3}, {14, kPi}};
+	for (const auto& [type, period] : periods) {
+		for (float t : {0.3f, 1.1f, 2.0f, 2.9f}) {
+			EXPECT_NEAR(BaseScene::getMotionAmnt(type, float(t + period)), BaseScene::getMotionAmnt(type, t), 1e-4)
+			        << "type " << type << " at " << t;
+		}
+	}
+}
+
+TEST(MotionCurves, DependOnTheTimeAloneNotOnTheStepsThatReachedIt) {
+	// One second at 60 and at 24 frames a second, and back again: equal times, equal values.
+	for (int type = 0; type < kCurves; ++type) {
+		std::vector<float> at60;
+		for (int f = 0; f <= 60; ++f) at60.push_back(BaseScene::getMotionAmnt(type, f / 60.0f));
+		for (int f = 24; f >= 0; --f) BaseScene::getMotionAmnt(type, f / 24.0f);
+		for (int f = 0; f <= 60; f += 5) {
+			EXPECT_EQ(BaseScene::getMotionAmnt(type, f / 60.0f), at60[f]) << "type " << type;
+		}
+		EXPECT_EQ(BaseScene::getMotionAmnt(type, 12 / 24.0f), at60[30]) << "type " << type << " at half a second";
 	}
 }
 

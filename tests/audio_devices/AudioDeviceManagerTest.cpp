@@ -1,4 +1,5 @@
 // The device layer over a scripted audio hardware: lists, lookups, defaults, volumes, mute, rates.
+#include "ScriptedDevice.h"
 #include "AudioDeviceManager.h"
 #include "ScriptedAudioBackend.h"
 
@@ -33,14 +34,7 @@ const AudioObjectPropertyAddress kDefaultIn{kAudioHardwarePropertyDefaultInputDe
 const AudioObjectPropertyAddress kDefaultOut{kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal,
                                              0};
 
-ScriptedAudioDevice device(AudioObjectID id, const std::string& name, std::uint32_t in, std::uint32_t out) {
-	ScriptedAudioDevice d;
-	d.id = id;
-	d.name = name;
-	d.inputChannels = in;
-	d.outputChannels = out;
-	return d;
-}
+using kelvory_test::scriptedDevice;
 
 std::vector<std::string> names(const std::vector<AudioDevice>& devices) {
 	std::vector<std::string> out;
@@ -54,19 +48,19 @@ class DeviceLayer : public testing::Test {
 protected:
 	void SetUp() override {
 		hw = std::make_shared<ScriptedAudioBackend>();
-		ScriptedAudioDevice mic = device(kMic, "Built-in Microphone", 2, 0);
+		ScriptedAudioDevice mic = scriptedDevice(kMic, "Built-in Microphone", 2, 0);
 		mic.masterVolume = 0.5f;
 		mic.channelVolumes = {0.5f, 0.5f};
-		ScriptedAudioDevice builtIn = device(kBuiltInOut, "Built-in Output", 0, 2);
+		ScriptedAudioDevice builtIn = scriptedDevice(kBuiltInOut, "Built-in Output", 0, 2);
 		builtIn.channelVolumes = {0.3f, 0.7f};
 		builtIn.mute = 0u;
-		ScriptedAudioDevice loop2 = device(kLoop2, "Soundflower (2ch)", 2, 2);
+		ScriptedAudioDevice loop2 = scriptedDevice(kLoop2, "Soundflower (2ch)", 2, 2);
 		loop2.masterVolume = 1.0f;
 		loop2.channelVolumes = {1.0f, 1.0f};
 		loop2.mute = 0u;
-		ScriptedAudioDevice loop64 = device(kLoop64, "Soundflower (64ch)", 64, 64);
+		ScriptedAudioDevice loop64 = scriptedDevice(kLoop64, "Soundflower (64ch)", 64, 64);
 		loop64.masterVolume = 1.0f;
-		ScriptedAudioDevice quad = device(kQuad, "USB Quad", 0, 4);
+		ScriptedAudioDevice quad = scriptedDevice(kQuad, "USB Quad", 0, 4);
 		quad.masterVolume = 0.8f;
 		quad.channelVolumes = {0.1f, 0.2f, 0.3f, 0.4f};
 		quad.preferredStereo = std::array<std::uint32_t, 2>{3, 4};
@@ -320,7 +314,7 @@ TEST_F(DeviceLayer, SampleRates) {
 
 TEST_F(DeviceLayer, NamesAreCutTo63Characters) {
 	const std::string longName(80, 'x');
-	hw->addDevice(device(20, longName, 2, 0));
+	hw->addDevice(scriptedDevice(20, longName, 2, 0));
 	EXPECT_EQ(AudioDeviceManager::getAudioDevice(20, true).getName(), longName.substr(0, 63));
 }
 

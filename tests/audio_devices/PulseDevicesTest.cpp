@@ -6,6 +6,7 @@
 #include "PulseServerTest.h"
 #include "PulseAudioBackend.h"
 #include "ScriptedAudioBackend.h"
+#include "TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,10 +15,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using testing::Contains;
 using testing::internal::CaptureStdout;
@@ -268,7 +273,7 @@ TEST_F(PulseDevices, SystemListenersHearDefaultOutputAndDeviceListChanges) {
 
 TEST_F(PulseDevices, AListenerMayDropTheLastReferenceToItsBackEnd) {
 	const unsigned long loop = idOf("Soundflower (2ch)", false);
-	std::promise<void> dropped;
+	std::promise<pid_t> dropped;
 	const AudioObjectPropertyAddress volume{kAudioDevicePropertyVolumeScalar, kOut, 0};
 	AudioObjectListenerToken token = 0;
 	ASSERT_EQ(AudioObjectAddPropertyListener(
@@ -277,14 +282,18 @@ TEST_F(PulseDevices, AListenerMayDropTheLastReferenceToItsBackEnd) {
 		                  // The installed back end is the last owner: it goes here,
 		                  // on its own listener thread.
 		                  AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
-		                  dropped.set_value();
+		                  dropped.set_value(::gettid());
 	                  },
 	                  &token),
 	          kAudioHardwareNoError);
 	backend.reset();
 	ASSERT_EQ(server->run({"pactl", "set-sink-volume", "soundflower", "20%"}), 0);
-	ASSERT_EQ(dropped.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
-	std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the listener thread winds down
+	std::future<pid_t> listener = dropped.get_future();
+	ASSERT_EQ(listener.wait_for(kelvory_test::kDeadline), std::future_status::ready);
+	// The thread let itself go with its back end and cannot be joined: it has ended when the
+	// process no longer lists it.
+	const std::string task = "/proc/self/task/" + std::to_string(listener.get());
+	EXPECT_TRUE(kelvory_test::waitUntil([&] { return !std::filesystem::exists(task); })) << "the listener thread ends";
 }
 
 TEST_F(PulseDevices, TearingDownWithAListenerAndChangesInFlightIsSafe) {

@@ -129,11 +129,19 @@ TEST_F(ServerLossTest, TheTrackPlaysOnFromWhereItWasHeard) {
 		}
 	};
 	// The server may hold the first blocks back for a while.
-	for (int i = 0; i < 25 && songs.player.getPositionMS() < 500; ++i) run(200ms, false);
+	ASSERT_TRUE(kelvory_test::waitUntil([&] {
+		if (songs.player.getPositionMS() >= 500) return true;
+		run(200ms, false);
+		return false;
+	})) << "the output stream plays";
 	const int positionBefore = songs.player.getPositionMS();
-	ASSERT_GE(positionBefore, 500) << "the output stream plays";
 	run(2000ms, true);
 	const int positionAfter = songs.player.getPositionMS();
+	// The player reports the loss from the frame that finds it; frames go on until it has.
+	EXPECT_TRUE(kelvory_test::waitUntil([&] {
+		songs.update(1.0f / 60);
+		return log->count("sound server") > 0;
+	})) << "the loss is reported";
 
 	EXPECT_TRUE(songs.player.getIsPlaying()) << "the track is not over";
 	EXPECT_GT(positionAfter - positionBefore, 1200) << "it plays on, on the clock";
@@ -159,7 +167,11 @@ TEST_F(ServerLossTest, LiveInputStopsWithoutSpinningAndComesBackWithANewServer) 
 	ASSERT_GE(waitFor(60000ms, 10), 10) << "the input stream runs";
 
 	server.stop();
-	waitFor(300ms, 1000000);
+	// The run loop's next look at the lost stream reports it.
+	ASSERT_TRUE(kelvory_test::waitUntil([&] {
+		ofRtAudioSoundStream::reopenLostStreams();
+		return log->count("sound server") > 0;
+	})) << "the loss is reported";
 	const std::size_t linesAfterLoss = log->size();
 	// A second without a server: about 86 blocks would be real time; a spinning stream makes
 	// thousands and a line for each.
@@ -229,7 +241,7 @@ TEST_F(ServerLossTest, TheTrackIsHeardAgainOnANewServer) {
 	// What the run loop does each frame; the song position never jumps.
 	float lastPosition = 0;
 	auto last = std::chrono::steady_clock::now();
-	const auto frames = [&](std::chrono::milliseconds length, const std::function<bool()>& done) {
+	const auto frames = [&](std::chrono::steady_clock::duration length, const std::function<bool()>& done) {
 		const auto end = std::chrono::steady_clock::now() + length;
 		while (std::chrono::steady_clock::now() < end && !done()) {
 			std::this_thread::sleep_for(20ms);
@@ -246,14 +258,17 @@ TEST_F(ServerLossTest, TheTrackIsHeardAgainOnANewServer) {
 		}
 		return done();
 	};
-	ASSERT_TRUE(frames(5000ms, [&] { return songs.player.getPositionMS() > 500; })) << "the output stream plays";
+	ASSERT_TRUE(frames(kelvory_test::kDeadline, [&] { return songs.player.getPositionMS() > 500; }))
+	        << "the output stream plays";
 	EXPECT_EQ(playingStreams(), 1);
 
 	server.stop();
-	frames(500ms, [] { return false; });
-	EXPECT_EQ(log->count("stopped answering"), 1);
+	ASSERT_TRUE(frames(kelvory_test::kDeadline, [&] { return log->count("stopped answering") > 0; }))
+	        << "the loss is reported";
 	ASSERT_TRUE(server.start()) << server.lastError();
-	EXPECT_TRUE(frames(5000ms, [&] { return log->count("answers again") > 0; })) << "the track came back";
+	EXPECT_TRUE(frames(kelvory_test::kDeadline, [&] { return log->count("answers again") > 0; }))
+	        << "the track came back";
+	EXPECT_EQ(log->count("stopped answering"), 1);
 	EXPECT_EQ(log->count("answers again"), 1);
 	EXPECT_EQ(playingStreams(), 1) << "a stream on the new server";
 	float peak = 0;
@@ -276,18 +291,13 @@ TEST_F(ServerLossTest, DevicesAreRestoredOnTheServerThatIsThereThen) {
 
 	testing::internal::CaptureStdout();
 	server.stop();
-	for (int i = 0; i < 250 && backend->isConnected(); ++i) std::this_thread::sleep_for(20ms);
-	EXPECT_FALSE(backend->isConnected());
+	EXPECT_TRUE(kelvory_test::waitUntil([&] { return !backend->isConnected(); })) << "the loss is seen";
 	EXPECT_FALSE(AudioDeviceManager::setDefaultDevice(soundflower, false)) << "no server, nothing set";
 	ASSERT_TRUE(server.start()) << server.lastError();
 
 	// At exit the program sets the devices it found at start: the ids hold on the new server.
-	bool restored = false;
-	const auto end = std::chrono::steady_clock::now() + 5s;
-	while (!restored && std::chrono::steady_clock::now() < end) {
-		restored = AudioDeviceManager::setDefaultDevice(soundflower, false);
-		if (!restored) std::this_thread::sleep_for(100ms);
-	}
+	const bool restored =
+	        kelvory_test::waitUntil([&] { return AudioDeviceManager::setDefaultDevice(soundflower, false); });
 	const std::string said = testing::internal::GetCapturedStdout();
 	EXPECT_TRUE(restored) << said;
 	EXPECT_EQ(AudioDeviceManager::getDefaultDeviceId(false), soundflower);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "AppPhysicsWorld.h"
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "LightningManager.h"
@@ -55,9 +56,7 @@ protected:
 		ofSeedRandom(99);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		terrain.setupParams();
 		terrain.setup(world, 2, 2);
 		// Flat ground at height 0 from x -60 to 60, z about -70 to 66, with its physics.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AppPhysicsWorld.h"
 #include "BackgroundManager.h"
 #include "CameraManager.h"
 #include "GLTestContext.h"
@@ -35,9 +36,7 @@ protected:
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		terrain.setupParams();
 		terrain.setup(world, 2, 2);
 		rig.setup();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "BeatDetection.h"
 #include "CameraManager.h"
 #include "SparkEmitter.h"
@@ -36,9 +37,7 @@ protected:
 		ofSetElapsedTimeSource({});
 	}
 	void withWorld() {
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		emitter.setup(world);
 	}
 	void frame(float dt = kDt) {

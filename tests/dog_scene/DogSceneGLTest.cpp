@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "BackgroundManager.h"
 #include "BeatDetection.h"
 #include "CameraManager.h"
@@ -47,9 +48,7 @@ protected:
 		ofApp::deltaTime = kDt;
 		ofApp::mouseScreenPos.set(0, 0);
 		ofApp::mouseScreenPrevPos.set(0, 0);
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		rig.setup();
 		rig.defaults();
 		rig.setTarget(ofVec3f(2, 20, 0), ofVec3f(0, 1, 0), false);

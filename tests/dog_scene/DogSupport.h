@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "AppPhysicsWorld.h"
 #include "TerrainManager.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -15,9 +16,7 @@ public:
 	DogWorld() {
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofSeedRandom(1616);
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		TerrainManager& terrain = TerrainManager::__instance;
 		terrain.exit();
 		terrain.tiles.clear();

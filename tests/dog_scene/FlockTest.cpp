@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ExpectNear.h"
 #include "BeatDetection.h"
 #include "DogManager.h"
 #include "DogSupport.h"
@@ -16,7 +17,7 @@ namespace {
 
 using kelvory_test::kDt;
 
-bool finite(const ofVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using kelvory_test::finite;
 
 class FlockTest : public ::testing::Test {
 protected:

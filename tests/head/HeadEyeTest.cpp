@@ -5,21 +5,21 @@
 #include <cmath>
 #include <memory>
 
+#include "ExpectNear.h"
+#include "AppPhysicsWorld.h"
 #include "HeadEye.h"
 #include "ofUtils.h"
 #include "ofxBulletWorldRigid.h"
 
 namespace {
 
-bool finite(const ofVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using kelvory_test::finite;
 
 class HeadEyeTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ofSetElapsedTimeSource([this] { return micros; });
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		eye = std::make_unique<HeadEye>();
 		eye->setup(world);
 		eye->setBasePos(socket);

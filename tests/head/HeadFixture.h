@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Quietly.h"
+#include "AppPhysicsWorld.h"
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "Head.h"
@@ -16,6 +18,8 @@
 #include "ofMath.h"
 #include "ofUtils.h"
 #include "ofxBulletWorldRigid.h"
+
+using kelvory_test::quietly;
 
 class HeadFixture : public ::testing::Test {
 protected:
@@ -28,9 +32,7 @@ protected:
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofResetInputState();
 		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create();
 		CameraManager& rig = CameraManager::__instance;
 		rig.bTerrainFollow = false;
 		// Looking at the middle of the head, which stands on its neck at (0, -90, 260).
@@ -59,14 +61,6 @@ protected:
 		for (const char* f : {"eye.fbx", "eye.png"})
 			fs::copy_file(fs::path(KELVORY_SOURCE_DIR) / "data" / f, dir / f, fs::copy_options::overwrite_existing);
 		return dir.string() + "/";
-	}
-
-	// Runs f with standard output captured; returns what it printed.
-	template <typename F>
-	static std::string quietly(F f) {
-		testing::internal::CaptureStdout();
-		f();
-		return testing::internal::GetCapturedStdout();
 	}
 
 	std::string makeHead() {

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "ExpectNear.h"
 #include "HeadFixture.h"
 #include "ofxFBXBone.h"
 
 namespace {
 
-bool finite(const ofVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using kelvory_test::finite;
 
 int countBroken(const Head& head) {
 	int n = 0;

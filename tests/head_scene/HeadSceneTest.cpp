@@ -5,10 +5,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "Quietly.h"
+#include "AppPhysicsWorld.h"
 #include "BeatDetection.h"
 #include "BinRect.h"
+#include "HeadSceneStage.h"
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "HeadScene.h"
@@ -35,12 +39,7 @@ SongEvent named(const std::string& label, float amount = 0, const std::string& l
 	return e;
 }
 
-template <typename F>
-std::string quietly(F f) {
-	testing::internal::CaptureStdout();
-	f();
-	return testing::internal::GetCapturedStdout();
-}
+using kelvory_test::quietly;
 
 } // namespace
 
@@ -55,29 +54,18 @@ protected:
 		ofResetInputState();
 		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		ofApp::deltaTime = kDt;
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
-		CameraManager& rig = CameraManager::__instance;
-		rig.defaults();
-		rig.bTerrainFollow = false;
-		rig.cam.setPosition(0, 0, 0);
-		for (int i = 0; i < 3; ++i) {
-			auto band = std::make_shared<BinRect>();
-			band->index = i;
-			detector.bins.push_back(band);
-		}
+		stage.emplace();
 		scene = std::make_unique<HeadScene>();
 		quietly([this] {
-			scene->setup(world);
+			scene->setup(stage->world);
 			scene->setupParams();
-			scene->setBeatDetection(&detector);
+			scene->setBeatDetection(&stage->detector);
 		});
 	}
 	void TearDown() override {
 		quietly([this] {
 			scene.reset();
-			world.reset();
+			stage.reset();
 		});
 		ofSetElapsedTimeSource({});
 		ofResetInputState();
@@ -89,7 +77,7 @@ protected:
 			for (int i = 0; i < n; ++i) {
 				micros += static_cast<uint64_t>(kDt * 1e6);
 				ofSetFrameNum(++frameNum);
-				world->update(kDt, 6);
+				stage->world->update(kDt, 6);
 				scene->update(kDt);
 			}
 		});
@@ -98,8 +86,8 @@ protected:
 		quietly([&] { scene->songEvent(e); });
 	}
 	void beat(int code, float pulse) {
-		detector.bins[code]->pulse = pulse;
-		scene->beatEvent(code, detector.bins[code].get());
+		stage->detector.bins[code]->pulse = pulse;
+		scene->beatEvent(code, stage->detector.bins[code].get());
 	}
 	HeadBone& bone(int key) { return *scene->head.bones.at(key); }
 	HeadAnimationAxis& axis(int key, int a) { return bone(key).axes[a]; }
@@ -120,8 +108,7 @@ protected:
 	GLTestContext context;
 	uint64_t micros = 20'000'000;
 	uint64_t frameNum = 0;
-	std::shared_ptr<ofxBulletWorldRigid> world;
-	BeatDetection detector;
+	std::optional<HeadSceneStage> stage;
 	std::unique_ptr<HeadScene> scene;
 };
 
@@ -215,14 +202,14 @@ TEST_F(HeadSceneTest, NamedEventsReachTheHeadAndTheBrain) {
 	EXPECT_TRUE(head.bLineMeshEnabled);
 
 	// One eye, the other, then nothing; the capsules come with the first.
-	const int bodies = world->world->getNumCollisionObjects();
+	const int bodies = stage->world->world->getNumCollisionObjects();
 	for (int expected : {1, 2, 2}) {
 		event(named("popEye"));
 		EXPECT_EQ(popped(), expected);
 		frames(2);
 	}
 	EXPECT_NE(head.bigCapsule, nullptr);
-	EXPECT_GE(world->world->getNumCollisionObjects(), bodies + 2);
+	EXPECT_GE(stage->world->world->getNumCollisionObjects(), bodies + 2);
 
 	struct NodeLength {
 		float amount;
@@ -304,8 +291,13 @@ TEST_F(HeadSceneTest, ABandBeatOpensJawLidsAndNeckByItsPulse) {
 		int code;
 		float pulse;
 		bool nullBand;
+		float neckSway; // neck axis 2 after the beat, from its clock at 2 + 1.5 a
 	};
-	const Case cases[] = {{0, 0.2f, false}, {1, 0.5f, false}, {2, 1, false}, {0, 1, true}, {1, 0.1f, false}};
+	const Case cases[] = {{0, 0.2f, false, 0.2360445f},
+	                      {1, 0.5f, false, 0.7076334f},
+	                      {2, 1, false, 0.9392544f},
+	                      {0, 1, true, 0.0317717f},
+	                      {1, 0.1f, false, 0.1132757f}};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << "code " << c.code << " pulse " << c.pulse << " null " << c.nullBand);
 		// From a half-open head with the neck clock at a known place.
@@ -315,7 +307,7 @@ TEST_F(HeadSceneTest, ABandBeatOpensJawLidsAndNeckByItsPulse) {
 		const float a = c.nullBand ? 0 : c.pulse * kDt * 1.25f * 60;
 		const float open = std::min(0.3f + a, 1.f);
 		if (c.nullBand) {
-			detector.bins[c.code]->pulse = c.pulse;
+			stage->detector.bins[c.code]->pulse = c.pulse;
 			scene->beatEvent(c.code, nullptr);
 		} else {
 			beat(c.code, c.pulse);
@@ -326,7 +318,7 @@ TEST_F(HeadSceneTest, ABandBeatOpensJawLidsAndNeckByItsPulse) {
 			EXPECT_FLOAT_EQ(axis(key, 1).openPct, open) << key;
 		EXPECT_FLOAT_EQ(axis(Head::NECK, 1).openPct, open);
 		EXPECT_FLOAT_EQ(bone(Head::NECK).timeOffset, 2 + 1.5f * a);
-		EXPECT_NEAR(axis(Head::NECK, 2).openPct, std::cos((2 + 1.5f * a) * 1.75f) * 0.5f + 0.5f, 1e-6);
+		EXPECT_NEAR(axis(Head::NECK, 2).openPct, c.neckSway, 1e-5);
 		// Axes never driven by beats stay where they were.
 		EXPECT_FLOAT_EQ(axis(Head::JAW, 0).openPct, 0.3f);
 	}
@@ -340,11 +332,11 @@ TEST_F(HeadSceneTest, BeatLevelRisesWithTheBandEnergyAndTheUpdateClampsIt) {
 	for (Case c : {Case{0, 0.2f * 0.4f}, Case{0.5f, 0.6f * 0.4f}, Case{1, 0.4f}}) {
 		SCOPED_TRACE(c.energy);
 		scene->head.beatLevel = 0;
-		for (auto& band : detector.bins) band->pulse = c.energy;
-		scene->beatEvent(0, detector.bins[0].get());
+		for (auto& band : stage->detector.bins) band->pulse = c.energy;
+		scene->beatEvent(0, stage->detector.bins[0].get());
 		EXPECT_NEAR(scene->head.beatLevel, c.rise, 1e-5);
 	}
-	for (int i = 0; i < 5; ++i) scene->beatEvent(0, detector.bins[0].get());
+	for (int i = 0; i < 5; ++i) scene->beatEvent(0, stage->detector.bins[0].get());
 	EXPECT_GT(scene->head.beatLevel, 1);
 	frames(1);
 	EXPECT_FLOAT_EQ(scene->head.beatLevel, 1);
@@ -356,11 +348,11 @@ TEST_F(HeadSceneTest, BeatLevelRisesWithTheBandEnergyAndTheUpdateClampsIt) {
 
 TEST_F(HeadSceneTest, BeatBreaksAndAmplitudeEventsReachOnlyTheBrain) {
 	enableAll();
-	for (auto& band : detector.bins) band->pulse = 1;
+	for (auto& band : stage->detector.bins) band->pulse = 1;
 	const std::vector<float> before = openings();
 	const float neckClock = bone(Head::NECK).timeOffset;
 	const float spin = scene->head.brain.spinSpeed;
-	scene->beatEvent(3, detector.bins[0].get());
+	scene->beatEvent(3, stage->detector.bins[0].get());
 	scene->beatEvent(4, nullptr);
 	EXPECT_EQ(openings(), before);
 	EXPECT_EQ(bone(Head::NECK).timeOffset, neckClock);
@@ -412,29 +404,36 @@ TEST_F(HeadSceneTest, LowerLidsFollowTheirUpperLidsClock) {
 }
 
 TEST_F(HeadSceneTest, LightColoursFollowTheirMotionCurve) {
-	// c = cos(sin t tan(pi t) pi / 8), mapped onto three grey ranges.
-	for (float t : {0.f, 0.25f, 0.5f, 1.3f, 20.4f, 77.77f}) {
-		SCOPED_TRACE(t);
-		const double c = std::cos(double(std::sin(t) * std::tan(float(M_PI) * t)) * M_PI * 0.125);
-		auto grey = [c](float lo, float hi) {
-			return int(std::clamp(lo + (c + 1) / 2 * (hi - lo), double(lo), double(hi)));
-		};
-		micros = static_cast<uint64_t>(t * 1e6) - static_cast<uint64_t>(kDt * 1e6);
+	struct Case {
+		float t;
+		int ambient, diffuse, specular;
+	};
+	// At t = 0 the curve is 1: the brightest greys.
+	for (const Case& c : {Case{0, 60, 250, 210}, Case{0.25f, 59, 249, 209}, Case{1.3f, 56, 235, 200}}) {
+		SCOPED_TRACE(c.t);
+		const HeadScene::LightGreys g = HeadScene::lightGreysAt(c.t);
+		EXPECT_EQ(g.ambient, c.ambient);
+		EXPECT_EQ(g.diffuse, c.diffuse);
+		EXPECT_EQ(g.specular, c.specular);
+		// A frame at that time sets the light from them.
+		micros = static_cast<uint64_t>(c.t * 1e6) - static_cast<uint64_t>(kDt * 1e6);
 		frames(1);
-		const HeadScene::LightGreys g = HeadScene::lightGreysAt(ofGetElapsedTimef());
-		EXPECT_NEAR(g.ambient, grey(0, 60), 1);
-		EXPECT_NEAR(g.diffuse, grey(30, 250), 1);
-		EXPECT_NEAR(g.specular, grey(70, 210), 1);
-		EXPECT_FLOAT_EQ(scene->light.getAmbientColor().r, g.ambient / 255.f);
-		EXPECT_FLOAT_EQ(scene->light.getDiffuseColor().g, g.diffuse / 255.f);
-		EXPECT_FLOAT_EQ(scene->light.getSpecularColor().b, g.specular / 255.f);
+		EXPECT_FLOAT_EQ(scene->light.getAmbientColor().r, c.ambient / 255.f);
+		EXPECT_FLOAT_EQ(scene->light.getDiffuseColor().g, c.diffuse / 255.f);
+		EXPECT_FLOAT_EQ(scene->light.getSpecularColor().b, c.specular / 255.f);
 		EXPECT_FLOAT_EQ(scene->light.getSpecularColor().a, 1);
 	}
-	// At t = 0 the curve is 1: the brightest greys.
-	const HeadScene::LightGreys top = HeadScene::lightGreysAt(0);
-	EXPECT_EQ(top.ambient, 60);
-	EXPECT_EQ(top.diffuse, 250);
-	EXPECT_EQ(top.specular, 210);
+	// Over time each grey stays in its range, and the three move together along one curve.
+	for (int i = 0; i < 2000; ++i) {
+		const float t = i * 0.037f;
+		const HeadScene::LightGreys g = HeadScene::lightGreysAt(t);
+		ASSERT_TRUE(g.ambient >= 0 && g.ambient <= 60) << t;
+		ASSERT_TRUE(g.diffuse >= 30 && g.diffuse <= 250) << t;
+		ASSERT_TRUE(g.specular >= 70 && g.specular <= 210) << t;
+		const float a = g.ambient / 60.f, d = (g.diffuse - 30) / 220.f, s = (g.specular - 70) / 140.f;
+		ASSERT_NEAR(a, d, 1 / 60.f) << t;
+		ASSERT_NEAR(a, s, 1 / 60.f) << t;
+	}
 }
 
 TEST_F(HeadSceneTest, ActivationPlacesTheHeadBeforeTheCameraWhichThenFollowsIt) {

@@ -1,6 +1,7 @@
 // The GTK windows under a private X server: the builder files' ids and widget types, the actions
 // driven through the widgets' signals, the menu, the font-licence window, and screenshots of the
 // settings window and its About page (written next to the test binary for a person to look at).
+#include "ScriptedDevice.h"
 #include "AboutMenuViewController.h"
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
@@ -16,11 +17,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 using testing::ElementsAre;
 using testing::UnorderedElementsAreArray;
@@ -36,23 +35,29 @@ const AudioObjectPropertyAddress kDefaultOut{kAudioHardwarePropertyDefaultOutput
 const AudioObjectPropertyAddress kMicVolume{kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeInput, 0};
 const char* const kMarkupName = "<b>Loud</b> & 100% %s %n";
 
+// Every device here has a volume control, at half.
 ScriptedAudioDevice device(AudioObjectID id, const std::string& name, std::uint32_t in, std::uint32_t out) {
-	ScriptedAudioDevice d;
-	d.id = id;
-	d.name = name;
-	d.inputChannels = in;
-	d.outputChannels = out;
+	ScriptedAudioDevice d = kelvory_test::scriptedDevice(id, name, in, out);
 	d.masterVolume = 0.5f;
 	return d;
 }
 
-void pump(int ms = 100) {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-	while (std::chrono::steady_clock::now() < end) {
+// Runs GTK's loop until `done` holds; false when the deadline passed first.
+template <typename Done>
+bool pumpUntil(Done done) {
+	return kelvory_test::waitUntil([&] {
 		GtkRuntime::pump();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
+		return done();
+	});
 }
+
+// Handles all that GTK has pending (a window shown, closed or released).
+void settle() {
+	pumpUntil([] { return !gtk_events_pending(); });
+}
+
+bool visible(GtkWindow* window) { return gtk_widget_get_visible(GTK_WIDGET(window)); }
+bool mapped(GtkWindow* window) { return gtk_widget_get_mapped(GTK_WIDGET(window)); }
 
 class NativeWindows : public testing::Test {
 protected:
@@ -85,7 +90,7 @@ protected:
 
 	void TearDown() override {
 		controller.reset();
-		pump(20);
+		settle();
 		handlers.reset();
 		UriOpener::setOpener(nullptr);
 		AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
@@ -261,14 +266,17 @@ TEST_F(NativeWindows, ControlsActThroughTheirSignals) {
 TEST_F(NativeWindows, ClosingTheWindowHidesIt) {
 	SoundMenuViewController& c = load();
 	c.showWindow();
-	pump();
-	EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(c.window())));
+	EXPECT_TRUE(pumpUntil([&] { return mapped(c.window()); }));
+	settle();
+	EXPECT_TRUE(visible(c.window()));
 	gtk_window_close(c.window());
-	pump();
-	EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(c.window())));
+	EXPECT_TRUE(pumpUntil([&] { return !visible(c.window()); })) << "closing hides it";
+	settle();
+	EXPECT_FALSE(visible(c.window()));
 	c.showWindow();
-	pump();
-	EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(c.window())));
+	EXPECT_TRUE(pumpUntil([&] { return mapped(c.window()); }));
+	settle();
+	EXPECT_TRUE(visible(c.window()));
 }
 
 TEST_F(NativeWindows, TheFontLicenceWindowIsMadeOnceAndShowsTheLicenceOrSaysItIsMissing) {
@@ -285,14 +293,14 @@ TEST_F(NativeWindows, TheFontLicenceWindowIsMadeOnceAndShowsTheLicenceOrSaysItIs
 		FontLicenseViewController* first = c.licenseViewController();
 		ASSERT_NE(first, nullptr);
 		gtk_window_close(first->window());
-		pump();
+		EXPECT_TRUE(pumpUntil([&] { return !visible(first->window()); })) << "closing hides it";
 		gtk_button_clicked(GTK_BUTTON(widget("fontLicenseButton")));
 		EXPECT_EQ(c.licenseViewController(), first);
 		EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(first->window())));
 		EXPECT_EQ(first->text(), present ? "SIL OPEN FONT LICENSE Version 1.1\n<b>not markup</b>\n"
 		                                 : FontLicenseViewController::missingText);
 		controller.reset();
-		pump(20);
+		settle();
 	}
 }
 
@@ -334,7 +342,7 @@ TEST_F(NativeWindows, OneMenuOfThreeCommandsWithControlKeys) {
 	EXPECT_EQ(shown, titles);
 
 	c.showWindow();
-	pump();
+	ASSERT_TRUE(pumpUntil([&] { return mapped(c.window()); }));
 	for (guint key : {GDK_KEY_a, GDK_KEY_f, GDK_KEY_q}) {
 		EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(c.window()), key, GDK_CONTROL_MASK));
 	}
@@ -371,10 +379,7 @@ bool screenshot(GtkWindow* window, const std::string& path) {
 
 // A loaded machine may take a while to map and draw the window.
 bool screenshotWhenDrawn(GtkWindow* window, const std::string& path) {
-	return kelvory_test::waitUntil([&] {
-		pump(50);
-		return screenshot(window, path);
-	});
+	return pumpUntil([&] { return screenshot(window, path); });
 }
 
 TEST_F(NativeWindows, ScreenshotsOfTheSettingsWindowAndTheAboutPage) {
@@ -383,10 +388,14 @@ TEST_F(NativeWindows, ScreenshotsOfTheSettingsWindowAndTheAboutPage) {
 	menu.install(c.menuBar(), c.window());
 	c.setAudioButton(true);
 	c.showWindow();
-	pump(300);
+	ASSERT_TRUE(pumpUntil([&] { return mapped(c.window()); }));
+	settle();
 	EXPECT_TRUE(screenshotWhenDrawn(c.window(), "settings-window.png"));
-	gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("settingsNotebook")), 1);
-	pump(300);
+	GtkNotebook* notebook = GTK_NOTEBOOK(widget("settingsNotebook"));
+	gtk_notebook_set_current_page(notebook, 1);
+	GtkWidget* about = gtk_notebook_get_nth_page(notebook, 1);
+	ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(about) && gtk_widget_get_allocated_width(about) > 1; }));
+	settle();
 	EXPECT_TRUE(screenshotWhenDrawn(c.window(), "about-page.png"));
 }
 

@@ -1,6 +1,7 @@
 // The loopback routing and the application's routing handlers over a scripted audio hardware,
 // with a stand-in for the live detector: which device is the system output, where the pass-through
 // plays, which device the volume listener watches, and the detector's gains.
+#include "ScriptedDevice.h"
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
 #include "AudioRoutingHandlers.h"
@@ -35,14 +36,7 @@ const AudioObjectPropertyAddress kDefaultOut{kAudioHardwarePropertyDefaultOutput
                                              0};
 const AudioObjectPropertyAddress kLoopVolume{kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, 0};
 
-ScriptedAudioDevice device(AudioObjectID id, const std::string& name, std::uint32_t in, std::uint32_t out) {
-	ScriptedAudioDevice d;
-	d.id = id;
-	d.name = name;
-	d.inputChannels = in;
-	d.outputChannels = out;
-	return d;
-}
+using kelvory_test::scriptedDevice;
 
 struct Hardware {
 	bool defaults = true;
@@ -53,22 +47,22 @@ class Routing : public testing::Test {
 protected:
 	void build(const Hardware& hw = {}) {
 		backend = std::make_shared<ScriptedAudioBackend>();
-		auto mic = device(kMic, "Built-in Microphone", 2, 0);
+		auto mic = scriptedDevice(kMic, "Built-in Microphone", 2, 0);
 		mic.masterVolume = 0.8f;
-		auto speakers = device(kSpeakers, "Speakers", 0, 2);
+		auto speakers = scriptedDevice(kSpeakers, "Speakers", 0, 2);
 		speakers.masterVolume = 0.5f;
 		speakers.channelVolumes = {0.5f, 0.5f};
-		auto headphones = device(kHeadphones, "Headphones", 0, 2);
+		auto headphones = scriptedDevice(kHeadphones, "Headphones", 0, 2);
 		headphones.channelVolumes = {0.25f, 0.25f};
 		headphones.mute = 1;
-		auto loopOut = device(kLoopOut, "Soundflower (2ch)", 0, 2);
+		auto loopOut = scriptedDevice(kLoopOut, "Soundflower (2ch)", 0, 2);
 		loopOut.masterVolume = 1.0f;
 		loopOut.channelVolumes = {0.3f, 0.3f};
-		auto loopIn = device(kLoopIn, "Monitor of Soundflower (2ch)", 2, 0);
+		auto loopIn = scriptedDevice(kLoopIn, "Monitor of Soundflower (2ch)", 2, 0);
 		loopIn.masterVolume = 1.0f;
 		loopIn.monitorOf = kLoopOut;
-		auto wide = device(kLoop64, "Soundflower (64ch)", 64, 64);
-		auto bare = device(kNoControls, "HDMI-1", 0, 2);
+		auto wide = scriptedDevice(kLoop64, "Soundflower (64ch)", 64, 64);
+		auto bare = scriptedDevice(kNoControls, "HDMI-1", 0, 2);
 		bare.preferredStereo.reset();
 		for (const auto& d : {mic, speakers, headphones, loopOut, loopIn, wide, bare}) {
 			backend->addDevice(d);

@@ -26,20 +26,20 @@ TEST(BulletColor, ComponentsAreScaledTo255AndTruncated) {
 }
 
 TEST(BulletShapesForDrawing, BoxBetweenCornersIsCentredWithFullSize) {
-	ExpectNear(ofxBulletBoxCenter(btVector3(-1, -2, -3), btVector3(1, 2, 3)), ofVec3f(0, 0, 0), 1e-6f);
-	ExpectNear(ofxBulletBoxSize(btVector3(-1, -2, -3), btVector3(1, 2, 3)), ofVec3f(2, 4, 6), 1e-6f);
-	ExpectNear(ofxBulletBoxCenter(btVector3(2, 0, 0), btVector3(4, 2, 10)), ofVec3f(3, 1, 5), 1e-6f);
+	expectNear(ofxBulletBoxCenter(btVector3(-1, -2, -3), btVector3(1, 2, 3)), ofVec3f(0, 0, 0), 1e-6f);
+	expectNear(ofxBulletBoxSize(btVector3(-1, -2, -3), btVector3(1, 2, 3)), ofVec3f(2, 4, 6), 1e-6f);
+	expectNear(ofxBulletBoxCenter(btVector3(2, 0, 0), btVector3(4, 2, 10)), ofVec3f(3, 1, 5), 1e-6f);
 }
 
 TEST(BulletShapesForDrawing, ContactWithNegativeDistanceRunsAgainstTheNormal) {
-	ExpectNear(ofxBulletContactLineEnd(btVector3(1, 1, 1), btVector3(0, 2, 0), -0.5f), ofVec3f(1, 0, 1), 1e-6f);
-	ExpectNear(ofxBulletContactLineEnd(btVector3(0, 0, 0), btVector3(1, 0, 0), 0.25f), ofVec3f(0.25f, 0, 0), 1e-6f);
+	expectNear(ofxBulletContactLineEnd(btVector3(1, 1, 1), btVector3(0, 2, 0), -0.5f), ofVec3f(1, 0, 1), 1e-6f);
+	expectNear(ofxBulletContactLineEnd(btVector3(0, 0, 0), btVector3(1, 0, 0), 0.25f), ofVec3f(0.25f, 0, 0), 1e-6f);
 }
 
 TEST(BulletTransformMatrix, MatchesTheToolkitRowVectorConvention) {
 	// 90 degrees about z, then moved by (1, 2, 3): the point (1, 0, 0) lands on (1, 3, 3).
 	const btTransform t(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI), btVector3(1, 2, 3));
 	const ofMatrix4x4 m = ofxBulletToOfMatrix(t);
-	ExpectNear(ofVec3f(1, 0, 0) * m, ofVec3f(1, 3, 3), 1e-5f);
-	ExpectNear(m.getTranslation(), ofVec3f(1, 2, 3), 1e-6f);
+	expectNear(ofVec3f(1, 0, 0) * m, ofVec3f(1, 3, 3), 1e-5f);
+	expectNear(m.getTranslation(), ofVec3f(1, 2, 3), 1e-6f);
 }

@@ -289,8 +289,8 @@ TEST_F(PickingGL, PressPicksDragMovesAndReleaseLetsGo) {
 
 	ASSERT_EQ(picks.size(), 2u);
 	EXPECT_TRUE(picks[0].hit);
-	ExpectNear(picks[0].hitPointWorld, ofVec3f(0, 0, 2), 1e-3f);
-	ExpectNear(picks[0].hitPointLocal, ofVec3f(0, 0, 2), 1e-3f);
+	expectNear(picks[0].hitPointWorld, ofVec3f(0, 0, 2), 1e-3f);
+	expectNear(picks[0].hitPointLocal, ofVec3f(0, 0, 2), 1e-3f);
 	EXPECT_TRUE(r.dynamicHeld);
 	EXPECT_EQ(r.constraintsWhileHeld, 1);
 	EXPECT_NEAR(r.pickDistance, 18, 1e-3f);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "AppPhysicsWorld.h"
+#include "Quietly.h"
 #include "PhysicsFixture.h"
 #include "ofxBulletJoint.h"
 #include "ofxBulletSphere.h"
@@ -19,8 +21,8 @@ ofVec3f worldPointOf(ofxBulletBaseShape& shape, const btVector3& local) {
 class JointTest : public PhysicsTest {
 protected:
 	void SetUp() override {
-		PhysicsTest::SetUp();
-		physics->setGravity(ofVec3f(0, -29.8f, 0));
+		// The program's world: an eye swings under its gravity.
+		kelvory_test::quietly([this] { physics = AppPhysicsWorld::create(); });
 		// An eye-sized link hanging 2 units below the pivot, pushed sideways so that it swings.
 		sphere.create(dyn(), ofVec3f(0, -2, 0), 0.15f, 1);
 		sphere.setDamping(0.75f, 0.9f);
@@ -72,7 +74,7 @@ TEST_F(JointTest, BodyFollowsAMovedPivot) {
 	EXPECT_TRUE(sphere.getRigidBody()->getWorldTransform() == before) << "the call itself moves nothing";
 
 	stepFrames(180);
-	ExpectNear(worldPointOf(sphere, pinnedLocal), ofVec3f(5, 1, -2), 0.15f);
+	expectNear(worldPointOf(sphere, pinnedLocal), ofVec3f(5, 1, -2), 0.15f);
 	EXPECT_NEAR(sphere.getPosition().distance(ofVec3f(5, 1, -2)), 2, 0.15f);
 }
 

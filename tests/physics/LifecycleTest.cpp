@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
+#include "Quietly.h"
 #include "PhysicsFixture.h"
 #include "ofxBulletBox.h"
 #include "ofxBulletCapsule.h"
@@ -69,11 +71,7 @@ struct Props {
 	}
 };
 
-std::string quietly(const std::function<void()>& f) {
-	testing::internal::CaptureStdout();
-	f();
-	return testing::internal::GetCapturedStdout();
-}
+using kelvory_test::quietly;
 
 } // namespace
 
@@ -119,10 +117,9 @@ TEST(PhysicsLifecycle, EveryTeardownOrderLeavesNothingBehind) {
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
-		auto physics = std::make_shared<ofxBulletWorldRigid>();
+		std::shared_ptr<ofxBulletWorldRigid> physics;
 		quietly([&] {
-			physics->setup();
-			physics->setGravity(ofVec3f(0, -29.8f, 0));
+			physics = AppPhysicsWorld::create();
 			Props props;
 			props.build(physics->world);
 			EXPECT_EQ(physics->world->getNumCollisionObjects(), 6);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ExpectNear.h"
 #include "ofxBulletConversions.h"
 #include "ofxBulletWorldRigid.h"
 
@@ -12,7 +13,7 @@ class PhysicsTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		testing::internal::CaptureStdout(); // keep the world's teardown lines out of the report
-		physics = std::make_unique<ofxBulletWorldRigid>();
+		physics = std::make_shared<ofxBulletWorldRigid>();
 		physics->setup();
 		testing::internal::GetCapturedStdout();
 	}
@@ -29,11 +30,7 @@ protected:
 		for (int i = 0; i < frames; ++i) physics->update(1.0f / 60, 6);
 	}
 
-	std::unique_ptr<ofxBulletWorldRigid> physics;
+	std::shared_ptr<ofxBulletWorldRigid> physics;
 };
 
-inline void ExpectNear(const ofVec3f& actual, const ofVec3f& expected, float tol) {
-	EXPECT_NEAR(actual.x, expected.x, tol);
-	EXPECT_NEAR(actual.y, expected.y, tol);
-	EXPECT_NEAR(actual.z, expected.z, tol);
-}
+using kelvory_test::expectNear;

@@ -61,7 +61,7 @@ TEST_F(PhysicsTest, ShapeSizesAndMargins) {
 	ofxBulletBox box;
 	box.create(dyn(), ofVec3f(0, 0, 0), 1, 2, 4, 6);
 	const auto* boxShape = static_cast<btBoxShape*>(box.shape);
-	ExpectNear(ofxBulletToOf(boxShape->getHalfExtentsWithMargin()), ofVec3f(1, 2, 3), 1e-6f);
+	expectNear(ofxBulletToOf(boxShape->getHalfExtentsWithMargin()), ofVec3f(1, 2, 3), 1e-6f);
 	EXPECT_EQ(box.getSize(), ofVec3f(2, 4, 6)) << "drawn with the size given to create";
 	EXPECT_EQ(box.type, 1);
 
@@ -142,8 +142,8 @@ TEST_F(PhysicsTest, TriangleMeshKeepsItsOwnCopyOfTheTriangles) {
 	const ofxBulletRaycastResult r = physics->raycastTest(ofVec3f(3, 10, 2), ofVec3f(3, -10, 2), -1);
 	ASSERT_TRUE(r.hit);
 	EXPECT_EQ(r.body, shape->getRigidBody());
-	ExpectNear(r.hitPointWorld, ofVec3f(3, 1, 2), 1e-4f);
-	ExpectNear(r.hitPointLocal, ofVec3f(3, 0, 2), 1e-4f);
+	expectNear(r.hitPointWorld, ofVec3f(3, 1, 2), 1e-4f);
+	expectNear(r.hitPointLocal, ofVec3f(3, 0, 2), 1e-4f);
 	shape.reset();
 	EXPECT_EQ(dyn()->getNumCollisionObjects(), 0);
 }
@@ -168,8 +168,8 @@ TEST_F(PhysicsTest, TriangleMeshBoundsAreUsedOnlyWhenBothAreNonZero) {
 		const btVector3 lo = bvh->unQuantize(std::array<unsigned short, 3>{0, 0, 0}.data());
 		const btVector3 hi = bvh->unQuantize(std::array<unsigned short, 3>{0xfffe, 0xfffe, 0xfffe}.data());
 		SCOPED_TRACE(testing::Message() << "bounds " << c.aabbMin << " / " << c.aabbMax);
-		ExpectNear(ofxBulletToOf(lo), c.expectedMin - ofVec3f(2, 2, 2), 0.01f);
-		ExpectNear(ofxBulletToOf(hi), c.expectedMax + ofVec3f(2, 2, 2), 0.01f);
+		expectNear(ofxBulletToOf(lo), c.expectedMin - ofVec3f(2, 2, 2), 0.01f);
+		expectNear(ofxBulletToOf(hi), c.expectedMax + ofVec3f(2, 2, 2), 0.01f);
 	}
 }
 
@@ -218,9 +218,9 @@ TEST_F(PhysicsTest, RotationAxisAndAngleOfTheBodyPose) {
 		btTransform pose(c.rotation, btVector3(1, 2, 3));
 		ofxBulletBox box;
 		box.create(dyn(), pose, 1, 1, 1, 1);
-		ExpectNear(box.getRotationAxis(), c.axis, 1e-4f);
+		expectNear(box.getRotationAxis(), c.axis, 1e-4f);
 		EXPECT_NEAR(box.getRotationAngle(), c.angle, 2e-3f);
-		ExpectNear(box.getPosition(), ofVec3f(1, 2, 3), 1e-6f);
+		expectNear(box.getPosition(), ofVec3f(1, 2, 3), 1e-6f);
 	}
 }
 
@@ -232,7 +232,7 @@ TEST_F(PhysicsTest, CentralForceAccumulatesWithoutWakingTheBody) {
 	sphere.setActivationState(ISLAND_SLEEPING);
 	sphere.applyCentralForce(ofVec3f(3, 4, 0));
 	sphere.applyCentralForce(ofVec3f(1, 0, 0));
-	ExpectNear(ofxBulletToOf(sphere.getRigidBody()->getTotalForce()), ofVec3f(4, 0, 0), 1e-6f);
+	expectNear(ofxBulletToOf(sphere.getRigidBody()->getTotalForce()), ofVec3f(4, 0, 0), 1e-6f);
 	EXPECT_EQ(sphere.getRigidBody()->getActivationState(), ISLAND_SLEEPING);
 }
 
@@ -246,8 +246,8 @@ TEST_F(PhysicsTest, KinematicAfterAddKeepsTheBodyWhereItIsMoved) {
 	btTransform moved(btQuaternion::getIdentity(), btVector3(2, 3, 4));
 	capsule.getRigidBody()->getMotionState()->setWorldTransform(moved);
 	stepFrames(2);
-	ExpectNear(ofxBulletToOf(capsule.getRigidBody()->getWorldTransform().getOrigin()), ofVec3f(2, 3, 4), 1e-5f);
-	ExpectNear(capsule.getPosition(), ofVec3f(2, 3, 4), 1e-5f);
+	expectNear(ofxBulletToOf(capsule.getRigidBody()->getWorldTransform().getOrigin()), ofVec3f(2, 3, 4), 1e-5f);
+	expectNear(capsule.getPosition(), ofVec3f(2, 3, 4), 1e-5f);
 }
 
 TEST_F(PhysicsTest, MisuseBeforeCreateOnlyLogs) {

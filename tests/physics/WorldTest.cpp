@@ -90,15 +90,15 @@ TEST_F(RayTest, NearestBodyWinsFromEitherSide) {
 	ASSERT_TRUE(r.hit);
 	EXPECT_EQ(r.body, near.getRigidBody());
 	EXPECT_EQ(r.userData, near.getData());
-	ExpectNear(r.hitPointWorld, ofVec3f(0, 0, 4), 1e-4f);
-	ExpectNear(r.hitPointLocal, ofVec3f(0, 0, -1), 1e-4f);
+	expectNear(r.hitPointWorld, ofVec3f(0, 0, 4), 1e-4f);
+	expectNear(r.hitPointLocal, ofVec3f(0, 0, -1), 1e-4f);
 	EXPECT_EQ(r.rayEnd, ofVec3f(0, 0, 20));
 	EXPECT_EQ(r.reserved, ofVec3f(0, 0, 0));
 
 	r = physics->raycastTest(ofVec3f(0, 0, 20), ofVec3f(0, 0, 0), -1);
 	ASSERT_TRUE(r.hit);
 	EXPECT_EQ(r.body, far.getRigidBody());
-	ExpectNear(r.hitPointWorld, ofVec3f(0, 0, 11), 1e-4f);
+	expectNear(r.hitPointWorld, ofVec3f(0, 0, 11), 1e-4f);
 }
 
 TEST_F(RayTest, MissAndMaskedRaysReturnAnEmptyResult) {
@@ -139,9 +139,9 @@ TEST_F(PhysicsTest, HitPointLocalIsInTheFrameOfAMovedAndTurnedBody) {
 
 	const ofxBulletRaycastResult r = physics->raycastTest(ofVec3f(20, 1.5f, 0.5f), ofVec3f(0, 1.5f, 0.5f), -1);
 	ASSERT_TRUE(r.hit);
-	ExpectNear(r.hitPointWorld, ofVec3f(6, 1.5f, 0.5f), 1e-4f);
+	expectNear(r.hitPointWorld, ofVec3f(6, 1.5f, 0.5f), 1e-4f);
 	// World (6, 1.5, 0.5) is (3, 0.5, 0.5) from the centre; undoing the turn gives (-0.5, 0.5, 3).
-	ExpectNear(r.hitPointLocal, ofVec3f(-0.5f, 0.5f, 3), 1e-4f);
+	expectNear(r.hitPointLocal, ofVec3f(-0.5f, 0.5f, 3), 1e-4f);
 	box.remove();
 }
 

@@ -1,7 +1,8 @@
 // The routing against a private PulseAudio server with the real live detector: the loopback input's
 // twin, the default sink following the routing and coming back, no stream on a device whose name
-// contains "-1", names with markup and percent signs taken literally, and devices or the whole
-// server going away under a running routing.
+// contains "-1", names with markup and percent signs taken literally, a vanished loopback input
+// not followed to the source the server moves the capture to, and devices or the whole server going
+// away under a running routing.
 #include "AudioDeviceManager.h"
 #include "AudioRoutingHandlers.h"
 #include "BeatDetection.h"

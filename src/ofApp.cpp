@@ -179,6 +179,9 @@ void ofApp::update() {
 	deltaTime = ofClamp(ofGetLastFrameTime(), 1.0 / 120.0, maxFrameTime);
 
 	updateSound();
+	if (soundMenuViewController) {
+		soundMenuViewController->checkInputDevice();
+	}
 
 	world->update(deltaTime, 6);
 
@@ -479,6 +482,7 @@ void ofApp::onAudioReRouteOutputDeviceSelected(unsigned long id) {
 	audioRouting.onAudioReRouteOutputDeviceSelected(id);
 }
 void ofApp::onAudioReRouteOutputDeviceClose() { audioRouting.onAudioReRouteOutputDeviceClose(); }
+void ofApp::onAudioInputDeviceClose() { audioRouting.onAudioInputDeviceClose(); }
 void ofApp::compensateBeatDetectionForVolume(unsigned long id, bool isInput) {
 	audioRouting.compensateBeatDetectionForVolume(id, isInput);
 }

@@ -63,6 +63,7 @@ public:
 	void onAudioOutputDeviceSelected(unsigned long id) override;
 	void onAudioReRouteOutputDeviceSelected(unsigned long id) override;
 	void onAudioReRouteOutputDeviceClose() override;
+	void onAudioInputDeviceClose() override;
 	void compensateBeatDetectionForVolume(unsigned long id, bool isInput);
 	void onAudioOutputVolumeChanged() override;
 

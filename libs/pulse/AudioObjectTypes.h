@@ -45,6 +45,8 @@ constexpr AudioObjectPropertySelector kAudioDevicePropertyVolumeScalar = fourCha
 constexpr AudioObjectPropertySelector kAudioDevicePropertyPreferredChannelsForStereo = fourCharCode("dch2");
 constexpr AudioObjectPropertySelector kAudioDevicePropertyMute = fourCharCode("mute");
 constexpr AudioObjectPropertySelector kAudioDevicePropertyNominalSampleRate = fourCharCode("nsrt");
+// 1 while the device exists, global scope, element 0; its listeners hear of the device going away.
+constexpr AudioObjectPropertySelector kAudioDevicePropertyDeviceIsAlive = fourCharCode("livn");
 // Our own: on an input that captures an output device (PulseAudio's monitor source of a sink), the
 // id of that output device, input scope, element 0. Absent on every other device.
 constexpr AudioObjectPropertySelector kAudioDevicePropertyMonitoredDevice = fourCharCode("mon ");

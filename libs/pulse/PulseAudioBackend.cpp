@@ -385,6 +385,10 @@ struct PulseAudioBackend::Impl {
 				if (!isAnyScope(a.mScope) || !master) break;
 				if (value) *value = bytesOf(double(d.rate));
 				return kAudioHardwareNoError;
+			case kAudioDevicePropertyDeviceIsAlive:
+				if (a.mScope != kAudioObjectPropertyScopeGlobal || !master) break;
+				if (value) *value = bytesOf(std::uint32_t(1));
+				return kAudioHardwareNoError;
 			case kAudioDevicePropertyMonitoredDevice:
 				if (d.kind != Kind::Source || d.monitorOf.empty() || a.mScope != own || !master) break;
 				if (value) *value = bytesOf(idFor(Kind::Sink, d.monitorOf));
@@ -508,10 +512,13 @@ struct PulseAudioBackend::Impl {
 		const Kind kind = facility == PA_SUBSCRIPTION_EVENT_SINK ? Kind::Sink : Kind::Source;
 		if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) return;
 		if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
-			if (impl->snapshots.erase({kind, index})) {
-				impl->post(kAudioObjectSystemObject,
-				           {{kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal, 0}});
-			}
+			auto gone = impl->snapshots.find({kind, index});
+			if (gone == impl->snapshots.end()) return;
+			const AudioObjectID id = impl->idFor(kind, gone->second.name);
+			impl->snapshots.erase(gone);
+			// The device first: a stream on it has been moved elsewhere by now.
+			impl->post(id, {{kAudioDevicePropertyDeviceIsAlive, kAudioObjectPropertyScopeGlobal, 0}});
+			impl->post(kAudioObjectSystemObject, {{kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal, 0}});
 			return;
 		}
 		if (kind == Kind::Sink) {

@@ -1,6 +1,7 @@
 #include "ScriptedAudioBackend.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 void ScriptedAudioBackend::addDevice(const ScriptedAudioDevice& d) {
@@ -38,10 +39,31 @@ void ScriptedAudioBackend::addDevice(const ScriptedAudioDevice& d) {
 	if (d.monitorOf && d.inputChannels > 0) {
 		setValue(d.id, {kAudioDevicePropertyMonitoredDevice, kAudioObjectPropertyScopeInput, 0}, *d.monitorOf);
 	}
-	std::vector<AudioObjectID> ids;
+	setValue(d.id, {kAudioDevicePropertyDeviceIsAlive, kAudioObjectPropertyScopeGlobal, 0}, std::uint32_t(1));
 	{
 		std::lock_guard<std::mutex> lock(mutex_);
 		devices_.push_back(d.id);
+	}
+	storeDeviceList();
+}
+
+void ScriptedAudioBackend::removeDevice(AudioObjectID id) {
+	{
+		std::lock_guard<std::mutex> lock(mutex_);
+		devices_.erase(std::remove(devices_.begin(), devices_.end(), id), devices_.end());
+		for (auto it = properties_.begin(); it != properties_.end();) {
+			it = std::get<0>(it->first) == id ? properties_.erase(it) : std::next(it);
+		}
+	}
+	storeDeviceList();
+	listeners_.notify(id, {{kAudioDevicePropertyDeviceIsAlive, kAudioObjectPropertyScopeGlobal, 0}});
+	listeners_.notify(kAudioObjectSystemObject, {{kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal, 0}});
+}
+
+void ScriptedAudioBackend::storeDeviceList() {
+	std::vector<AudioObjectID> ids;
+	{
+		std::lock_guard<std::mutex> lock(mutex_);
 		ids = devices_;
 	}
 	std::vector<std::uint8_t> bytes(ids.size() * sizeof(AudioObjectID));

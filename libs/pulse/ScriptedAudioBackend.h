@@ -38,6 +38,9 @@ public:
 
 	// Adds the device's properties and appends it to the system's device list.
 	void addDevice(const ScriptedAudioDevice& device);
+	// Unplugs a device: its properties and its place in the list go, and the listeners of its
+	// 'livn' and of the system's device list hear of it.
+	void removeDevice(AudioObjectID id);
 	void setDefaultDevice(bool isInput, AudioObjectID id);
 
 	void setBytes(AudioObjectID object, const AudioObjectPropertyAddress& address, std::vector<std::uint8_t> bytes);
@@ -97,6 +100,7 @@ private:
 	static Key key(AudioObjectID object, const AudioObjectPropertyAddress& a) {
 		return Key{object, a.mSelector, a.mScope, a.mElement};
 	}
+	void storeDeviceList();
 	std::optional<std::vector<std::uint8_t>> storedBytes(AudioObjectID object,
 	                                                     const AudioObjectPropertyAddress& address) const;
 

@@ -82,6 +82,8 @@ void AudioRoutingHandlers::onAudioReRouteOutputDeviceClose() {
 	detector.closeOutputDevice();
 }
 
+void AudioRoutingHandlers::onAudioInputDeviceClose() { detector.closeInputDevice(); }
+
 float AudioRoutingHandlers::fftGainForVolume(float v) {
 	v = std::max(v, 0.001f);
 	const float t = std::clamp(v, 0.0f, 1.0f);

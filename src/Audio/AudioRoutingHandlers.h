@@ -21,6 +21,7 @@ public:
 	void onAudioOutputDeviceSelected(unsigned long id) override;
 	void onAudioReRouteOutputDeviceSelected(unsigned long id) override;
 	void onAudioReRouteOutputDeviceClose() override;
+	void onAudioInputDeviceClose() override;
 	void onAudioOutputVolumeChanged() override;
 
 	// Gains from the volume of device `id` (the loopback output) and the real output's volumes.

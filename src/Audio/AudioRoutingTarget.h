@@ -10,6 +10,8 @@ public:
 	virtual void onAudioOutputDeviceSelected(unsigned long id) = 0;
 	virtual void onAudioReRouteOutputDeviceSelected(unsigned long id) = 0;
 	virtual void onAudioReRouteOutputDeviceClose() = 0;
+	// Closes the live input: the device chosen for it went away.
+	virtual void onAudioInputDeviceClose() = 0;
 	// Runs on the volume listener's queue, not on the main thread.
 	virtual void onAudioOutputVolumeChanged() = 0;
 };

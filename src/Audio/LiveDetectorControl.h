@@ -13,6 +13,8 @@ public:
 	virtual void setOutputDevice(const std::string& name, int sampleRate, int channels) = 0;
 	// Closes the pass-through output and opens none.
 	virtual void closeOutputDevice() = 0;
+	// Closes the input stream and opens none.
+	virtual void closeInputDevice() = 0;
 	virtual void setFFTInputMult(float gain) = 0;
 	virtual void setOutputVolumeMult(float gain) = 0;
 };

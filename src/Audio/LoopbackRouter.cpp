@@ -15,6 +15,8 @@ const char* const kVolumeListenerQueueLabel = "com.Mossfen.volumeListenerQueue";
 
 const AudioObjectPropertyAddress kOutputVolume{kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput,
                                                kAudioObjectPropertyElementMaster};
+const AudioObjectPropertyAddress kDeviceIsAlive{kAudioDevicePropertyDeviceIsAlive, kAudioObjectPropertyScopeGlobal,
+                                                kAudioObjectPropertyElementMaster};
 
 std::string lowerCase(std::string text) {
 	std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -44,7 +46,10 @@ bool hasReadableOutputVolume(unsigned long id) {
 
 LoopbackRouter::LoopbackRouter(AudioRoutingTarget& app) : app(app) {}
 
-LoopbackRouter::~LoopbackRouter() { removeAudioOutputVolumeListeners(); }
+LoopbackRouter::~LoopbackRouter() {
+	unwatchInputDevice();
+	removeAudioOutputVolumeListeners();
+}
 
 bool LoopbackRouter::loadDevices() {
 	active = AudioDeviceManager::isAvailable();
@@ -56,9 +61,14 @@ bool LoopbackRouter::loadDevices() {
 	outputDeviceID = AudioDeviceManager::getDefaultDeviceId(false);
 	initOutputDeviceID = outputDeviceID;
 
-	inputDeviceList = AudioDeviceManager::getAudioDevices(true);
 	outputDeviceList = AudioDeviceManager::getAudioDevices(false);
 	removeSoundFlowerFromList(outputDeviceList);
+	loadInputDeviceList();
+	return true;
+}
+
+void LoopbackRouter::loadInputDeviceList() {
+	inputDeviceList = AudioDeviceManager::getAudioDevices(true);
 	// Of the loopback inputs only the two-channel one stays.
 	static const char* const wideLoopbacks[] = {"Soundflower (64ch", "Soundflower (16ch",  "Soundflower (4ch",
 	                                            "Soundflower (8ch",  "Soundflower (128ch", "Soundflower (256ch",
@@ -72,7 +82,6 @@ bool LoopbackRouter::loadDevices() {
 		                                                        });
 	                                     }),
 	                      inputDeviceList.end());
-	return true;
 }
 
 bool LoopbackRouter::isDeviceSoundFlower(unsigned long id, bool isInput) {
@@ -107,6 +116,7 @@ void LoopbackRouter::changeInputDevice(unsigned long id) {
 	        "Menu :: input ID = %i with name %s", int(id),
 	        AudioDeviceManager::getAudioDevice(id, true).getName().c_str());
 	inputDeviceID = id == 0 ? AudioDeviceManager::getDefaultDeviceId(true) : id;
+	watchInputDevice(inputDeviceID);
 	setDefaultDeviceIfChanged(inputDeviceID, true);
 
 	const float volume = AudioDeviceManager::getDeviceVolume(inputDeviceID, true);
@@ -144,7 +154,7 @@ void LoopbackRouter::changeOutputDevice(unsigned long id) {
 		return;
 	}
 	const unsigned long chosen = id == 0 ? AudioDeviceManager::getDefaultDeviceId(false) : id;
-	const bool inLoop = isDeviceSoundFlower(inputDeviceID, true);
+	const bool inLoop = inputDeviceID != kNoDevice && isDeviceSoundFlower(inputDeviceID, true);
 	if (inLoop) {
 		const double rate = AudioDeviceManager::getDeviceSampleRate(chosen, false);
 		ProgramLog(ProgramLog::To::System) << ProgramLog::format("Trying to set the sample rate to %f", rate);
@@ -177,13 +187,56 @@ void LoopbackRouter::changeOutputDevice(unsigned long id) {
 }
 
 void LoopbackRouter::setInputVolume(float volume) {
-	if (!active) {
+	if (!active || inputDeviceID == kNoDevice) {
 		return;
 	}
 	ProgramLog(ProgramLog::To::System) << ProgramLog::format("Setting the input volume to %f", volume);
 	AudioDeviceManager::setDeviceVolumeMaster(inputDeviceID, true, volume);
 	AudioDeviceManager::setDeviceVolumeChannels(inputDeviceID, true, volume);
 	app.onAudioInputVolumeChanged();
+}
+
+bool LoopbackRouter::checkInputDevice() {
+	const unsigned long gone = vanishedInput.exchange(kNoDevice);
+	if (!active || gone == kNoDevice || gone != inputDeviceID) {
+		return false;
+	}
+	ProgramLog() << "LoopbackRouter :: checkInputDevice : the input device " << inputDeviceName
+	             << " went away: live input and its pass-through are off until an input is chosen";
+	unwatchInputDevice();
+	// The pass-through first: it is what plays the moved capture back into the room.
+	app.onAudioReRouteOutputDeviceClose();
+	app.onAudioInputDeviceClose();
+	removeAudioOutputVolumeListeners();
+	inputDeviceID = kNoDevice;
+	inputDeviceName.clear();
+	loadInputDeviceList();
+	return true;
+}
+
+void LoopbackRouter::watchInputDevice(unsigned long id) {
+	unwatchInputDevice();
+	vanishedInput = kNoDevice;
+	if (id == kNoDevice) {
+		return;
+	}
+	AudioDevice device;
+	device.setup(id, true); // quiet, unlike the lookups
+	inputDeviceName = device.getName();
+	// Only a flag here: this runs on the back end's listener thread.
+	const OSStatus status = AudioObjectAddPropertyListener(
+	        static_cast<AudioObjectID>(id), &kDeviceIsAlive,
+	        [this, id](AudioObjectID, const std::vector<AudioObjectPropertyAddress>&) { vanishedInput = id; },
+	        &inputWatchToken);
+	inputWatched = status == kAudioHardwareNoError;
+}
+
+void LoopbackRouter::unwatchInputDevice() {
+	if (inputWatched) {
+		AudioObjectRemovePropertyListener(inputWatchToken);
+	}
+	inputWatched = false;
+	inputWatchToken = 0;
 }
 
 void LoopbackRouter::addAudioOutputVolumeListeners(unsigned long id) {

@@ -4,6 +4,10 @@
 // its output twin the system output and passes the captured sound on to the real output chosen;
 // choosing a real input returns to the plain state with the last real output. Main thread only,
 // except getCurrentOutputDeviceId, which the volume listener's queue reads too.
+//
+// The sound server moves a capture stream whose device went away to another device, and the audio
+// library gives no way to forbid that; so the router watches the chosen input itself and
+// checkInputDevice stops live input when it goes, rather than pass on whatever the server chose.
 #include "AudioDevice.h"
 #include "AudioObjectBackend.h"
 #include "AudioRoutingTarget.h"
@@ -11,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class SerialQueue;
@@ -31,6 +36,10 @@ public:
 	bool isActive() const { return active; }
 
 	void changeInputDevice(unsigned long id);
+	// Once a frame: when the chosen input went away, closes the pass-through and the live input,
+	// says so in one line, forgets the choice (no input is chosen) and reads the input list anew.
+	// True when it did; the window then shows the new list without a choice.
+	bool checkInputDevice();
 	void changeOutputDevice(unsigned long id);
 	// Sets the chosen input's volume (0 to 1).
 	void setInputVolume(float volume);
@@ -65,6 +74,9 @@ public:
 
 private:
 	void outputVolumeChanged();
+	void loadInputDeviceList();
+	void watchInputDevice(unsigned long id);
+	void unwatchInputDevice();
 
 	AudioRoutingTarget& app;
 	bool active = false;
@@ -72,4 +84,11 @@ private:
 	AudioObjectListenerToken volumeListenerToken = 0;
 	bool volumeListenerAdded = false;
 	unsigned long listenedDevice = kNoDevice;
+
+	// The chosen input's name, for the line that says it went away.
+	std::string inputDeviceName;
+	AudioObjectListenerToken inputWatchToken = 0;
+	bool inputWatched = false;
+	// Set by the watch on the back end's listener thread: the id of the input that went away.
+	std::atomic<unsigned long> vanishedInput{kNoDevice};
 };

@@ -9,3 +9,5 @@ void BeatDetectionControl::setOutputDevice(const std::string& name, int sampleRa
 }
 
 void BeatDetectionControl::closeOutputDevice() { detector.setOutputDevice(-1, 44100, 2); }
+
+void BeatDetectionControl::closeInputDevice() { detector.setInputDevice(-1, 44100); }

@@ -10,6 +10,7 @@ public:
 	void setInputDevice(const std::string& name, int sampleRate) override;
 	void setOutputDevice(const std::string& name, int sampleRate, int channels) override;
 	void closeOutputDevice() override;
+	void closeInputDevice() override;
 	void setFFTInputMult(float gain) override { detector.setFFTInputMult(gain); }
 	void setOutputVolumeMult(float gain) override { detector.setOutputVolumeMult(gain); }
 

@@ -133,6 +133,12 @@ void SoundMenuViewController::fillDeviceMenu(GtkComboBoxText* menu, const std::v
 	updatingFromCode = false;
 }
 
+void SoundMenuViewController::checkInputDevice() {
+	if (loopback.checkInputDevice()) {
+		fillDeviceMenu(mInputDevices, loopback.inputDeviceList, loopback.inputDeviceID);
+	}
+}
+
 unsigned long SoundMenuViewController::selectedId(GtkComboBox* menu) {
 	const char* id = menu ? gtk_combo_box_get_active_id(menu) : nullptr;
 	if (!id) {

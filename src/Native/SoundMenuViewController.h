@@ -58,6 +58,9 @@ public:
 	void setSongPositionSlider(float) {} // the window shows the play time as text only
 	float getSongPositionSliderValue() const { return 0; }
 
+	// Once a frame: when the chosen input went away, live input stops and the input menu shows
+	// the devices there are now, none of them chosen.
+	void checkInputDevice();
 	void removeAudioOutputVolumeListeners() { loopback.removeAudioOutputVolumeListeners(); }
 	void setToInitAudioDevices() { loopback.setToInitAudioDevices(); }
 	unsigned long getCurrentOutputDeviceId() const { return loopback.getCurrentOutputDeviceId(); }

@@ -28,6 +28,11 @@ public:
 		passThrough.clear();
 		log.push_back("close");
 	}
+	void closeInputDevice() override {
+		std::lock_guard<std::mutex> lock(mutex);
+		input.clear();
+		log.push_back("closein");
+	}
 	void setFFTInputMult(float gain) override { fftGain = gain; }
 	void setOutputVolumeMult(float gain) override { outputGain = gain; }
 

@@ -219,6 +219,27 @@ TEST_F(NativeWindows, DeviceMenusKeepIdsShowNamesLiterallyAndFillingFiresNothing
 	EXPECT_EQ(detector.openPassThrough(), "Speakers");
 }
 
+TEST_F(NativeWindows, AnInputThatGoesAwayIsNoLongerShownChosenAndIsChosenAgainFromTheMenu) {
+	SoundMenuViewController& c = load();
+	auto* inputs = GTK_COMBO_BOX(widget("mInputDevices"));
+	ASSERT_TRUE(gtk_combo_box_set_active_id(inputs, "14"));
+	ASSERT_EQ(detector.openPassThrough(), "Speakers");
+
+	backend->removeDevice(kLoopIn);
+	backend->removeDevice(kLoopOut);
+	c.checkInputDevice();
+	EXPECT_EQ(detector.openInput(), "");
+	EXPECT_EQ(detector.openPassThrough(), "");
+	EXPECT_EQ(gtk_combo_box_get_active_id(inputs), nullptr) << "nothing shown as chosen";
+	EXPECT_FALSE(gtk_combo_box_set_active_id(inputs, "14")) << "the vanished device is not offered";
+	EXPECT_FALSE(c.router().hasVolumeListener());
+
+	// The user chooses again.
+	ASSERT_TRUE(gtk_combo_box_set_active_id(inputs, "10"));
+	EXPECT_EQ(detector.openInput(), "Built-in Microphone");
+	EXPECT_STREQ(gtk_combo_box_get_active_id(inputs), "10");
+}
+
 TEST_F(NativeWindows, ControlsActThroughTheirSignals) {
 	SoundMenuViewController& c = load();
 

@@ -1,7 +1,8 @@
 // The routing against a private PulseAudio server with the real live detector: the loopback input's
 // twin, the default sink following the routing and coming back, no stream on a device whose name
-// contains "-1", names with markup and percent signs taken literally, and devices or the whole
-// server going away under a running routing.
+// contains "-1", names with markup and percent signs taken literally, a vanished loopback input
+// not followed to the source the server moves the capture to, and devices or the whole server going
+// away under a running routing.
 #include "AudioDeviceManager.h"
 #include "AudioRoutingHandlers.h"
 #include "BeatDetection.h"
@@ -14,12 +15,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using testing::HasSubstr;
 
@@ -76,6 +80,54 @@ int streamsOn(const std::string& name) {
 		count += !index.empty() && sink == index;
 	}
 	return count;
+}
+
+// How many capture streams clients have open (a module's own, with client "-", do not count).
+int captureStreams() {
+	std::istringstream lines(capture("pactl list short source-outputs"));
+	std::string line;
+	int count = 0;
+	while (std::getline(lines, line)) {
+		std::istringstream fields(line);
+		std::string index, source, client;
+		fields >> index >> source >> client;
+		count += !client.empty() && client != "-";
+	}
+	return count;
+}
+
+// The number of the module whose arguments contain `text`, "" when none does.
+std::string moduleWith(const std::string& text) {
+	std::istringstream lines(capture("pactl list short modules"));
+	std::string line;
+	while (std::getline(lines, line)) {
+		if (line.find(text) != std::string::npos) {
+			return line.substr(0, line.find_first_of(" \t"));
+		}
+	}
+	return "";
+}
+
+// The loudest sample of a second of a source, mono.
+float peakOfASecond(const std::string& source) {
+	std::vector<float> samples(44100);
+	const std::string command =
+	        "parec -d " + source +
+	        " --format=float32le --channels=1 --rate=44100 --latency-msec=20 2>/dev/null | head -c " +
+	        std::to_string(samples.size() * sizeof(float));
+	size_t got = 0;
+	if (FILE* pipe = ::popen(command.c_str(), "r")) {
+		got = std::fread(samples.data(), sizeof(float), samples.size(), pipe);
+		::pclose(pipe);
+	}
+	if (got < samples.size()) {
+		return -1; // no recording
+	}
+	float peak = 0;
+	for (float v : samples) {
+		peak = std::max(peak, std::abs(v));
+	}
+	return peak;
 }
 
 template <typename Condition>
@@ -169,6 +221,64 @@ TEST_F(PulseRouting, NamesWithMarkupAndPercentSignsAreTakenLiterally) {
 	const std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_THAT(log, HasSubstr(std::string("with name Monitor of ") + kOddName));
 	EXPECT_TRUE(detector.bInputOpen);
+}
+
+// The loopback sink unloaded under the routing: the server moves the capture to the microphone, which
+// hears the room; the program must not pass the room on to the speakers.
+TEST_F(PulseRouting, AVanishedLoopbackInputStopsThePassThroughInsteadOfFollowingTheServer) {
+	// A room with a tone in it, and a microphone hearing it: the source the server moves captures to.
+	ASSERT_TRUE(server->addNullSink("room", "Room"));
+	ASSERT_EQ(server->run({"pactl", "load-module", "module-remap-source", "source_name=mic", "master=room.monitor",
+	                       "source_properties=device.description=Microphone"}),
+	          0);
+	ASSERT_EQ(server->run({"pactl", "load-module", "module-sine", "sink=room", "frequency=440"}), 0);
+
+	const unsigned long loopIn = deviceNamed("Monitor of Soundflower (2ch)", true);
+	router->changeInputDevice(loopIn);
+	ASSERT_TRUE(eventually([] { return streamsOn("speakers") == 1 && captureStreams() == 1; }));
+	// The measure hears the pass-through: a tone into the loopback sink reaches the speakers.
+	ASSERT_EQ(server->run({"pactl", "load-module", "module-sine", "sink=soundflower", "frequency=660"}), 0);
+	EXPECT_TRUE(eventually([] { return peakOfASecond("speakers.monitor") > 0.01f; }));
+	ASSERT_EQ(server->run({"pactl", "unload-module", moduleWith("sink=soundflower")}), 0);
+
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	ASSERT_EQ(server->run({"pactl", "unload-module", moduleWith("sink_name=soundflower")}), 0);
+	// Frame by frame, as the program's update does, until the server has no stream of ours left.
+	const bool stopped = eventually([&] {
+		router->checkInputDevice();
+		return captureStreams() == 0 && streamsOn("speakers") == 0;
+	});
+	const float peak = peakOfASecond("speakers.monitor");
+	for (int frame = 0; frame < 10; ++frame) {
+		router->checkInputDevice();
+	}
+	const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+	EXPECT_TRUE(stopped) << "capture streams " << captureStreams() << ", on the speakers " << streamsOn("speakers");
+	EXPECT_EQ(peak, 0.0f) << "the speakers hear the program";
+	const std::string why = "LoopbackRouter :: checkInputDevice : the input device Monitor of Soundflower (2ch) "
+	                        "went away: live input and its pass-through are off until an input is chosen\n";
+	EXPECT_THAT(log, HasSubstr(why));
+	EXPECT_EQ(log.find("went away"), log.rfind("went away")) << log;
+	// No choice is left to show; the one to restore at exit is the last real input, as before.
+	EXPECT_EQ(router->inputDeviceID, LoopbackRouter::kNoDevice);
+	for (const AudioDevice& d : router->inputDeviceList) {
+		EXPECT_NE(d.id, loopIn);
+	}
+	EXPECT_EQ(router->initInputDeviceID.load(), deviceNamed("Monitor of Speakers", true));
+	EXPECT_EQ(router->initOutputDeviceID.load(), deviceNamed("Speakers", false));
+
+	// The user chooses again.
+	router->changeInputDevice(deviceNamed("Microphone", true));
+	EXPECT_TRUE(eventually([] { return captureStreams() == 1; }));
+	EXPECT_EQ(router->inputDeviceID, deviceNamed("Microphone", true));
+
+	router->changeInputDevice(deviceNamed("Monitor of Speakers", true));
+	server->run({"pactl", "unload-module", moduleWith("sink=room")});
+	server->run({"pactl", "unload-module", moduleWith("source_name=mic")});
+	server->run({"pactl", "unload-module", moduleWith("sink_name=room")});
+	ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
 }
 
 TEST_F(PulseRouting, DevicesVanishingAndTheServerDyingLeaveTheProgramRunning) {

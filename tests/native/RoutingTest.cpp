@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 using testing::Contains;
@@ -210,6 +211,49 @@ TEST_F(Routing, TwinVolumeChangesReachTheGainsFromTheListenerQueue) {
 	// a listener still registered would have run (and failed) before this returns.
 	setLoopbackVolume(0.5f);
 	EXPECT_FLOAT_EQ(detector.fftGain.load(), 3.0f);
+}
+
+TEST_F(Routing, AChosenInputThatGoesAwayStopsLiveInputOnceAndExitRestoresAsBefore) {
+	build();
+	start();
+	router->changeOutputDevice(kHeadphones);
+	router->changeInputDevice(kLoopIn);
+	ASSERT_EQ(detector.openPassThrough(), "Headphones");
+
+	// Another device going away changes nothing.
+	backend->removeDevice(kNoControls);
+	EXPECT_FALSE(router->checkInputDevice());
+	EXPECT_EQ(detector.openInput(), "Monitor of Soundflower (2ch)");
+
+	// The back end reports it on a thread of its own.
+	testing::internal::CaptureStdout();
+	std::thread([this] {
+		backend->removeDevice(kLoopIn);
+		backend->removeDevice(kLoopOut);
+	}).join();
+	const bool stopped = router->checkInputDevice();
+	const bool again = router->checkInputDevice();
+	const std::string log = testing::internal::GetCapturedStdout();
+	EXPECT_TRUE(stopped);
+	EXPECT_FALSE(again);
+	EXPECT_EQ(log, "LoopbackRouter :: checkInputDevice : the input device Monitor of Soundflower (2ch) went away: live "
+	               "input and its pass-through are off until an input is chosen\n");
+	EXPECT_EQ(detector.openInput(), "");
+	EXPECT_EQ(detector.openPassThrough(), "");
+	EXPECT_EQ(router->inputDeviceID, kNone);
+	EXPECT_FALSE(router->hasVolumeListener());
+	std::vector<std::string> inputs;
+	for (const auto& d : router->inputDeviceList) inputs.push_back(d.getName());
+	EXPECT_THAT(inputs, ElementsAre("Built-in Microphone"));
+
+	// Nothing chosen: a new output or volume asks nothing of the missing input.
+	router->changeOutputDevice(kSpeakers);
+	router->setInputVolume(0.3f);
+	EXPECT_EQ(detector.openPassThrough(), "");
+
+	router->setToInitAudioDevices();
+	EXPECT_EQ(systemInput(), kMic);
+	EXPECT_EQ(systemOutput(), kSpeakers);
 }
 
 TEST_F(Routing, GainFormulas) {

@@ -2,8 +2,9 @@
 # The program from outside, against a PulseAudio server of this test's own and a copy of the bundle:
 # with the user defaults saying "show the settings at launch" and "live input", the settings window
 # appears, live input opens on the default input, choosing the loopback input makes the loopback
-# sink the system output, and SIGTERM restores the default sink, exits with 0 and writes the
-# settings. Then, without a sound server, the program says so once and exits with 0.
+# sink the system output, unloading the loopback sink stops live input and its pass-through with one
+# line, and SIGTERM restores the default sink, exits with 0 and writes the settings. Then, without
+# a sound server, the program says so once and exits with 0.
 set -euo pipefail
 app="$1"
 resources="$2"
@@ -116,10 +117,31 @@ done
 grep -q "Menu :: input ID = .* with name Monitor of Soundflower (2ch)" "$work/app.log" ||
   fail "the loopback input was not chosen"
 
+# The loopback sink unloaded under the routing: the server moves the capture to the microphone; the
+# program stops its capture and pass-through instead of following it, and says so in one line.
+clients() { pactl list short "$1" | awk '$3 != "-"' | wc -l; }
+deadline=$((SECONDS + 60))
+until [[ "$(clients source-outputs)" -eq 1 && "$(clients sink-inputs)" -eq 1 ]]; do
+  ((SECONDS < deadline)) || fail "no capture and pass-through while routing through the loopback device"
+  sleep 0.1
+done
+pactl unload-module "$(pactl list short modules | awk '/sink_name=soundflower/ {print $1}')"
+gone="LoopbackRouter :: checkInputDevice : the input device Monitor of Soundflower (2ch) went away"
+wait_for_line "$gone" || fail "no line says the loopback input went away"
+deadline=$((SECONDS + 60))
+until [[ "$(clients source-outputs)" -eq 0 && "$(clients sink-inputs)" -eq 0 ]]; do
+  ((SECONDS < deadline)) || fail "the program still captures or plays after its input went away"
+  sleep 0.1
+done
+# Back again, and the system output on it: the exit below must still restore the real output.
+pactl load-module module-null-sink sink_name=soundflower 'sink_properties=device.description="Soundflower\ (2ch)"' >/dev/null
+pactl set-default-sink soundflower
+
 kill -TERM "$app_pid"
 wait_exit
 [[ "$(pactl get-default-sink)" == speakers ]] || fail "SIGTERM left the default sink at $(pactl get-default-sink)"
 grep -q "Kelvory :: exit() " "$work/app.log" || fail "exit() did not run"
+[[ "$(grep -c "$gone" "$work/app.log")" -eq 1 ]] || fail "the vanished input was reported more than once"
 xml="$work/Kelvory/Resources/app_settings.xml"
 grep -q 'name="bUseLiveAudio" value="1"' "$xml" || fail "bUseLiveAudio not written"
 grep -q 'name="bLaunchAtStartup" value="1"' "$xml" || fail "bLaunchAtStartup not written"

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "ofImage.h"
 #include "ofLog.h"
 #include "ofTestDriver.h"
+#include "ofUtils.h"
 
 namespace {
 
@@ -79,6 +82,24 @@ bool meshFinite(const ofMesh& mesh) {
 	return true;
 }
 
+// Each timeline event as it fires: its song time and where the music is at that moment.
+class FiredEvents : public SongEventListener {
+public:
+	explicit FiredEvents(const ofSoundPlayer& player) : player(player) {}
+	void songEvent(SongEvent& event) override {
+		const std::string what = event.type == 3 ? "Event: " + event.label : event.toString();
+		fired.push_back({event.time, player.getPositionMS() / 1000.0, what});
+	}
+	struct Fired {
+		double songTime = 0, playTime = 0;
+		std::string what;
+	};
+	std::vector<Fired> fired;
+
+private:
+	const ofSoundPlayer& player;
+};
+
 // What one run of the track showed.
 struct RunLog {
 	double switchedAt = -1;
@@ -113,6 +134,13 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 	auto programMiB = [&recordsMiB] { return residentMiB() - recordsMiB(); };
 	ScreenShot shot;
 	ofAddListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
+	// Heard after the app, so it sees the play position at which the app acted on the event.
+	FiredEvents events(app.songManager.player);
+	app.songManager.addListener(&events);
+	// An event fires on the first frame at or past its time: at most a frame later in the music
+	// (the play position is read in whole milliseconds).
+	double worstEarly = 0, worstLate = 0;
+	int offTime = 0;
 
 	for (int replay = 0; replay < options.replays; ++replay) {
 		// The first run starts as the program does, later ones as the replay button does.
@@ -184,6 +212,15 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			}
 			if (!app.songManager.player.getIsPlaying() || t >= duration - 1e-3) break;
 		}
+		for (const FiredEvents::Fired& e : events.fired) {
+			const double late = e.playTime - e.songTime;
+			std::printf("album: %s %s fired at play time %s (%+.3f s)\n", songTimeText(e.songTime).c_str(),
+			            e.what.c_str(), songTimeText(e.playTime).c_str(), late);
+			worstEarly = std::min(worstEarly, late);
+			worstLate = std::max(worstLate, late);
+			if (late < -0.001 || late > driver.getFrameTime() + 0.001) ++offTime;
+		}
+		events.fired.clear();
 		run.rssEnd = programMiB();
 		run.heapEnd = heapMiB();
 		if (auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr) {
@@ -233,6 +270,11 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			      n + "resident memory within 10 % of the first run's at 2:00");
 		}
 	}
+	check(offTime == 0, "every timeline event fires within a frame of its time in the music (" +
+	                            std::to_string(offTime) + " not; from " + ofToString(worstEarly, 3) + " to " +
+	                            ofToString(worstLate, 3) + " s)");
+	auto& listeners = app.songManager.listeners;
+	listeners.erase(std::remove(listeners.begin(), listeners.end(), &events), listeners.end());
 	ofRemoveListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
 	check(channel->errors == 0, "no error lines (" + std::to_string(channel->errors) + ")");
 	ofSetLoggerChannel(channel->next);

@@ -82,22 +82,28 @@ bool meshFinite(const ofMesh& mesh) {
 	return true;
 }
 
-// Each timeline event as it fires: its song time and where the music is at that moment.
+// Each timeline event as it fires: its song time beside where the music is at that moment. It
+// fires on the first frame at or past its time, so at most a frame later in the music (the play
+// position is read in whole milliseconds).
 class FiredEvents : public SongEventListener {
 public:
-	explicit FiredEvents(const ofSoundPlayer& player) : player(player) {}
+	FiredEvents(const ofSoundPlayer& player, double frameTime) : player(player), frameTime(frameTime) {}
 	void songEvent(SongEvent& event) override {
-		const std::string what = event.type == 3 ? "Event: " + event.label : event.toString();
-		fired.push_back({event.time, player.getPositionMS() / 1000.0, what});
+		const double playTime = player.getPositionMS() / 1000.0;
+		const double late = playTime - event.time;
+		std::printf("album: %s %s fired at play time %s (%+.3f s)\n", songTimeText(event.time).c_str(),
+		            (event.type == 3 ? "Event: " + event.label : event.toString()).c_str(),
+		            songTimeText(playTime).c_str(), late);
+		earliest = std::min(earliest, late);
+		latest = std::max(latest, late);
+		if (late < -0.001 || late > frameTime + 0.001) ++offTime;
 	}
-	struct Fired {
-		double songTime = 0, playTime = 0;
-		std::string what;
-	};
-	std::vector<Fired> fired;
+	double earliest = 0, latest = 0;
+	int offTime = 0;
 
 private:
 	const ofSoundPlayer& player;
+	const double frameTime;
 };
 
 // What one run of the track showed.
@@ -135,12 +141,8 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 	ScreenShot shot;
 	ofAddListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
 	// Heard after the app, so it sees the play position at which the app acted on the event.
-	FiredEvents events(app.songManager.player);
+	FiredEvents events(app.songManager.player, driver.getFrameTime());
 	app.songManager.addListener(&events);
-	// An event fires on the first frame at or past its time: at most a frame later in the music
-	// (the play position is read in whole milliseconds).
-	double worstEarly = 0, worstLate = 0;
-	int offTime = 0;
 
 	for (int replay = 0; replay < options.replays; ++replay) {
 		// The first run starts as the program does, later ones as the replay button does.
@@ -212,15 +214,6 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			}
 			if (!app.songManager.player.getIsPlaying() || t >= duration - 1e-3) break;
 		}
-		for (const FiredEvents::Fired& e : events.fired) {
-			const double late = e.playTime - e.songTime;
-			std::printf("album: %s %s fired at play time %s (%+.3f s)\n", songTimeText(e.songTime).c_str(),
-			            e.what.c_str(), songTimeText(e.playTime).c_str(), late);
-			worstEarly = std::min(worstEarly, late);
-			worstLate = std::max(worstLate, late);
-			if (late < -0.001 || late > driver.getFrameTime() + 0.001) ++offTime;
-		}
-		events.fired.clear();
 		run.rssEnd = programMiB();
 		run.heapEnd = heapMiB();
 		if (auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr) {
@@ -270,9 +263,9 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			      n + "resident memory within 10 % of the first run's at 2:00");
 		}
 	}
-	check(offTime == 0, "every timeline event fires within a frame of its time in the music (" +
-	                            std::to_string(offTime) + " not; from " + ofToString(worstEarly, 3) + " to " +
-	                            ofToString(worstLate, 3) + " s)");
+	check(events.offTime == 0, "every timeline event fires within a frame of its time in the music (" +
+	                                   std::to_string(events.offTime) + " not; from " + ofToString(events.earliest, 3) +
+	                                   " to " + ofToString(events.latest, 3) + " s)");
 	auto& listeners = app.songManager.listeners;
 	listeners.erase(std::remove(listeners.begin(), listeners.end(), &events), listeners.end());
 	ofRemoveListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);

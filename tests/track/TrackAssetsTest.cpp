@@ -147,7 +147,7 @@ TEST(TrackAssets, TimelineFiresWithinAFrameOfItsTimeInTheMusic) {
 		SCOPED_TRACE(t);
 		songs.reset();
 		songs.play();
-		// Starting at an odd phase of the frames, as a run from the start would.
+		// A second before, at a phase that puts the event time between two frames.
 		songs.setPositionSeconds(float(t - 1.0 - 0.37 * frame));
 		fired.at.clear();
 		for (int f = 0; f < 120 && fired.at.empty(); f++) {

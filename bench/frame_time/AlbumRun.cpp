@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "ofImage.h"
 #include "ofLog.h"
 #include "ofTestDriver.h"
+#include "ofUtils.h"
 
 namespace {
 
@@ -79,6 +82,30 @@ bool meshFinite(const ofMesh& mesh) {
 	return true;
 }
 
+// Each timeline event as it fires: its song time beside where the music is at that moment. It
+// fires on the first frame at or past its time, so at most a frame later in the music (the play
+// position is read in whole milliseconds).
+class FiredEvents : public SongEventListener {
+public:
+	FiredEvents(const ofSoundPlayer& player, double frameTime) : player(player), frameTime(frameTime) {}
+	void songEvent(SongEvent& event) override {
+		const double playTime = player.getPositionMS() / 1000.0;
+		const double late = playTime - event.time;
+		std::printf("album: %s %s fired at play time %s (%+.3f s)\n", songTimeText(event.time).c_str(),
+		            (event.type == 3 ? "Event: " + event.label : event.toString()).c_str(),
+		            songTimeText(playTime).c_str(), late);
+		earliest = std::min(earliest, late);
+		latest = std::max(latest, late);
+		if (late < -0.001 || late > frameTime + 0.001) ++offTime;
+	}
+	double earliest = 0, latest = 0;
+	int offTime = 0;
+
+private:
+	const ofSoundPlayer& player;
+	const double frameTime;
+};
+
 // What one run of the track showed.
 struct RunLog {
 	double switchedAt = -1;
@@ -113,6 +140,9 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 	auto programMiB = [&recordsMiB] { return residentMiB() - recordsMiB(); };
 	ScreenShot shot;
 	ofAddListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
+	// Heard after the app, so it sees the play position at which the app acted on the event.
+	FiredEvents events(app.songManager.player, driver.getFrameTime());
+	app.songManager.addListener(&events);
 
 	for (int replay = 0; replay < options.replays; ++replay) {
 		// The first run starts as the program does, later ones as the replay button does.
@@ -233,6 +263,11 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			      n + "resident memory within 10 % of the first run's at 2:00");
 		}
 	}
+	check(events.offTime == 0, "every timeline event fires within a frame of its time in the music (" +
+	                                   std::to_string(events.offTime) + " not; from " + ofToString(events.earliest, 3) +
+	                                   " to " + ofToString(events.latest, 3) + " s)");
+	auto& listeners = app.songManager.listeners;
+	listeners.erase(std::remove(listeners.begin(), listeners.end(), &events), listeners.end());
 	ofRemoveListener(ofEvents().draw, &shot, &ScreenShot::onDraw, OF_EVENT_ORDER_AFTER_APP);
 	check(channel->errors == 0, "no error lines (" + std::to_string(channel->errors) + ")");
 	ofSetLoggerChannel(channel->next);

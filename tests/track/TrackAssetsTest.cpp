@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SongManager.h"
@@ -44,15 +45,16 @@ std::vector<WordGroup> readWordGroups() {
 
 } // namespace
 
-TEST(TrackAssets, AlbumTrackIsStereoAndMeasuresAs228Seconds) {
+TEST(TrackAssets, AlbumTrackIsStereoAndExactly228Seconds) {
 	ofSoundPcm pcm;
 	ofMp3Decoder decoder;
 	ASSERT_TRUE(decoder.decode(kData + "05_Emberlit_master3.mp3", pcm)) << decoder.getError();
 	EXPECT_EQ(pcm.channels, 2);
 	EXPECT_EQ(pcm.sampleRate, 44100);
+	// An even number of whole seconds, encoder delay and padding taken off: the timeline's
+	// measurement of the length (twice the whole seconds at the middle) is then the true length.
+	EXPECT_EQ(pcm.getNumFrames(), size_t(228) * 44100);
 	const double seconds = double(pcm.getNumFrames()) / pcm.sampleRate;
-	EXPECT_GE(seconds, 228.5);
-	EXPECT_LE(seconds, 229.9);
 
 	for (const char* name : {"kick_times.txt", "mid_times.txt", "high_times.txt"}) {
 		SCOPED_TRACE(name);
@@ -120,4 +122,41 @@ TEST(TrackAssets, TimelineFitsTheTrackTheWordsAndTheScenes) {
 	// The track measures as 228 s, the length the timeline and the time text assume.
 	songs.loadSound("");
 	EXPECT_EQ(songs.duration, 228.0f);
+}
+
+// Events reach the listeners on the first 1/60 s frame at or past their time in the music (the
+// player's own position in the decoded track), from the first minute to the last.
+TEST(TrackAssets, TimelineFiresWithinAFrameOfItsTimeInTheMusic) {
+	tracktest::ManualClock clock;
+	ofSetDataPathRoot(kData);
+	SongManager songs;
+	songs.load("events.xml");
+	struct Fired : SongEventListener {
+		void songEvent(SongEvent& e) override { at.push_back({e.time, double(player->getPositionMS()) / 1000.0}); }
+		const ofSoundPlayer* player = nullptr;
+		std::vector<std::pair<double, double>> at; // song time, play time
+	} fired;
+	fired.player = &songs.player;
+	songs.addListener(&fired);
+	songs.loadSound("");
+	ASSERT_TRUE(songs.isLoaded());
+
+	const double frame = 1.0 / 60.0;
+	// The first lyric, the head scene, the eye pops, the break-apart, the song word, the buttons.
+	for (const double t : {22.5, 120.0, 135.0, 145.0, 162.5, 215.0, 222.0}) {
+		SCOPED_TRACE(t);
+		songs.reset();
+		songs.play();
+		// A second before, at a phase that puts the event time between two frames.
+		songs.setPositionSeconds(float(t - 1.0 - 0.37 * frame));
+		fired.at.clear();
+		for (int f = 0; f < 120 && fired.at.empty(); f++) {
+			clock.advanceSeconds(frame);
+			songs.update(float(frame));
+		}
+		ASSERT_FALSE(fired.at.empty()) << "the event fires";
+		EXPECT_DOUBLE_EQ(fired.at.front().first, t);
+		EXPECT_GE(fired.at.front().second, t - 0.001); // whole milliseconds, cut
+		EXPECT_LE(fired.at.front().second, t + frame);
+	}
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Composes and renders the album track "Emberlit" into data/05_Emberlit_master3.mp3.
 
-A dark, warm electronic piece in A minor at 96 BPM, 229.2 s long (see song_plan.py):
+A dark, warm electronic piece in A minor at 96 BPM, 228 s long (see song_plan.py):
   - a sine kick with a falling pitch (under 430 Hz) and a ducked saw bass,
   - claps and chord stabs in the middle band (430 Hz - 2.9 kHz),
   - hi-hats of noise shaped to 2.9 - 4.9 kHz (and a little air above),
@@ -16,6 +16,7 @@ Deterministic: fixed seeds; sox runs with -R and gets float input; lame and
 espeak-ng give the same output for the same input. Needs /usr/bin/python3 with
 numpy, sox, lame and espeak-ng.
 """
+import ctypes
 import os
 import subprocess
 import sys
@@ -32,7 +33,7 @@ import song_plan as plan  # noqa: E402
 SR = 44100
 DATA = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'data'))
 OUT_MP3 = os.path.join(DATA, '05_Emberlit_master3.mp3')
-LENGTH = int(round(plan.TRACK_SECONDS * SR))
+LENGTH = plan.TRACK_SECONDS * SR  # whole seconds: lame's gapless header gives it back exactly
 
 rng = np.random.default_rng(20141106)
 
@@ -356,8 +357,8 @@ def render(tmp):
     for song_t, word, x in plan.LYRICS:
         if word not in words:
             words[word] = spoken(word, tmp)
-        voice.add(plan.heard_at(song_t), words[word], pan=max(-0.6, min(0.6, x / 5)), gain=0.34)
-    voice.add(plan.heard_at(plan.SONG_WORD_TIME), spoken('emberlit', tmp), gain=0.38)
+        voice.add(song_t, words[word], pan=max(-0.6, min(0.6, x / 5)), gain=0.34)
+    voice.add(plan.SONG_WORD_TIME, spoken('emberlit', tmp), gain=0.38)
 
     # Outro: the pads and the arp fade out before the end.
     fade_start = 86 * plan.BAR
@@ -411,6 +412,26 @@ def limit(left, right, ceiling, block=256, hold=24, smooth=9):
     return left * g, right * g
 
 
+def decoded_frames(path):
+    """Frames the program's decoder (libmpg123, gapless: encoder delay and padding taken off)
+    gets from the file."""
+    lib = ctypes.CDLL('libmpg123.so.0')
+    lib.mpg123_new.restype = ctypes.c_void_p
+    lib.mpg123_open.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+    lib.mpg123_scan.argtypes = lib.mpg123_length.argtypes = lib.mpg123_delete.argtypes = [ctypes.c_void_p]
+    lib.mpg123_close.argtypes = [ctypes.c_void_p]
+    lib.mpg123_length.restype = ctypes.c_long
+    lib.mpg123_init()
+    handle = lib.mpg123_new(None, None)
+    try:
+        if lib.mpg123_open(handle, path.encode()) != 0 or lib.mpg123_scan(handle) != 0:
+            raise RuntimeError('libmpg123 cannot read ' + path)
+        return lib.mpg123_length(handle)
+    finally:
+        lib.mpg123_close(handle)
+        lib.mpg123_delete(handle)
+
+
 def write_times(name, times):
     with open(os.path.join(HERE, name), 'w') as f:
         for t in times:
@@ -432,6 +453,10 @@ def main():
             subprocess.run(['cp', wav, os.environ['KEEP_WAV']], check=True)
         subprocess.run(['lame', '--quiet', '-m', 'j', '-b', '192', '--noreplaygain',
                         '--tt', 'Emberlit', '--ta', 'Kelvory', wav, OUT_MP3], check=True)
+    # The timeline measures the length as the player decodes it; it must be the rendered one.
+    frames = decoded_frames(OUT_MP3)
+    if frames != LENGTH:
+        sys.exit('make_track.py: %s decodes to %d frames, not %d' % (OUT_MP3, frames, LENGTH))
     write_times('kick_times.txt', kicks)
     write_times('mid_times.txt', sorted(claps + stab_times))
     write_times('high_times.txt', hat_times)

@@ -4,20 +4,19 @@ Shared by make_track.py (which speaks the lyric words where their events fire) a
 make_timeline.py (which writes events.xml and words.svg).
 
 Event times are song times as the program counts them: the play position times the
-measured duration, which is 2 x the whole seconds at the middle of the track
-(228 s for a track of 229.2 s). A song time T is therefore heard at T x 229.2 / 228.
+measured duration, which is 2 x the whole seconds at the middle of the track. The track
+is an even number of whole seconds long, so the measured duration is its true length
+and a song time T is heard at play time T.
 """
 
-TRACK_SECONDS = 229.2
-MEASURED_SECONDS = 2 * int(TRACK_SECONDS / 2)  # 228
+TRACK_SECONDS = 228
+# The program's own measurement of the length; any other length would make song time run
+# behind or ahead of the music.
+MEASURED_SECONDS = 2 * int(TRACK_SECONDS / 2)
+assert MEASURED_SECONDS == TRACK_SECONDS
 BPM = 96.0
 BEAT = 60.0 / BPM  # 0.625 s
 BAR = 4 * BEAT     # 2.5 s
-
-
-def heard_at(song_time):
-    """Play time (s) at which an event of the given song time fires."""
-    return song_time * TRACK_SECONDS / MEASURED_SECONDS
 
 
 # Sections in bars: (first bar, bar after the last, name).
@@ -31,7 +30,7 @@ SECTIONS = [
     (48, 64, 'chorus'),     # 120-160 s: the head scene
     (64, 70, 'breakdown'),  # 160-175 s: no kick (beat break at 175 s)
     (70, 86, 'chorus'),     # 175-215 s
-    (86, 92, 'outro'),      # 215-229.2 s: pads fade out
+    (86, 92, 'outro'),      # 215-228 s: pads fade out
 ]
 
 # The intro's half-time kick starts here (2.5 s): dogs arrive on low beats, so the show starts

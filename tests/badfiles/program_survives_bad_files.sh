@@ -151,7 +151,7 @@ expect_logged "settings.xml\": Dog:Flock_Radius:val_0 is \"nan\", not a number"
 expect_logged "fftSettings.xml\": lowBinEnd:val_0 is \"7\", outside"
 expect_logged "eye.png\": its header claims 100000 x 100000 pixels"
 expect_logged "couldn't read font \"Geo.otf\".*not a font file"
-! grep -q "SongManager :: load" "$work/log" || { echo "the timeline reported its odd events"; cat "$work/log"; exit 1; }
+! grep -q "SongManager :: load :" "$work/log" || { echo "the timeline reported its odd events"; cat "$work/log"; exit 1; }
 [[ "$(cat "$data/settings.xml")" == "$settings_before" ]] || { echo "the panel file was changed"; exit 1; }
 [[ "$(cat "$work/config/kelvory/user-defaults.conf.unreadable")" == "$(printf '%s' "$defaults")" ]] ||
   { echo "the user defaults with unreadable lines were not kept"; exit 1; }

@@ -65,10 +65,11 @@ void SparkEmitter::setBeatDetection(BeatDetection* detector) { beatDetection = d
 float SparkEmitter::avgBinEnergy() const { return beatDetection ? beatDetection->getAvgBinEnergy() : 0.0f; }
 
 void SparkEmitter::update(float dt) {
+	if (!beatDetection) return;
 	const float fm = 60.0f * dt;
 	updateSparks(fm, dt);
 	rebuildMesh();
-	lineWidth = ofMap(avgBinEnergy(), 0.3f, 0.7f, 2, 4, true);
+	lineWidth = ofMap(beatDetection->getAvgBinEnergy(), 0.3f, 0.7f, 2, 4, true);
 	updateSpheres(fm, dt);
 }
 

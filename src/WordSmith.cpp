@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "CameraManager.h"
 #include "ofGraphics.h"
@@ -11,67 +10,38 @@
 #include "ProgramLog.h"
 
 namespace {
-
-// Far beyond any word drawing (the words are a few hundred units across); a larger value makes
-// a box that flings its neighbours out of the world.
-constexpr double kMaxDrawingUnits = 10000;
 constexpr float kBehindCamera = 5.0f;
-
-// A finite number within the drawing limits; NaN when missing or not a number.
-double readNumber(ofxXmlSettings& doc, const char* attribute, int which) {
-	return doc.getAttribute("rect", attribute, std::numeric_limits<double>::quiet_NaN(), which);
-}
-
-bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxDrawingUnits; }
-
 } // namespace
 
 void WordSmith::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) { world = std::move(aWorld); }
 
 void WordSmith::load(std::string file) {
-	words.clear();
-	if (!svgDoc.loadFile(file)) {
-		ProgramLog() << "WordSmith :: load : could not read " << file;
-		svgDoc.clear();
-		return;
-	}
-	if (!svgDoc.tagExists("svg") || !svgDoc.pushTag("svg")) {
-		ProgramLog() << "WordSmith :: load : no svg element in " << file;
-		return;
-	}
-	readWords(file);
-	svgDoc.popTag();
+	// A missing or unreadable drawing leaves the document empty: no words.
+	svgDoc.clear();
+	svgDoc.loadFile(file);
+	readWords();
 }
 
-void WordSmith::readWords(const std::string& file) {
-	int skipped = 0;
+void WordSmith::readWords() {
+	words.clear();
+	if (!svgDoc.tagExists("svg") || !svgDoc.pushTag("svg")) return;
 	const int groups = svgDoc.getNumTags("g");
 	for (int i = 0; i < groups; ++i) {
 		Word word;
 		word.id = svgDoc.getAttribute("g", "id", std::string(), i);
-		if (!svgDoc.pushTag("g", i)) {
-			continue;
-		}
+		if (!svgDoc.pushTag("g", i)) continue;
 		const int count = svgDoc.getNumTags("rect");
 		for (int j = 0; j < count; ++j) {
-			const double x = readNumber(svgDoc, "x", j);
-			const double y = readNumber(svgDoc, "y", j);
-			const double w = readNumber(svgDoc, "width", j);
-			const double h = readNumber(svgDoc, "height", j);
-			if (!usable(x) || !usable(y) || !usable(w) || !usable(h) || w <= 0 || h <= 0) {
-				++skipped;
-				continue;
-			}
-			word.rects.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-			                        static_cast<float>(h));
+			// A missing attribute reads as 0.
+			word.rects.emplace_back(static_cast<float>(svgDoc.getAttribute("rect", "x", 0.0, j)),
+			                        static_cast<float>(svgDoc.getAttribute("rect", "y", 0.0, j)),
+			                        static_cast<float>(svgDoc.getAttribute("rect", "width", 0.0, j)),
+			                        static_cast<float>(svgDoc.getAttribute("rect", "height", 0.0, j)));
 		}
 		svgDoc.popTag();
 		words.push_back(std::move(word));
 	}
-	if (skipped > 0) {
-		ProgramLog() << "WordSmith :: load : left out " << skipped
-		             << " rectangles without a usable position or size in " << file;
-	}
+	svgDoc.popTag();
 }
 
 void WordSmith::addWord(std::string name, std::string text, ofVec3f pos, float scale) {

@@ -24,8 +24,8 @@ public:
 	static constexpr int kMaxBoxes = 200;
 
 	void setup(std::shared_ptr<ofxBulletWorldRigid> world);
-	// Reads the drawing once. A missing or malformed file logs a line naming it and leaves no
-	// words; rectangles with missing, non-finite, negative or absurd values are left out.
+	// Reads the drawing once: the groups of the first "svg" element and their rectangles, a
+	// missing attribute read as 0. A missing or unreadable file leaves no words.
 	void load(std::string file);
 	// Builds the boxes of every group whose id contains name (any letter case) at pos, scaled
 	// from drawing units by scale.
@@ -40,7 +40,7 @@ public:
 	ofxXmlSettings svgDoc;
 
 private:
-	void readWords(const std::string& file);
+	void readWords();
 
 	std::vector<Word> words;
 };

@@ -103,8 +103,8 @@ void DogManager::updateAddedForce(float dt) {
 		targetForce.y = 0;
 		addedForce.y = 0;
 	}
-	// Without a detector the flock runs as in silence (amplitude 0) rather than standing still.
-	const float amp = beatDetection ? beatDetection->ampPulse : 0;
+	if (!beatDetection) return;
+	const float amp = beatDetection->ampPulse;
 	targetForce.z += amp * 0.005f * fm + speedBoost * 0.05f * fm;
 	swayAmount = ofClamp(swayAmount, 0, 1);
 	targetForce.x += ofApp::deltaTime * swayAmount * swayAmount * std::cos(swayAngle) * 0.5f * 60 +
@@ -153,8 +153,10 @@ void DogManager::flock() {
 
 			const float pct = dsq / R2;
 			if (low > pct) {
-				// The push grows as 1/pct; a floor keeps it finite for dogs (almost) on one spot.
-				const float f = (low / std::max(pct, low * 0.01f) - 1) * flockRepulsion;
+				// The push grows as 1/pct. Dogs on one spot, or so close that it has no finite
+				// value, are pushed as if 1 % of the zone apart.
+				const float ratio = low / pct;
+				const float f = ((std::isfinite(ratio) ? ratio : 100.0f) - 1) * flockRepulsion;
 				a.flockForce += dir * f;
 				b.flockForce -= dir * f;
 			} else if (high > pct) {
@@ -205,7 +207,7 @@ void DogManager::update(float dt) {
 			}
 		}
 		if (dist > minDist) {
-			ofVec3f pull = dirAvg * DoggieTuvo::mapClamped(dist, minDist, maxDist, 0, flockPullToAvg);
+			ofVec3f pull = dirAvg * ofMap(dist, minDist, maxDist, 0, flockPullToAvg, true);
 			if (dog.bAheadOfFlock) pull *= ofMap(a, -1, -0.5f, 0.2f, 1, true);
 			dog.particle.addForce(pull);
 		}
@@ -339,7 +341,7 @@ void DogManager::drawDebug() {
 		} else {
 			ofSetColor(255, 0, 255);
 		}
-		const float len = DoggieTuvo::mapClamped(dog.rawSpeed, dog.minSpeed, dog.maxSpeed, R * flockHighThresh, R);
+		const float len = ofMap(dog.rawSpeed, dog.minSpeed, dog.maxSpeed, R * flockHighThresh, R, true);
 		ofLine(ofVec3f(0, 0, 0), dog.heading * len);
 		ofSetLineWidth(1);
 		ofRotateX(90);

@@ -1,6 +1,5 @@
 #include "DoggieTuvo.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "ProgramLog.h"
@@ -47,11 +46,6 @@ DoggieTuvo::~DoggieTuvo() {
 	capsule.reset();
 }
 
-float DoggieTuvo::mapClamped(float value, float inMin, float inMax, float outMin, float outMax) {
-	if (std::fabs(inMin - inMax) < FLT_EPSILON) return value < inMin ? outMin : outMax;
-	return ofMap(value, inMin, inMax, outMin, outMax, true);
-}
-
 void DoggieTuvo::setup(ofxFBXScene& model, std::shared_ptr<ofxBulletWorldRigid> world) {
 	player.setup(&model);
 	player.enableAnimations();
@@ -95,8 +89,8 @@ void DoggieTuvo::setTexRowCol(int row, int col) {
 
 void DoggieTuvo::updateLife(float now) {
 	const float age = now - birthTime;
-	fadeIn = mapClamped(age, 0, fadeInDuration, 0, 1);
-	fadeOut = mapClamped(age, fadeInDuration + lifeDuration, fadeInDuration + lifeDuration + fadeOutDuration, 1, 0);
+	fadeIn = ofMap(age, 0, fadeInDuration, 0, 1, true);
+	fadeOut = ofMap(age, fadeInDuration + lifeDuration, fadeInDuration + lifeDuration + fadeOutDuration, 1, 0, true);
 }
 
 void DoggieTuvo::update(float dt) {
@@ -105,7 +99,7 @@ void DoggieTuvo::update(float dt) {
 	updateLife(now);
 
 	ofxFBXAnimation& anim = player.getCurrentAnimation();
-	anim.setSpeed(mapClamped(smoothedSpeed, minSpeed, maxSpeed, animMinSpeed, animMaxSpeed));
+	anim.setSpeed(ofMap(smoothedSpeed, minSpeed, maxSpeed, animMinSpeed, animMaxSpeed, true));
 	player.update();
 
 	leftFootTracker.bUpdated = false;
@@ -151,7 +145,7 @@ void DoggieTuvo::update(float dt) {
 	smoothedTerrainNormal = smoothedTerrainNormal * 0.7f + terrainNormal * 0.3f;
 
 	const float d = terrainNormal.dot(heading);
-	if (d < 0) smoothedSpeed /= 1 + dt * mapClamped(d, 0, -1, 0, planeNormVelMult) * 60;
+	if (d < 0) smoothedSpeed /= 1 + dt * ofMap(d, 0, -1, 0, planeNormVelMult, true) * 60;
 
 	neighborCount = 0;
 }
@@ -183,7 +177,7 @@ void DoggieTuvo::steer(float fm) {
 
 void DoggieTuvo::limitVelocity(float dt) {
 	const float fm = 60 * dt;
-	const float crowd = mapClamped(static_cast<float>(neighborCount), 0, 5, 1.15f, 1);
+	const float crowd = ofMap(static_cast<float>(neighborCount), 0, 5, 1.15f, 1, true);
 	float cap = (boostAmount * 0.1f + 1) * maxSpeed * speedBoost * crowd * fadeOut;
 	float floor = minSpeed;
 	if (bAheadOfFlock) {
@@ -242,7 +236,7 @@ void DoggieTuvo::draw() {
 void DoggieTuvo::drawSkeletons(float size) { player.drawSkeletons(size); }
 
 void DoggieTuvo::drawIntoTerrain(float w, float h) {
-	const float radius = mapClamped(smoothedSpeed, minSpeed, maxSpeed, 1, 14);
+	const float radius = ofMap(smoothedSpeed, minSpeed, maxSpeed, 1, 14, true);
 	TerrainManager& terrain = TerrainManager::__instance;
 	for (DoggieTracker* foot : {&rightFootTracker, &leftFootTracker}) {
 		if (!foot->bDown || !foot->bUpdated) continue;

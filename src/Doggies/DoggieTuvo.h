@@ -45,10 +45,6 @@ public:
 	void murder();
 	static bool shouldRemove(std::shared_ptr<DoggieTuvo> const& dog);
 
-	// ofMap clamped to the output range; equal input bounds make a step at them instead of a
-	// division by zero (sliders can set both bounds alike).
-	static float mapClamped(float value, float inMin, float inMax, float outMin, float outMax);
-
 	static std::vector<std::vector<ofColor>> feetColors;
 
 	ofxParticle3D particle;

@@ -11,34 +11,6 @@ namespace {
 const char* const kTrackFile = "05_Emberlit_master3.mp3";
 // A song's timeline holds hundreds of events; a thousand times that is not a timeline.
 constexpr std::size_t kMaxTimelineBytes = std::size_t(4) << 20;
-
-// Events the timeline keeps or drops although no song would hold them: the first few are named,
-// the rest counted, so a broken file cannot flood the log.
-class FaultReport {
-public:
-	explicit FaultReport(const std::string& file) : file(file) {}
-	~FaultReport() {
-		if (unnamed > 0) {
-			ProgramLog() << "SongManager :: load : " << file << ": " << unnamed << " more such events not named";
-		}
-	}
-	void add(int element, const std::string& what) {
-		if (named < SongManager::kNamedFaults) {
-			++named;
-			ProgramLog() << "SongManager :: load : " << file << ": event " << element << " " << what;
-		} else {
-			++unnamed;
-		}
-	}
-
-private:
-	const std::string& file;
-	int named = 0;
-	int unnamed = 0;
-};
-
-// The shots the camera rig frames: 0 to 3 fixed, 4 and 5 at the event's offset.
-constexpr int kLastCameraShot = 5;
 } // namespace
 
 SongManager::SongManager() = default;
@@ -47,12 +19,8 @@ void SongManager::load(std::string file) {
 	events.clear();
 	timelineFile = ofToDataPath(file, true);
 	xml.setMaxFileSize(kMaxTimelineBytes);
-	if (!xml.load(file)) {
-		// A missing or broken timeline leaves it empty; a partly parsed file is not used.
-		ProgramLog() << "SongManager :: load : could not load " << timelineFile;
-		return;
-	}
-	populateEvents();
+	// A missing or broken timeline leaves it empty; a partly parsed file is not used.
+	if (xml.load(file)) populateEvents();
 }
 
 void SongManager::populateEvents() {
@@ -62,7 +30,6 @@ void SongManager::populateEvents() {
 		ProgramLog() << "SongManager :: load : " << timelineFile << " holds " << inFile
 		             << " events, more than any song: read the first " << count << ", left out " << inFile - count;
 	}
-	FaultReport faults(timelineFile);
 	for (int i = 0; i < count; i++) {
 		SongEvent e;
 		const std::string type = xml.getAttribute("event", "type", std::string("default"), i);
@@ -75,18 +42,13 @@ void SongManager::populateEvents() {
 			kind = SongEventType::SceneSwitch;
 		else if (type == "event")
 			kind = SongEventType::Named;
-		else {
-			faults.add(i + 1, xml.attributeExists("event", "type", i)
-			                          ? "has the unknown type \"" + type.substr(0, 40) + "\": left out"
-			                          : "has no type: left out");
+		else
 			continue;
-		}
 		e.type = static_cast<int>(kind);
 
 		const float minutes = float(xml.getAttribute("event", "min", 1.0, i));
 		const float seconds = float(xml.getAttribute("event", "sec", 0.0, i));
 		e.time = minutes * 60.0f + seconds;
-		if (e.time < 0) faults.add(i + 1, "is at " + ofToString(e.time) + " s, before the song starts");
 		e.label = xml.getAttribute("event", "label", std::string("default"), i);
 		e.label2 = xml.getAttribute("event", "label2", std::string("default"), i);
 		e.pos.set(float(xml.getAttribute("event", "x", 0.0, i)), float(xml.getAttribute("event", "y", 0.0, i)),
@@ -99,10 +61,6 @@ void SongManager::populateEvents() {
 				break;
 			case SongEventType::CameraShot:
 				e.value = xml.getValue("value", 1);
-				if (e.value < 0 || e.value > kLastCameraShot) {
-					faults.add(i + 1, "is camera shot " + std::to_string(e.value) + ", not one of 0 to " +
-					                          std::to_string(kLastCameraShot));
-				}
 				if (xml.tagExists("lookAt", 0)) {
 					e.lookAt.set(float(xml.getAttribute("lookAt", "x", 0.0, 0)),
 					             float(xml.getAttribute("lookAt", "y", 0.0, 0)),

@@ -37,8 +37,6 @@ public:
 	// Far above any song's timeline (this one has dozens of events); more would fire by the
 	// thousand each frame.
 	static constexpr int kMaxEvents = 5000;
-	// Events the loader names one line each; the rest of them are counted.
-	static constexpr int kNamedFaults = 5;
 
 private:
 	std::string timelineFile; // as the last load found it, for the log

@@ -92,12 +92,13 @@ ofxFBXBone* Head::boneOf(int key) const {
 void Head::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) {
 	world = std::move(aWorld);
 
-	// Without its model the head has no mesh and no bones; without the eye model it has no eyes.
-	// Either way the scene runs on, showing what did load.
-	const bool headLoaded = loadHeadModel();
+	// A model that does not load leaves an empty scene: its players are empty, the head has no
+	// mesh or no bones, the eyes draw nothing, and the scene runs on.
+	loadModel(scene, "inGameBase.fbx", headSettings(), "scene");
 	placeHeadPlayer();
-	setupBones(headLoaded);
-	if (loadEyeModel()) setupEyes();
+	setupBones();
+	loadModel(eyeScene, "eye.fbx", eyeSettings(), "eye scene");
+	setupEyes();
 
 	brokenMesh.setMode(OF_PRIMITIVE_TRIANGLES);
 	brokenMesh.disableTextures();
@@ -107,21 +108,9 @@ void Head::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld) {
 	brain.node.setScale(100);
 }
 
-bool Head::loadHeadModel() {
-	return loadModel(scene, "inGameBase.fbx", headSettings(), "scene", "head model",
-	                 "the head has no mesh and no bones");
-}
-
-bool Head::loadModel(ofxFBXScene& into, const char* file, const ofxFBXSceneSettings& settings, const char* sceneName,
-                     const char* model, const char* without) {
-	if (into.load(file, settings)) {
-		ProgramLog() << "Head :: " << sceneName << " : loaded the scene OK";
-		return true;
-	}
-	ProgramLog() << "Head :: " << sceneName << " : Error loading the scene";
-	ofLogError("Head") << "setup : could not load the " << model << " \"" << ofToDataPath(file, true) << "\"; "
-	                   << without;
-	return false;
+void Head::loadModel(ofxFBXScene& into, const char* file, const ofxFBXSceneSettings& settings, const char* sceneName) {
+	const bool loaded = into.load(file, settings);
+	ProgramLog() << "Head :: " << sceneName << " : " << (loaded ? "loaded the scene OK" : "Error loading the scene");
 }
 
 void Head::placeHeadPlayer() {
@@ -137,26 +126,16 @@ void Head::placeHeadPlayer() {
 	manager.lateUpdate();
 }
 
-void Head::setupBones(bool modelLoaded) {
+void Head::setupBones() {
 	for (const BoneSpec& spec : kBones) bones[spec.key] = std::make_shared<HeadBone>(spec.name);
-	if (modelLoaded) {
-		for (auto& entry : bones) {
-			HeadBone& bone = *entry.second;
-			bone.setBone(manager.getBone(bone.name, 0));
-			// Whatever needs a missing bone is skipped from here on.
-			if (!bone.bone) ProgramLog() << "Head :: setup : the model lacks the bone " << bone.name;
-		}
-	}
+	// A bone the model lacks stays null; whatever needs it is skipped from here on.
+	for (auto& entry : bones) entry.second->setBone(manager.getBone(entry.second->name, 0));
 	for (const AxisSpec& spec : kAxes) {
 		HeadBone& bone = *bones[spec.key];
 		bone.setMinMaxAbsAngles(spec.axis, spec.open, spec.close);
 		bone.axes[spec.axis].bAnimate = true;
 		bone.axes[spec.axis].motionType = spec.motionType;
 	}
-}
-
-bool Head::loadEyeModel() {
-	return loadModel(eyeScene, "eye.fbx", eyeSettings(), "eye scene", "eye model", "the head has no eyes");
 }
 
 void Head::setupEyes() {

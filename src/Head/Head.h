@@ -74,15 +74,11 @@ private:
 	// Model space to world space through the player's node (its scale stays 1).
 	ofVec3f toWorld(const ofVec3f& v) const;
 	ofxFBXBone* boneOf(int key) const;
-	// The steps of setup, in order; a load says whether its model loaded.
-	[[nodiscard]] bool loadHeadModel();
+	// The steps of setup, in order.
+	// Loads one of the head's models and prints whether it loaded.
+	void loadModel(ofxFBXScene& into, const char* file, const ofxFBXSceneSettings& settings, const char* sceneName);
 	void placeHeadPlayer();
-	void setupBones(bool modelLoaded);
-	[[nodiscard]] bool loadEyeModel();
-	// Loads one of the head's models with its report lines; a failure names the file and what the
-	// head goes without.
-	[[nodiscard]] bool loadModel(ofxFBXScene& into, const char* file, const ofxFBXSceneSettings& settings,
-	                             const char* sceneName, const char* model, const char* without);
+	void setupBones();
 	void setupEyes();
 	void setupBreakApart();
 	void followNeck();

@@ -20,7 +20,8 @@ const float notYet = 585853.f;
 
 void HeadBrain::setup(std::shared_ptr<ofxBulletWorldRigid>) {
 	// Without its model the brain has no mesh and no nodes; the word and the buttons still work.
-	if (!loadBrainMesh()) mesh.clear();
+	mesh.clear();
+	loadBrainMesh();
 	for (ofVec2f& tc : mesh.getTexCoords()) tc.y = ofClamp(1.f - tc.y, 0.f, 1.f);
 	ofLoadImage(texture, "Brain.png");
 
@@ -42,7 +43,7 @@ void HeadBrain::setup(std::shared_ptr<ofxBulletWorldRigid>) {
 	}
 }
 
-bool HeadBrain::loadBrainMesh() {
+void HeadBrain::loadBrainMesh() {
 	// The scene and player live only for this call: the brain keeps a copy of the mesh.
 	ofxFBXSceneSettings settings;
 	settings.importBones = false;
@@ -53,13 +54,9 @@ bool HeadBrain::loadBrainMesh() {
 	settings.importAnimations = false;
 	settings.cacheAnimations = false;
 	ofxFBXScene scene;
-	if (!scene.load("Brain.fbx", settings)) {
-		ProgramLog() << "HeadBrain :: scene : Error loading the scene";
-		ofLogError("HeadBrain") << "setup : could not load the brain model \"" << ofToDataPath("Brain.fbx", true)
-		                        << "\"; the brain has no mesh";
-		return false;
-	}
-	ProgramLog() << "HeadBrain :: scene : loaded the scene OK";
+	const bool loaded = scene.load("Brain.fbx", settings);
+	ProgramLog() << "HeadBrain :: scene : " << (loaded ? "loaded the scene OK" : "Error loading the scene");
+	// A scene that did not load has no meshes: its player is empty.
 	ofxFBXManager player;
 	player.setup(&scene);
 	player.disableAnimations();
@@ -68,10 +65,9 @@ bool HeadBrain::loadBrainMesh() {
 	player.lateUpdate();
 
 	ProgramLog() << "HeadBrain :: setting up simple mesh, num meshes = " << scene.getMeshes().size();
-	if (scene.getMeshes().empty()) return false;
+	if (scene.getMeshes().empty()) return;
 	ProgramLog() << "HeadBrain :: setting the mesh " << 0;
 	mesh = ofVboMesh(scene.getMeshes()[0]->getOFMesh());
-	return true;
 }
 
 void HeadBrain::setupNodes(const ofMesh& source) {

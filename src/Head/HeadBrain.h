@@ -40,8 +40,8 @@ public:
 	void draw2d() {}
 	void beatEvent(int code, BinRect const* band);
 
-	// Copies the first mesh of "Brain.fbx" into `mesh`; false, with a log line, when there is none.
-	[[nodiscard]] bool loadBrainMesh();
+	// Copies the first mesh of "Brain.fbx", if it has one, into `mesh`.
+	void loadBrainMesh();
 	// The network's nodes from a mesh: one per fourth vertex, none unless every vertex has a
 	// normal. Also rebuilds the sphere copies.
 	void setupNodes(const ofMesh& source);

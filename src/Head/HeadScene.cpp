@@ -8,7 +8,6 @@
 #include "BeatDetection.h"
 #include "BinRect.h"
 #include "CameraManager.h"
-#include "ProgramLog.h"
 #include "SongEvent.h"
 #include "ofApp.h"
 #include "ofGLFrameProfile.h"
@@ -173,13 +172,8 @@ void HeadScene::songEvent(SongEvent& event) {
 	if (label == "break_apart") head.breakApart(head.getBreakCount(event.amount));
 	if (label == "head_enable_line_mesh") head.bLineMeshEnabled = true;
 	if (label == "brain_node_length") {
-		// A length that is not a number would stay in the brain's easing for good.
-		if (std::isfinite(event.amount)) {
-			head.brain.nodeLengthTarget = event.amount;
-		} else {
-			ProgramLog() << "HeadScene :: songEvent : brain_node_length is not a number, keeping "
-			             << head.brain.nodeLengthTarget;
-		}
+		// A length that is not a number would stay in the brain's easing for good: keep the last.
+		if (std::isfinite(event.amount)) head.brain.nodeLengthTarget = event.amount;
 	}
 	if (label == "brain_node_activate") head.brain.activate();
 	if (label == "brain_emberlit_activate") head.brain.activateEmberlit();
@@ -200,11 +194,8 @@ void HeadScene::switchBones(const SongEvent& event) {
 	const std::vector<int> keys = bonesOfGroup(group);
 	if (keys.empty()) return;
 	const int axis = axisFromLabel(event.label2);
+	// Angles that are not numbers would stay in the bone for good: keep the last ones.
 	const bool rescale = std::isfinite(event.amount);
-	if (!rescale) {
-		ProgramLog() << "HeadScene :: songEvent : " << label
-		             << " has an amount that is not a number, keeping the angles";
-	}
 	for (int key : keys) {
 		HeadBone* b = bone(key);
 		if (!b) continue;

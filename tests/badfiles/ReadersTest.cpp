@@ -482,34 +482,31 @@ TEST_F(BadFilesTest, ImagesWhoseHeaderClaimsTooMuchAreRefusedBeforeAllocating) {
 }
 
 // The timeline: more events than any song is cut with one line saying how many were left out;
-// events no song would hold are named one line each for the first few, then counted.
-TEST_F(BadFilesTest, TimelineEventsNoSongHoldsAreNamedAndBounded) {
+// anything else it holds is read or skipped without a word.
+TEST_F(BadFilesTest, TimelineBeyondAnySongIsCutWithOneLineAndNothingElseIsReported) {
 	const std::string lyric = "<event type=\"lyric\" min=\"0\" sec=\"1\"><value>w</value></event>\n";
 	struct Case {
 		const char* what;
 		std::string text;
 		std::size_t kept;
-		std::vector<std::vector<std::string>> lines; // each: the parts of one line
+		std::vector<std::string> line; // the parts of the one line, or none
 	};
 	const Case cases[] = {
 	        {"200,000 elements, half of them empty",
 	         repeat("<event type=\"lyric\"/>\n<event/>\n", 100000),
 	         std::size_t(SongManager::kMaxEvents / 2),
-	         {{"holds 200000 events", "left out 195000"}, {"has no type"}, {"more such events not named"}}},
+	         {"holds 200000 events", "left out 195000"}},
 	        {"an event before the song starts",
 	         lyric + "<event type=\"lyric\" min=\"0\" sec=\"-3\"><value>w</value></event>\n",
 	         2,
-	         {{"event 2", "-3"}}},
-	        {"an unknown type",
-	         lyric + "<event type=\"Lyric\" min=\"0\" sec=\"2\"/>\n",
-	         1,
-	         {{"event 2", "unknown type \"Lyric\""}}},
+	         {}},
+	        {"an unknown type", lyric + "<event type=\"Lyric\" min=\"0\" sec=\"2\"/>\n", 1, {}},
 	        {"camera shots 99 and -7",
 	         "<event type=\"cameraShot\" sec=\"1\"><value>99</value></event>\n"
 	         "<event type=\"cameraShot\" sec=\"2\"><value>-7</value></event>\n"
 	         "<event type=\"cameraShot\" sec=\"3\"><value>5</value></event>\n",
 	         3,
-	         {{"event 1", "camera shot 99"}, {"event 2", "camera shot -7"}}},
+	         {}},
 	        {"a real timeline", repeat(lyric, 60), 60, {}},
 	};
 	for (const Case& c : cases) {
@@ -519,17 +516,14 @@ TEST_F(BadFilesTest, TimelineEventsNoSongHoldsAreNamedAndBounded) {
 		SongManager songs;
 		const std::string log = logOf([&] { songs.load(path); });
 		EXPECT_EQ(songs.events.size(), c.kept);
-		int expected = 0;
-		for (const auto& parts : c.lines) {
-			std::vector<std::string> withFile = parts;
-			withFile.push_back(path);
-			EXPECT_GE(linesWith(log, withFile), 1) << parts.front() << "\n" << log.substr(0, 2000);
-			++expected;
+		if (c.line.empty()) {
+			EXPECT_EQ(log, "");
+			continue;
 		}
-		EXPECT_LE(linesWith(log, {"SongManager :: load"}), 2 + SongManager::kNamedFaults) << log.substr(0, 2000);
-		if (expected == 0) {
-			EXPECT_EQ(linesWith(log, {"SongManager :: load"}), 0) << log;
-		}
+		std::vector<std::string> withFile = c.line;
+		withFile.push_back(path);
+		EXPECT_EQ(linesWith(log, withFile), 1) << log.substr(0, 2000);
+		EXPECT_EQ(linesWith(log, {"SongManager"}), 1) << log.substr(0, 2000);
 	}
 }
 

@@ -113,8 +113,8 @@ run term-at-start
 
 # 4. Absurd values and lying headers: a negative terrain width, NaN and a negative speed in the
 #    scene panel's file, band edges beyond the spectrum, a picture whose header claims 100,000 x
-#    100,000 pixels, a font of zeros, a timeline with odd events and user defaults with lines the
-#    program cannot read (kept aside).
+#    100,000 pixels, a font of zeros, a timeline with odd events (read or skipped without a word)
+#    and user defaults with lines the program cannot read (kept aside).
 # png <side>: 69 bytes of PNG whose header claims side x side pixels.
 png() {
   case "$1" in
@@ -151,10 +151,7 @@ expect_logged "settings.xml\": Dog:Flock_Radius:val_0 is \"nan\", not a number"
 expect_logged "fftSettings.xml\": lowBinEnd:val_0 is \"7\", outside"
 expect_logged "eye.png\": its header claims 100000 x 100000 pixels"
 expect_logged "couldn't read font \"Geo.otf\".*not a font file"
-expect_logged "events.xml: event .* is at -3 s"
-expect_logged "events.xml: event .* unknown type \"Lyric\""
-expect_logged "events.xml: event .* is camera shot 99"
-expect_logged "events.xml: event .* is camera shot -7"
+! grep -q "SongManager :: load :" "$work/log" || { echo "the timeline reported its odd events"; cat "$work/log"; exit 1; }
 [[ "$(cat "$data/settings.xml")" == "$settings_before" ]] || { echo "the panel file was changed"; exit 1; }
 [[ "$(cat "$work/config/kelvory/user-defaults.conf.unreadable")" == "$(printf '%s' "$defaults")" ]] ||
   { echo "the user defaults with unreadable lines were not kept"; exit 1; }

@@ -12,6 +12,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "LightningManager.h"
+#include "BeatDetection.h"
 #include "SparkEmitter.h"
 #include "TerrainManager.h"
 #include "ofGLRenderer.h"
@@ -64,6 +65,7 @@ protected:
 		terrain.update(kDt);
 		CameraManager::__instance.getCamera()->setPosition(0, 10, -100);
 		emitter.setup(world);
+		emitter.setBeatDetection(&detector); // as the dog scene does before the first update
 	}
 	void TearDown() override {
 		emitter.spheres.clear();
@@ -98,6 +100,7 @@ protected:
 	uint64_t micros = 5'000'000;
 	std::shared_ptr<ofxBulletWorldRigid> world;
 	TerrainManager& terrain = TerrainManager::__instance;
+	BeatDetection detector; // no bands: energy 0
 	SparkEmitter emitter;
 	std::vector<std::shared_ptr<ofxBulletBox>> boxes;
 };

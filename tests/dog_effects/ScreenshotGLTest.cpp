@@ -12,6 +12,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "LightningManager.h"
+#include "BeatDetection.h"
 #include "SparkEmitter.h"
 #include "TerrainManager.h"
 #include "WordSmith.h"
@@ -43,6 +44,7 @@ protected:
 		rig.defaults();
 		background.setup();
 		emitter.setup(world);
+		emitter.setBeatDetection(&detector); // as the dog scene does before the first update
 		words.setup(world);
 		words.load("words.svg");
 		flock.set(0, 0, 20);
@@ -126,6 +128,7 @@ protected:
 	CameraManager& rig = CameraManager::__instance;
 	BackgroundManager background;
 	LightningManager lightning;
+	BeatDetection detector; // no bands: energy 0
 	SparkEmitter emitter;
 	WordSmith words;
 };

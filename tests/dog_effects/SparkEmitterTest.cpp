@@ -31,6 +31,7 @@ protected:
 		ofSeedRandom(1234);
 		ofSetElapsedTimeSource([this] { return micros; });
 		CameraManager::__instance.getCamera()->setPosition(0, 10, -50);
+		emitter.setBeatDetection(&detector); // as the dog scene does before the first update
 	}
 	void TearDown() override {
 		emitter.spheres.clear();
@@ -47,6 +48,7 @@ protected:
 
 	uint64_t micros = 3'000'000;
 	std::shared_ptr<ofxBulletWorldRigid> world;
+	BeatDetection detector; // no bands: energy 0
 	SparkEmitter emitter;
 };
 
@@ -57,7 +59,32 @@ TEST_F(Sparks, AFreshEmitterHoldsItsDefaults) {
 	EXPECT_EQ(emitter.startColor, ofColor(255, 255, 0));
 	EXPECT_EQ(emitter.endColor, ofColor(240, 20, 60));
 	EXPECT_EQ(emitter.sparkMesh.getMode(), OF_PRIMITIVE_LINES);
-	EXPECT_EQ(emitter.beatDetection, nullptr);
+	EXPECT_EQ(SparkEmitter().beatDetection, nullptr);
+}
+
+// Without a detector an update does nothing at all: sparks stand still and nothing is culled.
+TEST_F(Sparks, WithoutADetectorNothingHappensAtAll) {
+	withWorld();
+	emitter.addInCircle(4100, ofVec3f(0, 5, 0), ofVec3f(0, 1, 0), 1);
+	emitter.addLargeSparks(70, ofVec3f(0, 5, 0), ofVec3f(0, 1, 0), 45);
+	emitter.spheres.front()->bRemove = true;
+	emitter.sparks.front().age = 2;
+	emitter.setBeatDetection(nullptr);
+	const ofVec3f first = emitter.sparks.front().particle.position;
+	const ofVec3f velocity = emitter.sparks.back().particle.velocity;
+	for (int i = 0; i < 5; ++i) frame();
+	EXPECT_EQ(emitter.sparks.size(), 4100u);
+	EXPECT_EQ(emitter.spheres.size(), 70u);
+	EXPECT_EQ(emitter.sparks.front().particle.position, first);
+	EXPECT_EQ(emitter.sparks.back().particle.velocity, velocity);
+	EXPECT_EQ(emitter.sparks.front().age, 2);
+	EXPECT_EQ(emitter.sparkMesh.getNumVertices(), 0u);
+	EXPECT_EQ(emitter.lineWidth, 3);
+
+	emitter.setBeatDetection(&detector);
+	frame();
+	EXPECT_EQ(emitter.sparks.size(), 4000u);
+	EXPECT_EQ(emitter.spheres.size(), 60u);
 }
 
 TEST_F(Sparks, BurstsStartInASquareAroundTheCentreAndFlyBackAcrossIt) {
@@ -121,6 +148,7 @@ TEST_F(Sparks, OneStepGainsTheForceByFramesOverMassAndNeverOvershootsIt) {
 	};
 	for (const Case& c : cases) {
 		SparkEmitter e;
+		e.setBeatDetection(&detector);
 		e.addInCircle(1, ofVec3f(1, 5, 2), ofVec3f(0, 1, 0), 0);
 		Spark& s = e.sparks.front();
 		s.particle.mass = c.mass;
@@ -145,6 +173,7 @@ TEST_F(Sparks, OneStepGainsTheForceByFramesOverMassAndNeverOvershootsIt) {
 
 TEST_F(Sparks, LightSparksStayBoundedOnSlowFrames) {
 	SparkEmitter e;
+	e.setBeatDetection(&detector);
 	e.addInCircle(20, ofVec3f(0, 50, 0), ofVec3f(0, 1, 0), 1);
 	for (Spark& s : e.sparks) {
 		s.particle.mass = 0.1f;
@@ -165,6 +194,7 @@ TEST_F(Sparks, SparksDieAtTheEndOfTheirLifeAndTheNewest4000Stay) {
 	// Lifespans in seconds and updates at 60 fps.
 	for (float life : {0.2f, 1.0f, 2.5f}) {
 		SparkEmitter e;
+		e.setBeatDetection(&detector);
 		e.addInCircle(1, ofVec3f(0, 100, 0), ofVec3f(0, 1, 0), 0);
 		e.sparks.front().lifespan = life;
 		const int frames = static_cast<int>(std::lround(life * 60));
@@ -175,6 +205,7 @@ TEST_F(Sparks, SparksDieAtTheEndOfTheirLifeAndTheNewest4000Stay) {
 	}
 
 	SparkEmitter e;
+	e.setBeatDetection(&detector);
 	e.addInCircle(4100, ofVec3f(0, 100, 0), ofVec3f(0, 1, 0), 0);
 	for (size_t i = 0; i < e.sparks.size(); ++i) e.sparks[i].lifespan = 100 + static_cast<float>(i);
 	e.update(kDt);
@@ -216,12 +247,9 @@ TEST_F(Sparks, LinesWidenWithTheAverageBandEnergy) {
 		float width;
 	};
 	const Case cases[] = {
-	        {"no detector", {}, false, 2},
-	        {"no bands", {}, true, 2},
-	        {"quiet", {0.1f, 0.2f, 0.3f}, true, 2},
-	        {"energy 0.3", {0.3f, 0.3f, 0.3f}, true, 2},
-	        {"energy 0.5", {0.9f, 0.6f, 0}, true, 3},
-	        {"energy 0.7", {0.7f, 0.7f, 0.7f}, true, 4},
+	        {"no detector: left as it was", {}, false, 3}, {"no bands", {}, true, 2},
+	        {"quiet", {0.1f, 0.2f, 0.3f}, true, 2},        {"energy 0.3", {0.3f, 0.3f, 0.3f}, true, 2},
+	        {"energy 0.5", {0.9f, 0.6f, 0}, true, 3},      {"energy 0.7", {0.7f, 0.7f, 0.7f}, true, 4},
 	        {"all bands beating", {1, 1, 1}, true, 4},
 	};
 	for (const Case& c : cases) {
@@ -238,7 +266,7 @@ TEST_F(Sparks, LinesWidenWithTheAverageBandEnergy) {
 	}
 }
 
-TEST_F(Sparks, SpheresAreSizedByMassAndTheNewest60StayWithoutADetector) {
+TEST_F(Sparks, SpheresAreSizedByMassAndTheNewest60Stay) {
 	withWorld();
 	emitter.addLargeSparks(0, ofVec3f(0, 5, 0), ofVec3f(0, 1, 0), 45);
 	EXPECT_TRUE(emitter.spheres.empty());

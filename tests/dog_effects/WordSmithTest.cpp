@@ -3,8 +3,11 @@
 // against the lyric labels of its timeline.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -194,65 +197,97 @@ TEST_F(Words, TheNewest200BoxesStayAndBoxesTheCameraPassedGo) {
 	}
 }
 
-TEST_F(Words, AMissingOrMalformedFileLogsItsNameAndLeavesNoWords) {
+// Nothing checks the load: a file that cannot be read, or holds no "svg" element, leaves no
+// words, and the loader says nothing of its own.
+TEST_F(Words, AMissingOrMalformedFileLeavesNoWordsWithoutALineOfItsOwn) {
 	struct Case {
 		const char* what;
 		const char* text; // nullptr: no file
-		const char* line;
 	};
 	const Case cases[] = {
-	        {"missing", nullptr, "WordSmith :: load : could not read words.svg\n"},
-	        {"empty", "", "WordSmith :: load : could not read words.svg\n"},
-	        {"cut short", "<svg><g id=\"a\"><rect x=\"1\" y=\"1\" width=\"20\"",
-	         "WordSmith :: load : could not read words.svg\n"},
-	        {"binary", "\x01\x02\xff\xfe<<<", "WordSmith :: load : could not read words.svg\n"},
-	        {"no svg", "<html><g id=\"a\"><rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" /></g></html>",
-	         "WordSmith :: load : no svg element in words.svg\n"},
+	        {"missing", nullptr},
+	        {"empty", ""},
+	        {"cut short", "<svg><g id=\"a\"><rect x=\"1\" y=\"1\" width=\"20\""},
+	        {"binary", "\x01\x02\xff\xfe<<<"},
+	        {"no svg", "<html><g id=\"a\"><rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" /></g></html>"},
 	};
 	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
 		// A good drawing first: a bad one replaces it.
 		loadText("<svg><g id=\"a\">" + rect(0, 0, 20, 20) + "</g></svg>");
 		ASSERT_EQ(smith.getWords().size(), 1u);
 		fs::remove(dir / "words.svg");
 		std::string printed = c.text ? loadText(c.text) : loadFile("words.svg");
-		EXPECT_EQ(printed, c.line) << c.what;
-		EXPECT_TRUE(smith.getWords().empty()) << c.what;
+		EXPECT_EQ(printed.find("WordSmith"), std::string::npos) << printed;
+		EXPECT_TRUE(smith.getWords().empty());
 		addWord("a");
-		EXPECT_TRUE(smith.boxes.empty()) << c.what;
+		EXPECT_EQ(log, "WordSmith :: addWord : about to add word some text\n");
+		EXPECT_TRUE(smith.boxes.empty());
 	}
 }
 
-TEST_F(Words, RectanglesWithoutAUsableSizeOrPositionAreLeftOutAndMoveNothing) {
-	const std::string good = rect(40, 20, 20, 20);
-	const std::vector<std::string> bad = {
-	        "<rect x=\"0\" y=\"0\" height=\"20\" />",                  // no width
-	        "<rect y=\"0\" width=\"20\" height=\"20\" />",             // no x
-	        "<rect x=\"0\" y=\"0\" width=\"20\" height=\"-20\" />",    // negative
-	        "<rect x=\"0\" y=\"0\" width=\"0\" height=\"20\" />",      // empty
-	        "<rect x=\"nan\" y=\"0\" width=\"20\" height=\"20\" />",   // not a number
-	        "<rect x=\"0\" y=\"0\" width=\"inf\" height=\"20\" />",    // infinite
-	        "<rect x=\"0\" y=\"0\" width=\"1e30\" height=\"1e30\" />", // huge
-	        "<rect x=\"-1e19\" y=\"0\" width=\"20\" height=\"20\" />", // far away
-	        "<rect x=\"0\" y=\"zero\" width=\"20\" height=\"20\" />",  // not numeric
+// Rectangles are read as they stand, a missing or unreadable attribute as 0, silently; whatever
+// they hold, the word's boxes are built, stepped and culled without a fault.
+TEST_F(Words, RectanglesAreReadAsTheyStandAndAMissingAttributeIsZero) {
+	struct Case {
+		const char* what;
+		std::string rect;
+		ofRectangle read;
+	};
+	const float inf = std::numeric_limits<float>::infinity();
+	const Case cases[] = {
+	        {"whole", rect(40, 20, 20, 10), ofRectangle(40, 20, 20, 10)},
+	        {"no width", "<rect x=\"1\" y=\"2\" height=\"20\" />", ofRectangle(1, 2, 0, 20)},
+	        {"no x", "<rect y=\"2\" width=\"20\" height=\"20\" />", ofRectangle(0, 2, 20, 20)},
+	        {"nothing", "<rect />", ofRectangle(0, 0, 0, 0)},
+	        {"not numeric", "<rect x=\"0\" y=\"zero\" width=\"20\" height=\"20\" />", ofRectangle(0, 0, 20, 20)},
+	        {"negative", "<rect x=\"0\" y=\"0\" width=\"20\" height=\"-20\" />", ofRectangle(0, 0, 20, -20)},
+	        {"empty", "<rect x=\"0\" y=\"0\" width=\"0\" height=\"20\" />", ofRectangle(0, 0, 0, 20)},
+	        {"huge", "<rect x=\"0\" y=\"0\" width=\"1e30\" height=\"1e30\" />", ofRectangle(0, 0, 1e30f, 1e30f)},
+	        {"beyond a float", "<rect x=\"0\" y=\"0\" width=\"1e39\" height=\"2\" />", ofRectangle(0, 0, inf, 2)},
+	        {"far away", "<rect x=\"-1e19\" y=\"0\" width=\"20\" height=\"20\" />", ofRectangle(-1e19f, 0, 20, 20)},
 	};
 	std::string svg = "<svg><g id=\"word\">";
-	for (const std::string& r : bad) svg += r;
-	svg += good + "</g></svg>";
-	EXPECT_EQ(loadText(svg),
-	          "WordSmith :: load : left out 9 rectangles without a usable position or size in words.svg\n");
+	for (const Case& c : cases) svg += c.rect;
+	svg += "</g><g><rect x=\"1\" y=\"1\" width=\"1\" height=\"1\" /></g></svg>";
+	EXPECT_EQ(loadText(svg), "");
+	ASSERT_EQ(smith.getWords().size(), 2u);
+	EXPECT_EQ(smith.getWords()[1].id, ""); // a group without an id is kept, and never matches
+	const std::vector<ofRectangle>& read = smith.getWords()[0].rects;
+	ASSERT_EQ(read.size(), std::size(cases));
+	for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], cases[i].read) << cases[i].what;
+
+	// Not a number is read as the number reader gives it.
+	loadText("<svg><g id=\"nan\"><rect x=\"nan\" y=\"0\" width=\"inf\" height=\"20\" /></g></svg>");
 	ASSERT_EQ(smith.getWords().size(), 1u);
-	EXPECT_EQ(smith.getWords()[0].rects.size(), 1u);
+	EXPECT_TRUE(std::isnan(smith.getWords()[0].rects[0].x));
+	EXPECT_EQ(smith.getWords()[0].rects[0].width, inf);
 
+	// Built, stepped for a second and culled: nothing faults or hangs.
+	loadText(svg);
+	for (const char* name : {"word", "nan"}) {
+		if (std::string(name) == "nan")
+			loadText("<svg><g id=\"nan\"><rect x=\"nan\" y=\"0\" width=\"inf\" height=\"20\" />" + rect(0, 0, 20, 20) +
+			         "</g></svg>");
+		addWord(name, ofVec3f(0, 1, 0), 0.018f);
+		for (int i = 0; i < 60; ++i) {
+			world->update(1 / 60.0f, 6);
+			smith.update(1 / 60.0f);
+		}
+		CameraManager::__instance.getCamera()->setPosition(0, 10, 1e6f);
+		smith.update(1 / 60.0f);
+		CameraManager::__instance.getCamera()->setPosition(0, 10, -100);
+		smith.boxes.clear();
+	}
+	// The world is none the worse: a sound word added after them falls as ever.
+	world->setGravity(ofVec3f(0, -29.8f, 0));
+	loadText("<svg><g id=\"word\">" + rect(0, 0, 20, 20) + "</g></svg>");
 	addWord("word", ofVec3f(0, 1, 0), 0.018f);
 	ASSERT_EQ(smith.boxes.size(), 1u);
-	const ofVec3f withBad = smith.boxes[0]->box->getPosition();
-
-	smith.boxes.clear();
-	loadText("<svg><g id=\"word\">" + good + "</g></svg>");
-	addWord("word", ofVec3f(0, 1, 0), 0.018f);
-	ASSERT_EQ(smith.boxes.size(), 1u);
-	EXPECT_EQ(withBad, smith.boxes[0]->box->getPosition());
-	EXPECT_TRUE(withBad.match(ofVec3f(0.18f, 1.36f, 0), 1e-4f)) << withBad;
+	for (int i = 0; i < 30; ++i) world->update(1 / 60.0f, 6);
+	const ofVec3f fell = smith.boxes[0]->box->getPosition();
+	EXPECT_TRUE(std::isfinite(fell.x) && std::isfinite(fell.y) && std::isfinite(fell.z));
+	EXPECT_LT(fell.y, 1.36f);
 }
 
 TEST_F(Words, EveryLyricOfTheTimelineNamesOneGroupOfTheProgramsDrawing) {

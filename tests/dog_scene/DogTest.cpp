@@ -137,6 +137,30 @@ TEST_F(DogTest, ItsOwnBoostStartsOnTimeRampsOverFourSecondsAndEases) {
 	}
 }
 
+// The run cycle's speed follows the eased speed between the speed bounds by the toolkit's clamped
+// ofMap; with both bounds alike it runs at the lower speed, whatever the dog's speed.
+TEST_F(DogTest, TheRunCycleSpeedFollowsTheEasedSpeedAndEqualBoundsGiveItsLowerSpeed) {
+	auto model = loadDogModel();
+	struct Case {
+		float minSpeed, maxSpeed, smoothed, animSpeed;
+	};
+	const Case cases[] = {{0.2f, 1, 0, 0.6f}, {0.2f, 1, 0.6f, 1.05f}, {0.2f, 1, 5, 1.5f},      {1, 1, 0, 0.6f},
+	                      {1, 1, 1, 0.6f},    {1, 1, 5, 0.6f},        {0.5f, 0.5f, 0.6f, 0.6f}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.minSpeed << " .. " << c.maxSpeed << " at " << c.smoothed);
+		DoggieTuvo dog;
+		dog.setup(*model, env.world);
+		dog.minSpeed = c.minSpeed;
+		dog.maxSpeed = c.maxSpeed;
+		dog.animMinSpeed = 0.6f;
+		dog.animMaxSpeed = 1.5f;
+		dog.smoothedSpeed = c.smoothed;
+		kelvory_test::CaptureStdout quiet; // equal bounds make ofMap warn
+		dog.update(kDt);
+		EXPECT_NEAR(dog.player.getCurrentAnimation().getSpeed(), c.animSpeed, 1e-5f);
+	}
+}
+
 TEST_F(DogTest, FadesMurderAndCameraInfluenceFollowTheLifeCycle) {
 	struct Case {
 		const char* name;

@@ -1,6 +1,7 @@
 // The flock: the pairwise pass, the pull, the steering force, arrivals, the cap and floating.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -57,6 +58,9 @@ TEST_F(FlockTest, PairwiseZonesSeparateAlignAndAttract) {
 	const float sep = (0.2f / 0.19f - 1) * 0.01f;
 	const Case cases[] = {
 	        {"just inside the separation zone", 0.19f, sep, 0},
+	        // The push keeps growing as 1/pct however close the pair comes.
+	        {"a tenth of a unit apart", 0.001f, (0.2f / 0.001f - 1) * 0.01f, 0},
+	        {"a hundredth of a unit apart", 1e-5f, (0.2f / 1e-5f - 1) * 0.01f, 0},
 	        {"start of the alignment zone: full weight", 0.2001f, 0, 0.01f},
 	        {"middle of the alignment zone: no weight", 0.4f, 0, 0},
 	        {"start of the attraction zone: full weight", 0.6001f, -0.004f, 0},
@@ -71,9 +75,10 @@ TEST_F(FlockTest, PairwiseZonesSeparateAlignAndAttract) {
 		a->flockForce.set(0, 0, 0);
 		b->flockForce.set(0, 0, 0);
 		flock.flock();
-		EXPECT_NEAR(b->flockForce.x, c.expectX, 1e-5f) << c.name;
+		const float tolerance = std::max(1e-5f, std::fabs(c.expectX) * 1e-4f);
+		EXPECT_NEAR(b->flockForce.x, c.expectX, tolerance) << c.name;
 		EXPECT_NEAR(b->flockForce.z, c.expectZ, 1e-5f) << c.name;
-		EXPECT_NEAR(a->flockForce.x, -c.expectX, 1e-5f) << c.name;
+		EXPECT_NEAR(a->flockForce.x, -c.expectX, tolerance) << c.name;
 	}
 }
 
@@ -101,9 +106,11 @@ TEST_F(FlockTest, TwoDogsOnOneSpotStayFiniteAndPartAlongX) {
 	auto a = dogAt(ofVec3f(1, 0, 30));
 	auto b = dogAt(ofVec3f(1, 0, 30));
 	flock.flock();
-	EXPECT_TRUE(finite(a->flockForce));
-	EXPECT_GT(a->flockForce.x, 0.0f);
-	EXPECT_LT(b->flockForce.x, 0.0f);
+	// No finite push on one spot: they are pushed apart along x as if 1 % of the zone apart.
+	EXPECT_NEAR(a->flockForce.x, (100 - 1) * 0.01f, 1e-6f);
+	EXPECT_NEAR(b->flockForce.x, -(100 - 1) * 0.01f, 1e-6f);
+	EXPECT_EQ(a->flockForce.y, 0.0f);
+	EXPECT_EQ(a->flockForce.z, 0.0f);
 	frames(60);
 	for (auto& d : {a, b}) {
 		EXPECT_TRUE(finite(d->getPosition()));
@@ -114,22 +121,51 @@ TEST_F(FlockTest, TwoDogsOnOneSpotStayFiniteAndPartAlongX) {
 	EXPECT_GT(a->getPosition().distance(b->getPosition()), 0.1f);
 }
 
-TEST_F(FlockTest, EqualRangeBoundsActAsAStep) {
+// The pull toward the average maps the distance with the toolkit's clamped ofMap, which gives the
+// lower output when both bounds are equal: with the defaults 50 and 50 there is no pull at all.
+TEST_F(FlockTest, ThePullGrowsBetweenItsDistancesAndEqualDistancesPullNothing) {
 	struct Case {
-		float value, lo, hi, expected;
+		float minDist, maxDist;
+		float share; // of flockPullToAvg, for a dog 100 from the average
 	};
-	const Case cases[] = {{49, 50, 50, 0}, {50, 50, 50, 1}, {51, 50, 50, 1}, {25, 0, 50, 0.5f}, {80, 0, 50, 1}};
-	for (const Case& c : cases)
-		EXPECT_FLOAT_EQ(DoggieTuvo::mapClamped(c.value, c.lo, c.hi, 0, 1), c.expected) << c.value;
-
-	// The default pull distances are both 50: a dog 100 away is pulled in all the same.
+	// The first row is the full pull the others are measured against.
+	const Case cases[] = {{0, 50, 1},      {50, 50, 0},     {100, 100, 0}, {99, 99, 0}, {150, 150, 0},
+	                      {50, 150, 0.5f}, {0, 400, 0.25f}, {0, 100, 1},   {50, 0, 0},  {150, 50, 0}};
 	flock.flockPullToAvg = 0.05f;
 	flock.dogNoiseStrength = 0;
-	flock.dogMinSpeed = flock.dogMaxSpeed = 1; // equal speed bounds too
-	auto far = dogAt(ofVec3f(100, 0, 20));
-	frames(60);
-	EXPECT_LT(far->getX(), 100.0f);
-	EXPECT_TRUE(finite(far->getPosition()));
+	flock.dogMaxTurnAngle = 90; // no turn limit in the way
+	float fullSlope = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.minDist << " .. " << c.maxDist);
+		flock.exit();
+		flock.flockPullToAvgMinDist = c.minDist;
+		flock.flockPullToAvgMaxDist = c.maxDist;
+		flock.addedForce.set(0, 0, 0);
+		flock.targetForce.set(0, 0, 0);
+		flock.speedBoost = 0;
+		flock.swayAmount = 0;
+		auto dog = dogAt(ofVec3f(100, 0, 20));
+		dog->particle.position.set(100, 0, 20);
+		dog->particle.velocity.set(0, 0, 0.5f);
+		dog->heading.set(0, 0, 1);
+		flock.avgPosition.set(0, 0, 20);
+		flock.avgVelocity.set(0, 0, 0);
+		testing::internal::CaptureStdout(); // equal bounds make ofMap warn
+		flock.update(kDt);
+		testing::internal::GetCapturedStdout();
+		// The pull is the one sideways force: the dog's step turns along it by its share.
+		const ofVec3f v = dog->particle.velocity;
+		ASSERT_GT(v.z, 0.0f);
+		const float slope = v.x / v.z;
+		if (fullSlope == 0) fullSlope = slope;
+		if (c.share == 0) {
+			EXPECT_EQ(v.x, 0.0f) << "not pulled";
+			EXPECT_EQ(dog->particle.position.x, 100.0f);
+		} else {
+			EXPECT_NEAR(slope / fullSlope, c.share, 1e-3f);
+		}
+	}
+	EXPECT_LT(fullSlope, 0.0f) << "pulled toward the average";
 }
 
 TEST_F(FlockTest, TheOldestFadesAboveFiftyFiveAndSixtyIsTheCap) {
@@ -261,13 +297,28 @@ TEST_F(FlockTest, CameraTargetFollowsTheDogsByTheirPresence) {
 	EXPECT_NEAR(flock.getAvgDogWeightedPos().y, 0, 1e-4f); // on the (absent) ground
 }
 
-TEST_F(FlockTest, WithoutADetectorTheFlockRunsAsInSilence) {
+// Without a detector the steering force is left as it is, beats change nothing, and the speed
+// boost keeps its 0, which caps every dog's speed at 0.
+TEST_F(FlockTest, WithoutADetectorTheSteeringStandsAndTheDogsWithIt) {
 	flock.setBeatDetection(nullptr);
+	flock.targetForce.set(0.01f, 0.5f, 0.02f);
+	flock.addedForce.set(0.002f, 0.5f, 0.003f);
+	flock.swayAmount = 0.5f;
 	auto dog = dogAt(ofVec3f(0, 0, 20));
+	ofNotifyKeyPressed(OF_KEY_UP);
+	ofApp::mouseScreenPos.set(100, 0);
+	frames(120); // the speed it came with eases away
 	const float z = dog->getZ();
 	frames(30);
-	EXPECT_GT(dog->getZ(), z + 1);
-	EXPECT_NEAR(flock.speedBoost, 0.1f, 1e-6f);
+	ofNotifyKeyReleased(OF_KEY_UP);
+	flock.beatEvent(0, detector.bins[0].get());
+	// Only the heights go, as the first step of every update does.
+	EXPECT_EQ(flock.targetForce, ofVec3f(0.01f, 0, 0.02f));
+	EXPECT_EQ(flock.addedForce, ofVec3f(0.002f, 0, 0.003f));
+	EXPECT_EQ(flock.swayAmount, 0.5f);
+	EXPECT_EQ(flock.speedBoost, 0.0f);
+	EXPECT_EQ(dog->speedBoost, 0.0f);
+	EXPECT_NEAR(dog->getZ(), z, 1e-3f);
 }
 
 TEST_F(FlockTest, FloatingDogsRiseAndLeave) {

@@ -42,6 +42,7 @@ TEST_F(HeadTest, LoadLinesSayWhatLoaded) {
 		EXPECT_NE(out.find(std::string(c.headLine) + "\n"), std::string::npos) << out;
 		EXPECT_NE(out.find(std::string(c.eyeLine) + "\n"), std::string::npos);
 		EXPECT_EQ(head->getTotalTris() > 0, c.hasTris);
+		EXPECT_EQ(head->eyes.size(), 2u); // made from the eye scene, loaded or not
 		frames(3);
 		EXPECT_EQ(head->intactMesh.getNumVertices() > 0, c.hasTris);
 		// Without a mesh the break still prints, drops the eyes and starts the particle step.
@@ -254,11 +255,9 @@ TEST_F(HeadTest, LasersFireByTheRules) {
 TEST_F(HeadTest, AModelLackingBonesRunsWithoutThem) {
 	useData(fixtureData("no_bones.fbx"));
 	std::string out = makeHead();
-	for (const char* name :
-	     {"Jaw", "EyeLidTop_R", "EyeLidBottom_R", "EyeLidTop_L", "EyeLidBottom_L", "Eye_R", "Eye_L", "Neck"}) {
-		EXPECT_NE(out.find(std::string("Head :: setup : the model lacks the bone ") + name + "\n"), std::string::npos)
-		        << name;
-	}
+	// Every bone stays null, and the head says nothing of its own about it.
+	for (auto& entry : head->bones) EXPECT_EQ(entry.second->bone, nullptr) << entry.second->name;
+	EXPECT_EQ(out.find("Head :: setup"), std::string::npos) << out;
 	EXPECT_EQ(head->getTotalTris(), 4);
 	for (auto& entry : head->bones) entry.second->axes[1].bEnabled = true;
 	frames(3);
@@ -278,7 +277,7 @@ TEST_F(HeadTest, AModelLackingBonesRunsWithoutThem) {
 TEST_F(HeadTest, FewTrianglesBreakByHand) {
 	useData(fixtureData("few_tris.fbx"));
 	std::string out = makeHead();
-	EXPECT_EQ(out.find("lacks the bone"), std::string::npos) << out;
+	EXPECT_EQ(out.find("did not find the bone"), std::string::npos) << out;
 	ASSERT_EQ(head->getTotalTris(), 4);
 	frames(2);
 	// The fixture's faces point to -Y in the model; in the world they face the camera's side.
@@ -379,22 +378,50 @@ TEST_F(HeadTest, ThirtySecondsOfLaseringStaysFinite) {
 	}
 }
 
-TEST_F(HeadTest, AMissingModelIsLoggedAsAnErrorAndLeavesItsPartOut) {
+// Without "eye.fbx" both eyes are still made, each with its own player of the empty eye scene:
+// they pop out on their chains, fire and draw nothing of their own, and the head runs on.
+TEST_F(HeadTest, WithoutTheEyeModelTwoEmptyEyesPopChainAndFire) {
 	namespace fs = std::filesystem;
-	// The head model without the eye model beside it.
 	const fs::path noEyes = fs::path(fixtureData("few_tris.fbx"));
 	fs::remove(noEyes / "eye.fbx");
 	useData(noEyes.string());
 	testing::internal::CaptureStderr();
 	const std::string out = makeHead();
 	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(out.find("Head :: scene : loaded the scene OK\n"), std::string::npos) << out;
 	EXPECT_NE(out.find("Head :: eye scene : Error loading the scene\n"), std::string::npos) << out;
-	EXPECT_NE(log.find("could not load the eye model"), std::string::npos) << log;
-	EXPECT_EQ(log.find("could not load the head model"), std::string::npos) << log;
-	EXPECT_TRUE(head->eyes.empty());
+	// Only the line of its own: no second report of the failed load, and no player warning.
+	EXPECT_EQ(out.find("Head :: setup"), std::string::npos) << out;
+	EXPECT_EQ(log.find("Head"), std::string::npos) << log;
+	EXPECT_EQ((out + log).find("FbxScene is NULL"), std::string::npos);
+	ASSERT_EQ(head->eyes.size(), 2u);
+	EXPECT_NE(head->eyes[0]->manager.getFbxScene(), nullptr);
+	EXPECT_EQ(head->eyes[0]->manager.getFbxScene(), head->eyes[1]->manager.getFbxScene());
+	EXPECT_TRUE(head->eyes[0]->manager.getMeshes().empty());
+	EXPECT_EQ(head->eyes[0]->headBone, head->bones[Head::EYE_L]);
+	EXPECT_EQ(head->eyes[1]->headBone, head->bones[Head::EYE_R]);
 	EXPECT_EQ(head->getTotalTris(), 4);
 	frames(3);
-	quietly([this] { head->popOutEye(); }); // no eye to pop
-	frames(3);
+
+	quietly([this] {
+		head->popOutEye();
+		head->popOutEye();
+	});
+	EXPECT_TRUE(head->eyes[0]->bPopped && head->eyes[1]->bPopped);
+	EXPECT_EQ(bodies(), 12 + 2); // two chains of six and the capsules
+	EXPECT_EQ(constraints(), 12);
+	const float beforeLasers = ofGetElapsedTimef();
+	ofSetMousePressedState(0, true);
+	frames(60);
+	ofSetMousePressedState(0, false);
+	for (auto& eye : head->eyes) {
+		EXPECT_GT(eye->lastLaserTime, beforeLasers);
+		EXPECT_FALSE(eye->tubeMesh.getVertices().empty());
+		for (auto& s : eye->spheres) EXPECT_TRUE(finite(s->getPosition()));
+	}
+	head->draw();
+	head->drawNoLighting();
+	quietly([this] { head->breakApart(2); });
 	EXPECT_TRUE(head->eyes.empty());
+	frames(3);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -291,7 +292,21 @@ TEST_F(HeadBrainTest, MissingDataLeavesABrainThatStillRuns) {
 	ofSetDataPathRoot(empty.string() + "/");
 	{
 		HeadBrain b;
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
 		b.setup(nullptr);
+		std::fflush(nullptr);
+		const std::string out = testing::internal::GetCapturedStdout();
+		const std::string err = testing::internal::GetCapturedStderr();
+		// The temporary player runs on the empty scene and the mesh count is printed all the same.
+		const size_t failed = out.find("HeadBrain :: scene : Error loading the scene\n");
+		const size_t counted = out.find("HeadBrain :: setting up simple mesh, num meshes = 0\n");
+		ASSERT_NE(failed, std::string::npos) << out;
+		ASSERT_NE(counted, std::string::npos) << out;
+		EXPECT_LT(failed, counted);
+		EXPECT_EQ(out.find("HeadBrain :: setting the mesh"), std::string::npos) << out;
+		EXPECT_EQ(out.find("FbxScene is NULL"), std::string::npos) << out;
+		EXPECT_EQ(err.find("HeadBrain"), std::string::npos) << err;
 		EXPECT_EQ(b.mesh.getNumVertices(), 0u);
 		EXPECT_EQ(b.numNodes, 0);
 		EXPECT_TRUE(b.wordParticles.empty());

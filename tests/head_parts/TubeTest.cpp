@@ -34,7 +34,8 @@ TEST(Tube, RingAndIndexCounts) {
 	        {2, 4, true, 10, 10}, {2, 4, false, 10, 10},      // one segment
 	        {5, 8, true, 45, 72}, {120, 8, true, 1080, 2142}, // the eye's tube
 	        {5, 1, true, 10, 16},                             // a ring of one step is a line
-	        {5, 0, true, 0, 0},   {5, -3, true, 0, 0},        // no ring to build
+	        {5, 0, true, 5, 8},   {2, 0, false, 2, 2},        // a ring of one vertex
+	        {5, -3, true, 0, 0},                              // no ring to build
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << c.points << " points, resolution " << c.resolution);
@@ -50,6 +51,19 @@ TEST(Tube, RingAndIndexCounts) {
 		EXPECT_EQ(pts, before) << "the points are not changed";
 		for (ofIndexType i : m.getIndices()) ASSERT_LT(i, m.getNumVertices());
 	}
+}
+
+// Resolution 0: each ring is its start vertex alone, the point pushed out along t x up, and the
+// strip runs from point to point.
+TEST(Tube, ResolutionZeroGivesOneVertexARing) {
+	std::vector<ofVec3f> pts = {ofVec3f(0, 0, 0), ofVec3f(10, 0, 0), ofVec3f(20, 0, 0)};
+	ofMesh m = ofx3dGeometry::tube(pts, 0, {2}, kUp, true);
+	// Along +x with up +z the start direction is -y; the last ring's tangent points back: +y.
+	const std::vector<ofVec3f> vertices = {ofVec3f(0, -2, 0), ofVec3f(10, -2, 0), ofVec3f(20, 2, 0)};
+	const std::vector<ofVec3f> normals = {ofVec3f(0, -1, 0), ofVec3f(0, -1, 0), ofVec3f(0, 1, 0)};
+	EXPECT_EQ(m.getVertices(), vertices);
+	EXPECT_EQ(m.getNormals(), normals);
+	EXPECT_EQ(m.getIndices(), (std::vector<ofIndexType>{0, 1, 1, 2}));
 }
 
 TEST(Tube, StripRunsThroughNeighbouringRingsWithoutBreaks) {

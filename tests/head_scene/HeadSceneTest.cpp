@@ -175,16 +175,16 @@ TEST_F(HeadSceneTest, LabelsOfNoGroupAndAmountsThatAreNoNumberLeaveTheBonesAlone
 		event(named(label, 0.5f, "axis_y"));
 		EXPECT_EQ(snapshot(), before);
 	}
-	// A bone event without a number still switches the axis but keeps its angles.
+	// A bone event without a number still switches the axis but keeps its angles, silently.
 	const float min = axis(Head::JAW, 1).minAngle;
 	for (float bad : {kNaN, kInf, -kInf}) {
 		std::string out = quietly([&] {
 			SongEvent e = named("bone_enable_jaw", bad, "axis_y");
 			scene->songEvent(e);
+			SongEvent length = named("brain_node_length", bad);
+			scene->songEvent(length);
 		});
-		EXPECT_NE(out.find("HeadScene :: songEvent : bone_enable_jaw has an amount that is not a number"),
-		          std::string::npos)
-		        << out;
+		EXPECT_EQ(out, "");
 		EXPECT_TRUE(axis(Head::JAW, 1).bEnabled);
 		EXPECT_FLOAT_EQ(axis(Head::JAW, 1).minAngle, min);
 	}

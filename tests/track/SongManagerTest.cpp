@@ -48,7 +48,11 @@ TEST(SongManagerParse, ReadsAttributesAndChildrenByType) {
 	ScratchDataDir data;
 	data.write("events.xml", kParseCases);
 	SongManager songs;
+	// Elements of no type or of an unknown one are skipped without a word.
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
 	songs.load("events.xml");
+	EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
 
 	struct Expect {
 		int type;
@@ -93,7 +97,7 @@ TEST(SongManagerParse, ReadsAttributesAndChildrenByType) {
 	EXPECT_EQ(songs.events[6].toString(), "default");
 }
 
-TEST(SongManagerParse, BadTimelinesLogAndLeaveItEmpty) {
+TEST(SongManagerParse, BadTimelinesLeaveItEmptyWithoutAWordOfTheirOwn) {
 	ScratchDataDir data;
 	data.write("good.xml", kParseCases);
 	data.write("broken.xml",
@@ -106,8 +110,7 @@ TEST(SongManagerParse, BadTimelinesLogAndLeaveItEmpty) {
 		ASSERT_FALSE(songs.events.empty());
 		testing::internal::CaptureStdout();
 		songs.load(name);
-		const std::string log = testing::internal::GetCapturedStdout();
-		EXPECT_THAT(log, HasSubstr("SongManager :: load : could not load " + (data.path() / name).string()));
+		EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 		EXPECT_TRUE(songs.events.empty());
 	}
 }

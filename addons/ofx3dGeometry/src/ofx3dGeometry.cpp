@@ -8,8 +8,7 @@ ofMesh tube(std::vector<ofVec3f>& points, int resolution, std::vector<float> rad
 	ofMesh mesh;
 	mesh.setMode(OF_PRIMITIVE_TRIANGLE_STRIP);
 	const size_t n = points.size();
-	// A ring needs at least one step round; 0 would divide the circle by zero.
-	if (n < 2 || resolution < 1) return mesh;
+	if (n < 2 || resolution < 0) return mesh;
 
 	const bool oneRadius = radii.size() <= 1;
 	const float radius = radii.empty() ? 10.f : (oneRadius ? radii[0] : 0.f);
@@ -23,7 +22,8 @@ ofMesh tube(std::vector<ofVec3f>& points, int resolution, std::vector<float> rad
 	if (addNormals) norms.reserve(n * ring);
 	inds.reserve((n - 1) * ring * 2);
 
-	const double a = 2.0 * M_PI / resolution;
+	// A ring of resolution 0 is its one start vertex and never turns.
+	const double a = resolution > 0 ? 2.0 * M_PI / resolution : 0.0;
 	const double c = std::cos(a), s = std::sin(a), ic = 1.0 - c;
 	for (size_t i = 0; i < n; ++i) {
 		const ofVec3f t = i + 1 < n ? points[i + 1] - points[i] : points[n - 2] - points[n - 1];

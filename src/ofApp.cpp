@@ -116,16 +116,12 @@ void ofApp::setupNativeWindows() {
 		return;
 	}
 	audioRouting.setRouter(&soundMenuViewController->router());
-	// Loading the view selects the system's default input and opens the live input.
-	if (soundMenuViewController->loadView()) {
-		mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
-		soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20,
-		                                          ofGetWindowPositionY() + ofGetHeight() - 20);
-		ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
-	} else {
-		audioRouting.setRouter(nullptr);
-		soundMenuViewController.reset();
-	}
+	// Loading the view selects the system's default input and opens the live input. A view that
+	// does not load leaves the window's widgets out; the controller stays and answers without them.
+	soundMenuViewController->loadView();
+	mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
+	soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20, ofGetWindowPositionY() + ofGetHeight() - 20);
+	ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
 }
 
 void ofApp::restoreDetectorPanels() {

@@ -110,16 +110,12 @@ void ofApp::setupNativeWindows() {
 		return;
 	}
 	audioRouting.setRouter(&soundMenuViewController->router());
-	// Loading the view selects the system's default input and opens the live input.
-	if (soundMenuViewController->loadView()) {
-		mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
-		soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20,
-		                                          ofGetWindowPositionY() + ofGetHeight() - 20);
-		ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
-	} else {
-		audioRouting.setRouter(nullptr);
-		soundMenuViewController.reset();
-	}
+	// Loading the view selects the system's default input and opens the live input. A view that
+	// does not load leaves the window's widgets out; the controller stays and answers without them.
+	soundMenuViewController->loadView();
+	mainMenuController->install(soundMenuViewController->menuBar(), soundMenuViewController->window());
+	soundMenuViewController->placeLowerLeftAt(ofGetWindowPositionX() + 20, ofGetWindowPositionY() + ofGetHeight() - 20);
+	ofMainLoop::instance().setBetweenFramesHook([] { GtkRuntime::pump(); });
 }
 
 void ofApp::restoreDetectorPanels() {
@@ -283,29 +279,18 @@ std::string ofApp::captureFolder() {
 }
 
 void ofApp::saveCapture() {
-	// The folder is relative to the data folder; logs give it resolved, so a user can find it.
-	const std::string folder = std::filesystem::path(captureFolder()).lexically_normal().string();
-	if (!ofDirectory::doesDirectoryExist(folder, false) && !ofDirectory::createDirectory(folder, false, false)) {
-		ofLogError("ofApp") << "could not create the capture folder \"" << folder << "\"; the capture is lost";
-		return;
+	const std::string folder = captureFolder();
+	if (!ofDirectory::doesDirectoryExist(folder, false)) {
+		ofDirectory::createDirectory(folder, false, false);
 	}
-
-	ofPixels pixels;
-	highResFbo.readToPixels(pixels);
-	const std::string highPath = folder + ofGetTimestampString() + "_high.png";
-	if (ofSaveImage(pixels, highPath, OF_IMAGE_QUALITY_BEST)) {
-		ofLogNotice("ofApp") << "capture saved to \"" << highPath << "\"";
-	} else {
-		ofLogError("ofApp") << "could not write the capture \"" << highPath << "\"";
+	{
+		ofPixels pixels;
+		highResFbo.readToPixels(pixels);
+		ofSaveImage(pixels, folder + ofGetTimestampString() + "_high.png", OF_IMAGE_QUALITY_BEST);
 	}
-
-	const std::string lowPath = folder + ofGetTimestampString() + "_low.png";
-	ofSaveScreen(lowPath);
-	if (ofFile::doesFileExist(lowPath, false)) {
-		ofLogNotice("ofApp") << "capture saved to \"" << lowPath << "\"";
-	} else {
-		ofLogError("ofApp") << "could not write the capture \"" << lowPath << "\"";
-	}
+	// Four times the window with four samples is some 700 MB; kept, it would stay for the whole run.
+	highResFbo.clear();
+	ofSaveScreen(folder + ofGetTimestampString() + "_low.png");
 }
 
 //--------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <iostream>
 #include <utility>
 
 namespace {
@@ -13,12 +12,10 @@ UriOpener::Opener& installed() {
 }
 
 bool openWithDesktop(const std::string& uri) {
+	// An address the desktop cannot open is ignored.
 	GError* error = nullptr;
 	if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-		std::cerr << "UriOpener :: open : cannot open " << uri << ": " << (error ? error->message : "?") << std::endl;
-		if (error) {
-			g_error_free(error);
-		}
+		g_clear_error(&error);
 		return false;
 	}
 	return true;

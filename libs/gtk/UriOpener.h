@@ -8,7 +8,7 @@ class UriOpener {
 public:
 	using Opener = std::function<bool(const std::string& uri)>;
 
-	// False when the address could not be handed on (said on standard error).
+	// False when the address could not be handed on; nothing is printed.
 	static bool open(const std::string& uri);
 	// Null puts the desktop's handler back.
 	static void setOpener(Opener opener);

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "ofSafeFile.h"
 
@@ -87,17 +90,37 @@ UserDefaults::UserDefaults(std::string path) : filePath(std::move(path)) { load(
 
 std::string UserDefaults::standardPath() {
 	const char* xdg = std::getenv("XDG_CONFIG_HOME");
-	std::string base;
 	if (xdg != nullptr && xdg[0] == '/') {
-		base = xdg;
-	} else {
-		const char* home = std::getenv("HOME");
-		base = std::string(home != nullptr ? home : ".") + "/.config";
+		return std::string(xdg) + "/kelvory/user-defaults.conf";
 	}
-	return base + "/kelvory/user-defaults.conf";
+	const std::string home = homeFolder();
+	return home.empty() ? std::string() : home + "/.config/kelvory/user-defaults.conf";
+}
+
+std::string UserDefaults::homeFolder() {
+	const char* home = std::getenv("HOME");
+	if (home != nullptr && home[0] != '\0') {
+		return home;
+	}
+	// As the C library's own tilde expansion does: the user database's entry for this user.
+	long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+	std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+	passwd entry{};
+	passwd* found = nullptr;
+	while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
+		buffer.resize(buffer.size() * 2);
+	}
+	// A relative folder would again depend on where the program was started.
+	if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+		return "";
+	}
+	return found->pw_dir;
 }
 
 void UserDefaults::load() {
+	if (filePath.empty()) {
+		return;
+	}
 	std::string text, reason;
 	switch (ofSafeFile::read(filePath, kMaxFileBytes, text, reason)) {
 		case ofSafeFile::ReadResult::Missing:
@@ -171,6 +194,12 @@ void UserDefaults::setInteger(int value, const std::string& key) { values[key] =
 void UserDefaults::setString(const std::string& value, const std::string& key) { values[key] = value; }
 
 bool UserDefaults::synchronize() {
+	if (filePath.empty()) {
+		std::cout << "UserDefaults :: synchronize : no home folder (HOME is unset and the user database names none); "
+		             "the user defaults are not written"
+		          << std::endl;
+		return false;
+	}
 	if (unreadable) {
 		std::cout << "UserDefaults :: synchronize : not replacing " << filePath << ", which could not be read"
 		          << std::endl;

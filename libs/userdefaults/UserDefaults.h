@@ -11,11 +11,16 @@ public:
 	using Value = std::variant<bool, int, std::string>;
 	using Dictionary = std::map<std::string, Value>;
 
-	// Reads the user values from the key file at path (missing file: none yet).
+	// Reads the user values from the key file at path (missing file: none yet). An empty path
+	// keeps the values in memory only: nothing is read, and synchronize() says once that nothing
+	// is written.
 	explicit UserDefaults(std::string path);
 
-	// $XDG_CONFIG_HOME/kelvory/user-defaults.conf, or ~/.config/kelvory/user-defaults.conf.
+	// $XDG_CONFIG_HOME/kelvory/user-defaults.conf, or <home>/.config/kelvory/user-defaults.conf;
+	// empty without either.
 	static std::string standardPath();
+	// $HOME, else the user database's home folder when it is absolute; empty without either.
+	static std::string homeFolder();
 
 	void registerDefaults(const Dictionary& defaults);
 

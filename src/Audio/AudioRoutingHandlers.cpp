@@ -32,8 +32,6 @@ void AudioRoutingHandlers::onAudioInputDeviceSelected(unsigned long id) {
 	ProgramLog() << "ofApp :: onAudioInputDeviceSelected : trying to set it to " << name << " sample rate: " << rate;
 	if (isRealDevice(device, name)) {
 		detector.setInputDevice(name, int(rate));
-	} else {
-		ProgramLog() << "ofApp :: onAudioInputDeviceSelected : no input device, live input stays closed";
 	}
 	detector.setFFTInputMult(3.0f);
 	onAudioInputVolumeChanged();
@@ -62,7 +60,6 @@ void AudioRoutingHandlers::onAudioReRouteOutputDeviceSelected(unsigned long id) 
 	AudioDevice device = AudioDeviceManager::getAudioDevice(id, false);
 	const std::string name = device.getName();
 	if (!isRealDevice(device, name)) {
-		ProgramLog() << "ofApp :: onAudioReRouteOutputDeviceSelected : no output device, the pass-through stays closed";
 		onAudioReRouteOutputDeviceClose();
 		return;
 	}

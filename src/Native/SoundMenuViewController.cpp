@@ -61,11 +61,6 @@ bool SoundMenuViewController::awakeFromNib() {
 		return false;
 	}
 	windowWidget = GTK_WINDOW(builder.object("soundMenuWindow", GTK_TYPE_WINDOW));
-	if (!windowWidget) {
-		ProgramLog(ProgramLog::To::System)
-		        << "SoundMenuViewController :: awakeFromNib : SoundMenuView.ui has no window";
-		return false;
-	}
 	mInputDevices = GTK_COMBO_BOX_TEXT(builder.object("mInputDevices", GTK_TYPE_COMBO_BOX_TEXT));
 	mOutputDevices = GTK_COMBO_BOX_TEXT(builder.object("mOutputDevices", GTK_TYPE_COMBO_BOX_TEXT));
 	inputVolumeSlider = GTK_RANGE(builder.object("inputVolumeSlider", GTK_TYPE_RANGE));
@@ -75,7 +70,9 @@ bool SoundMenuViewController::awakeFromNib() {
 	timeText = GTK_LABEL(builder.object("timeText", GTK_TYPE_LABEL));
 
 	// Closing hides the window; the menu's "Audio Settings" shows it again.
-	g_signal_connect(windowWidget, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+	if (windowWidget) {
+		g_signal_connect(windowWidget, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+	}
 
 	connectMember(mInputDevices, "changed", &SoundMenuViewController::inputDeviceSelected, this);
 	connectMember(mOutputDevices, "changed", &SoundMenuViewController::outputDeviceSelected, this);
@@ -175,6 +172,7 @@ void SoundMenuViewController::placeLowerLeftAt(int x, int bottom) {
 }
 
 void SoundMenuViewController::checkLaunchBox(bool on) {
+	launchChoice = on;
 	if (!launchCheckBox) {
 		return;
 	}
@@ -184,10 +182,11 @@ void SoundMenuViewController::checkLaunchBox(bool on) {
 }
 
 bool SoundMenuViewController::isLaunchBoxSelected() const {
-	return launchCheckBox && gtk_toggle_button_get_active(launchCheckBox);
+	return launchCheckBox ? gtk_toggle_button_get_active(launchCheckBox) : launchChoice;
 }
 
 void SoundMenuViewController::setAudioButton(bool live) {
+	liveChoice = live;
 	if (audioSourceButton) {
 		gtk_button_set_label(audioSourceButton, live ? audioSourceStrSong : audioSourceStrLive);
 	}
@@ -195,7 +194,10 @@ void SoundMenuViewController::setAudioButton(bool live) {
 }
 
 bool SoundMenuViewController::isLiveAudioSelected() const {
-	const char* title = audioSourceButton ? gtk_button_get_label(audioSourceButton) : nullptr;
+	if (!audioSourceButton) {
+		return liveChoice;
+	}
+	const char* title = gtk_button_get_label(audioSourceButton);
 	return title == nullptr || std::string(title) != audioSourceStrLive;
 }
 

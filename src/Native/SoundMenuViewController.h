@@ -34,8 +34,9 @@ public:
 	static std::unique_ptr<SoundMenuViewController> create(const std::string& dataFolder, AudioRoutingTarget& app,
 	                                                       AppActions actions);
 	// Loads the view and runs awakeFromNib, which opens the live input on the system's default
-	// input. False when the file cannot be loaded.
-	[[nodiscard]] bool loadView() { return awakeFromNib(); }
+	// input. False when the file cannot be loaded: the widgets stay null and the controller
+	// answers without them.
+	bool loadView() { return awakeFromNib(); }
 	~SoundMenuViewController();
 	SoundMenuViewController(const SoundMenuViewController&) = delete;
 	SoundMenuViewController& operator=(const SoundMenuViewController&) = delete;
@@ -94,6 +95,10 @@ private:
 	std::unique_ptr<FontLicenseViewController> license;
 	bool updatingFromCode = false;
 	std::string shownTime;
+	// Without the launch box or the source button, the choices last given, so that the exit saves
+	// what the user had rather than what missing widgets would read as.
+	bool launchChoice = false;
+	bool liveChoice = true;
 
 	GtkWindow* windowWidget = nullptr;
 	GtkComboBoxText* mInputDevices = nullptr;

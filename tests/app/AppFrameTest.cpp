@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using Journal = std::vector<std::string>;
 
@@ -249,41 +251,88 @@ TEST_F(CaptureTest, TheFolderIsNamedByMonthAndDayUnderTheDataFolder) {
 	driver->exit();
 }
 
-TEST_F(CaptureTest, DeveloperKeyWritesAHighAndALowPictureAndReusesTheFrameBuffer) {
+TEST_F(CaptureTest, DeveloperKeyWritesAHighAndALowPictureWithoutLinesOfItsOwn) {
 	fs::create_directories(root / "AppRenders");
 	startInDeveloperMode();
 	ofInjectKeyPressed(GLFW_KEY_S, 's');
 	EXPECT_TRUE(app->bSaveHighRes);
 	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
 	driver->runFrames(1);
-	const std::string log = testing::internal::GetCapturedStdout();
+	const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 	EXPECT_FALSE(app->bSaveHighRes);
+	EXPECT_EQ(log.find("ofApp"), std::string::npos) << log;
 
 	const fs::path folder = root / "AppRenders" / "3_7";
 	const std::string stamp = "2026-03-07-18-29-35-000";
-	for (const char* suffix : {"_high.png", "_low.png"}) {
-		const std::string logged = "capture saved to \"" + (folder / (stamp + suffix)).string() + "\"";
-		EXPECT_NE(log.find(logged), std::string::npos) << "the full path is logged: " << logged << "\n" << log;
-	}
 	ASSERT_TRUE(fs::exists(folder / (stamp + "_high.png")));
 	ASSERT_TRUE(fs::exists(folder / (stamp + "_low.png")));
 	EXPECT_EQ(pngSize((folder / (stamp + "_high.png")).string()), std::make_pair(4 * kWidth, 4 * kHeight));
 	EXPECT_EQ(pngSize((folder / (stamp + "_low.png")).string()), std::make_pair(kWidth, kHeight));
-
-	const GLuint fboBefore = app->highResFbo.getFbo();
-	app->bSaveHighRes = true;
-	driver->runFrames(1);
-	EXPECT_EQ(app->highResFbo.getFbo(), fboBefore);
 	driver->exit();
 }
 
-TEST_F(CaptureTest, AFolderThatCannotBeMadeIsReported) {
+TEST_F(CaptureTest, AFolderThatCannotBeMadeIsNotLookedAtAndTheFrameGoesOn) {
 	startInDeveloperMode(); // no AppRenders folder: the day folder cannot be made non-recursively
 	app->bSaveHighRes = true;
+	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
 	driver->runFrames(1);
-	const std::string log = testing::internal::GetCapturedStderr();
-	EXPECT_NE(log.find("could not create the capture folder"), std::string::npos) << log;
-	EXPECT_FALSE(fs::exists(root / "AppRenders"));
+	const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+	EXPECT_EQ(log.find("ofApp"), std::string::npos) << log;
+	EXPECT_FALSE(app->bSaveHighRes);
+	EXPECT_GE(app->journal->size(), 1u);
+	const std::size_t calls = app->journal->size();
+	driver->runFrames(1);
+	EXPECT_GT(app->journal->size(), calls) << "the scenes run on";
+	driver->exit();
+}
+
+namespace {
+
+double residentMiB() {
+	std::ifstream statm("/proc/self/statm");
+	long pages = 0, resident = 0;
+	statm >> pages >> resident;
+	return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// What the dog scene does every frame: paint into a multisampled canvas and resolve it. Software GL
+// lets go of the last multisampled frame buffer it resolved (the capture's) only at the next resolve.
+struct PaintedCanvas {
+	ofFbo canvas;
+	void onDraw(ofEventArgs&) {
+		canvas.begin();
+		ofClear(255, 255, 255, 255);
+		canvas.end();
+		canvas.getTextureReference().draw(0, 0, 4, 4);
+	}
+};
+
+} // namespace
+
+// Four times the window with four samples is some 700 MB; it goes once the capture is saved, and a
+// second capture allocates it again.
+TEST_F(CaptureTest, ACaptureGivesItsMemoryBack) {
+	fs::create_directories(root / "AppRenders");
+	startInDeveloperMode();
+	PaintedCanvas scene;
+	scene.canvas.allocate(64, 64, GL_RGBA, 4);
+	ofAddListener(ofEvents().draw, &scene, &PaintedCanvas::onDraw, OF_EVENT_ORDER_AFTER_APP);
+	driver->runFrames(3);
+	const double before = residentMiB();
+	for (int i = 0; i < 2; ++i) {
+		app->bSaveHighRes = true;
+		const auto start = std::chrono::steady_clock::now();
+		driver->runFrames(1);
+		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		ASSERT_FALSE(app->bSaveHighRes);
+		EXPECT_FALSE(app->highResFbo.isAllocated());
+		driver->runFrames(1);
+		const double after = residentMiB();
+		std::printf("capture %d: %.2f s; resident %.1f MiB before, %.1f MiB after\n", i + 1, seconds, before, after);
+		EXPECT_LT(after - before, 64.0) << "capture " << i + 1;
+	}
+	ofRemoveListener(ofEvents().draw, &scene, &PaintedCanvas::onDraw, OF_EVENT_ORDER_AFTER_APP);
 	driver->exit();
 }

@@ -421,3 +421,13 @@ TEST_F(NativeWindows, ScreenshotsOfTheSettingsWindowAndTheAboutPage) {
 }
 
 } // namespace
+
+// An address the desktop cannot open is ignored: no line, no crash.
+TEST(UriOpenerWithoutHandler, AnAddressNoHandlerTakesIsIgnoredSilently) {
+	UriOpener::setOpener(nullptr);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(UriOpener::open("kelvory-no-such-scheme:nowhere"));
+	const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+	EXPECT_EQ(log, "");
+}

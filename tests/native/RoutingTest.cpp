@@ -273,9 +273,15 @@ TEST_F(Routing, WithoutDefaultDevicesNothingOpensAndNothingIsWritten) {
 			// A default that names a device no longer there.
 			backend->setValue(kAudioObjectSystemObject, kDefaultIn, AudioObjectID(99));
 		}
+		testing::internal::CaptureStdout();
 		start();
+		handlers->onAudioReRouteOutputDeviceSelected(12345);
+		const std::string log = testing::internal::GetCapturedStdout();
 		EXPECT_EQ(detector.openInput(), "") << "the dummy's empty name would match every device";
 		EXPECT_EQ(detector.openPassThrough(), "");
+		// Only the device layer's own warning says that the device is not there.
+		EXPECT_EQ(log.find("stays closed"), std::string::npos) << log;
+		EXPECT_NE(log.find("Warning could not find device with id 12345"), std::string::npos) << log;
 		router->setToInitAudioDevices();
 		for (const auto& w : backend->writes()) {
 			EXPECT_FALSE(w.object == kAudioObjectSystemObject && w.address == kDefaultOut) << "no output written";

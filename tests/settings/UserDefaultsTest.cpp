@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,4 +94,41 @@ TEST_F(UserDefaultsTest, StandardPathFollowsXdgConfigHome) {
 		setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 	else
 		unsetenv("XDG_CONFIG_HOME");
+}
+
+// Without HOME the home folder is the user database's; without either nothing is read or written,
+// the current folder least of all, and the save says so in one line.
+TEST_F(UserDefaultsTest, WithoutHomeTheUserDatabaseNamesItAndWithoutEitherNothingIsWritten) {
+	const char* oldHome = std::getenv("HOME");
+	const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+	const std::string savedHome = oldHome ? oldHome : "", savedXdg = oldXdg ? oldXdg : "";
+	unsetenv("HOME");
+	unsetenv("XDG_CONFIG_HOME");
+	const passwd* entry = getpwuid(getuid());
+	if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
+		EXPECT_EQ(UserDefaults::standardPath(), std::string(entry->pw_dir) + "/.config/kelvory/user-defaults.conf");
+	}
+	setenv("HOME", "", 1); // empty is no home either: never "/.config" at the root
+	EXPECT_EQ(UserDefaults::standardPath().rfind("/.config", 0), std::string::npos);
+
+	const fs::path cwd = fs::current_path();
+	fs::current_path(dir);
+	{
+		UserDefaults none("");
+		none.setBool(true, "UD_B_KV_LaunchAtStartup");
+		EXPECT_TRUE(none.boolForKey("UD_B_KV_LaunchAtStartup"));
+		kelvory_test::CaptureStdout out;
+		EXPECT_FALSE(none.synchronize());
+		EXPECT_EQ(out.text(),
+		          "UserDefaults :: synchronize : no home folder (HOME is unset and the user database names none); "
+		          "the user defaults are not written\n");
+	}
+	fs::current_path(cwd);
+	EXPECT_TRUE(fs::is_empty(dir)) << "nothing in the current folder";
+
+	if (oldHome)
+		setenv("HOME", savedHome.c_str(), 1);
+	else
+		unsetenv("HOME");
+	if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
 }

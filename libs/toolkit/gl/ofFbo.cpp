@@ -141,6 +141,17 @@ void ofFbo::allocate(Settings s) {
 	bIsAllocated = complete;
 }
 
+void ofFbo::clear() {
+	fbo.reset();
+	fboTextures.reset();
+	renderbuffers.clear();
+	textures.clear();
+	depthTexture.clear();
+	settings = Settings();
+	bIsAllocated = false;
+	dirty = false;
+}
+
 void ofFbo::begin(bool setupScreen) {
 	if (!bIsAllocated) {
 		return;

@@ -36,6 +36,9 @@ public:
 	void allocate(int width, int height, int internalformat = GL_RGBA, int numSamples = 0);
 	void allocate(Settings settings = Settings());
 	bool isAllocated() const { return bIsAllocated; }
+	// Gives the GL objects (and the memory behind them) back; the frame buffer then has no size.
+	// Not while it is bound.
+	void clear();
 
 	void begin(bool setupScreen = true);
 	void end();

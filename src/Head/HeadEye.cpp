@@ -49,10 +49,8 @@ ofQuaternion HeadEye::orientationAlong(ofVec3f direction) {
 
 void HeadEye::popOut(ofVec3f direction) {
 	if (bPopped) return;
-	if (!world || !world->world) {
-		ofLogError() << "HeadEye :: popOut : no physics world";
-		return;
-	}
+	// The scene always hands the eye a world; without one there is nothing to build the chain in.
+	if (!world || !world->world) return;
 	ofVec3f p = manager.getPosition();
 	ofVec3f d = direction.length() > 0 ? direction.getNormalized() : ofVec3f(0, 0, 0);
 	float scale = manager.getScale().x;

@@ -511,6 +511,9 @@ TEST_F(BadFilesTest, TimelineEventsNoSongHoldsAreNamedAndBounded) {
 	         3,
 	         {{"event 1", "camera shot 99"}, {"event 2", "camera shot -7"}}},
 	        {"a real timeline", repeat(lyric, 60), 60, {}},
+	        // Read as given: the words they bring are bounded where they are built.
+	        {"200 lyric events at one time", repeat(lyric, 200), 200, {}},
+	        {"5,000 lyric events at one time", repeat(lyric, 5000), 5000, {}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);

@@ -117,7 +117,8 @@ TEST_F(CrowdedWorld, WordsArrivingTogetherKeepOnlyTheNewest200BoxesInTheWorld) {
 	int most = 0;
 	for (int i = 0; i < 300; ++i) {
 		addWord();
-		for (std::size_t k = smith.boxes.size() - 27; k < smith.boxes.size(); ++k) built.push_back(smith.boxes[k].get());
+		for (std::size_t k = smith.boxes.size() - 27; k < smith.boxes.size(); ++k)
+			built.push_back(smith.boxes[k].get());
 		most = std::max(most, objects());
 	}
 	EXPECT_LE(most, WordSmith::kMaxBoxes + 27);

@@ -76,7 +76,8 @@ TEST(PhysicsRoom, AFullWorldRefusesEveryFurtherBodyWithOneLineAndGoesOn) {
 		c.shape->add();
 		const std::string out = testing::internal::GetCapturedStdout();
 		EXPECT_EQ(linesWith(out, "\n"), 1) << out;
-		EXPECT_EQ(linesWith(out, std::string(c.name) + " :: add : the world has no room for another body (64 in it)"), 1)
+		EXPECT_EQ(linesWith(out, std::string(c.name) + " :: add : the world has no room for another body (64 in it)"),
+		          1)
 		        << out;
 		EXPECT_FALSE(c.shape->bAdded);
 		EXPECT_EQ(c.shape->getRigidBody()->getBroadphaseHandle(), nullptr);
@@ -91,8 +92,7 @@ TEST(PhysicsRoom, AFullWorldRefusesEveryFurtherBodyWithOneLineAndGoesOn) {
 	world->addCollisionObject(&raw);
 	const std::string rawOut = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(linesWith(rawOut, "ofxBulletWorldRigid :: addRigidBody : no room for another SPHERE"), 1) << rawOut;
-	EXPECT_EQ(linesWith(rawOut, "ofxBulletWorldRigid :: addCollisionObject : no room for another SPHERE"), 1)
-	        << rawOut;
+	EXPECT_EQ(linesWith(rawOut, "ofxBulletWorldRigid :: addCollisionObject : no room for another SPHERE"), 1) << rawOut;
 	EXPECT_EQ(world->getNumCollisionObjects(), kRoom);
 
 	// Refused bodies are not there for rays, for the step or for a joint.

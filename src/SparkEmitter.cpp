@@ -257,6 +257,7 @@ void SparkEmitter::addLargeSparks(int count, ofVec3f center, ofVec3f dir, float 
 		ball->sphere = std::make_shared<ofxBulletSphere>();
 		ball->sphere->create(world->world, ofVec3f(start.x, start.y + radius, start.z), mass, radius);
 		ball->sphere->add();
+		if (!ball->sphere->bAdded) return; // a full world: the burst goes on with the spheres that fit
 		ball->sphere->applyCentralForce(force);
 		ball->age = 0;
 		ball->lifespan = ofRandom(1, 3);

@@ -44,6 +44,7 @@ void TerrainPhysics::addChunk(float frontZ) {
 	record->shape = std::make_shared<ofxBulletTriMeshShape>();
 	record->shape->create(world->world, physMesh, ofVec3f(0, 0, 0), 0, ofVec3f(0, 0, 0), ofVec3f(0, 0, 0));
 	record->shape->add();
+	if (!record->shape->bAdded) return; // a full world: these rows stay without a body
 	record->shape->enableKinematic();
 	record->z = frontZ;
 	bulletShapes.push_back(record);

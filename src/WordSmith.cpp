@@ -75,6 +75,11 @@ void WordSmith::addWord(std::string name, std::string text, ofVec3f pos, float s
 	// The bottom edge of the drawing (y grows downward there).
 	const ofVec3f anchor(bounds.getCenter().x, bounds.getCenter().y + 0.5f * bounds.height, 0);
 
+	// Words that arrive in one frame: the boxes the next update would erase unseen go now, before
+	// the world steps them in one pile (whose contacts grow with the square of its size). Words
+	// seconds apart never find more than the newest 200 here.
+	eraseOldestSurplus();
+
 	boxes.reserve(boxes.size() + kept.size());
 	for (const ofRectangle& r : kept) {
 		// Subtracting x mirrors the word so it reads from a camera looking along +z; subtracting y
@@ -84,6 +89,7 @@ void WordSmith::addWord(std::string name, std::string text, ofVec3f pos, float s
 		wordBox->box = std::make_shared<ofxBulletBox>();
 		wordBox->box->create(world->world, at, ofRandom(0.05f, 0.12f), r.width, r.height, r.width);
 		wordBox->box->add();
+		if (!wordBox->box->bAdded) break; // a full world: the word falls with the boxes that fit
 		boxes.push_back(wordBox);
 	}
 }
@@ -98,6 +104,10 @@ void WordSmith::update(float) {
 	boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
 	                           [](const std::shared_ptr<WordBox>& wordBox) { return wordBox->bRemove; }),
 	            boxes.end());
+	eraseOldestSurplus();
+}
+
+void WordSmith::eraseOldestSurplus() {
 	if (boxes.size() > static_cast<size_t>(kMaxBoxes)) {
 		boxes.erase(boxes.begin(), boxes.begin() + (boxes.size() - kMaxBoxes));
 	}

@@ -41,6 +41,8 @@ public:
 
 private:
 	void readWords();
+	// Keeps the newest 200 boxes; the erased ones leave the world.
+	void eraseOldestSurplus();
 
 	std::vector<Word> words;
 };

@@ -10,11 +10,16 @@
 //
 // BM_EffectsUpdate: updates only, no display needed.
 // BM_EffectsFrame: updates, paint pass and draw on a hidden GL window (run under with-xvfb).
+// BM_WordsAtOnce/N: one frame in which N lyric words arrive at one place (a timeline with N events
+// at one time): the N words, the physics step of a slow frame (0.1 s, 6 sub-steps) and the words'
+// update, with the growth of resident memory over that frame.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,7 +239,51 @@ void BM_EffectsFrame(benchmark::State& state) {
 	report(state, "draw_gl", drawsGL);
 }
 
+double residentMiB() {
+	std::ifstream statm("/proc/self/statm");
+	long pages = 0, resident = 0;
+	statm >> pages >> resident;
+	return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
+void BM_WordsAtOnce(benchmark::State& state) {
+	const int count = static_cast<int>(state.range(0));
+	ofSeedRandom(42);
+	ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
+	auto world = std::make_shared<ofxBulletWorldRigid>();
+	world->setup();
+	world->setGravity(ofVec3f(0, -29.8f, 0));
+	TerrainManager& terrain = TerrainManager::__instance;
+	terrain.setupParams();
+	terrain.setup(world, 2, 2);
+	terrain.addTiles(kFlock, 0.7f);
+	terrain.update(kDt);
+	ofCamera& cam = *CameraManager::__instance.getCamera();
+	cam.setPosition(kFlock + ofVec3f(0, 12, -25));
+	cam.lookAt(kFlock + ofVec3f(0, 0, 10));
+	WordSmith words;
+	words.setup(world);
+	words.load("words.svg");
+	const ofVec3f at = terrain.getPointOnPlane(kFlock + ofVec3f(0, 0, 10)) + ofVec3f(0, 1, 0);
+	std::vector<double> frames, grown;
+	for (auto _ : state) {
+		const double before = residentMiB();
+		const auto start = Clock::now();
+		for (int i = 0; i < count; ++i) words.addWord("ember", "ember", at, 0.018f);
+		world->update(0.1f, 6);
+		words.update(0.1f);
+		frames.push_back(microsSince(start) / 1000);
+		grown.push_back(residentMiB() - before);
+	}
+	state.counters["frame_ms"] = BenchStats::nearestPercentile(frames, 1.0);
+	state.counters["rss_growth_MiB"] = BenchStats::nearestPercentile(grown, 1.0);
+	state.counters["boxes"] = static_cast<double>(words.boxes.size());
+	words.boxes.clear();
+	terrain.exit();
+}
+
 BENCHMARK(BM_EffectsUpdate)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectsFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WordsAtOnce)->Arg(100)->Arg(200)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

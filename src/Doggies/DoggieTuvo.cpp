@@ -54,7 +54,11 @@ void DoggieTuvo::setup(ofxFBXScene& model, std::shared_ptr<ofxBulletWorldRigid> 
 		capsule = std::make_shared<ofxBulletCapsule>();
 		capsule->create(world->world, ofVec3f(0, 0, 0), 0, 0.4f, 0.7f);
 		capsule->add();
-		capsule->enableKinematic();
+		if (capsule->bAdded) {
+			capsule->enableKinematic();
+		} else {
+			capsule.reset(); // a full world: the dog runs without a body for sparks and words to hit
+		}
 	}
 
 	player.setParent(*this, false);

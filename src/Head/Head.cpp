@@ -425,10 +425,14 @@ void Head::popOutEye() {
 		btTransform smallTransform = ofGetBtTransform(p + m * ofVec3f(0, -100, 110), m * q50);
 		smallCapsule = std::make_shared<ofxBulletCapsule>();
 		smallCapsule->create(world->world, smallTransform, 0, 10, 30);
-		for (ofxBulletCapsule* capsule : {bigCapsule.get(), smallCapsule.get()}) {
-			capsule->add();
-			capsule->enableKinematic();
-			capsule->setActivationState(DISABLE_DEACTIVATION);
+		for (auto* capsule : {&bigCapsule, &smallCapsule}) {
+			(*capsule)->add();
+			if (!(*capsule)->bAdded) {
+				capsule->reset(); // a full world: the head goes on without it
+				continue;
+			}
+			(*capsule)->enableKinematic();
+			(*capsule)->setActivationState(DISABLE_DEACTIVATION);
 		}
 	}
 }

@@ -67,6 +67,7 @@ void HeadEye::popOut(ofVec3f direction) {
 		sphere->create(world->world, transform, mass, radius);
 		sphere->setDamping(0.75f, 0.9f);
 		sphere->add();
+		if (!sphere->bAdded) break; // a full world: the chain ends with the links that fit
 		ofVec3f pivot = i == 0 ? manager.getPosition() : spheres.back()->getPosition();
 		spheres.push_back(sphere);
 		auto joint = std::make_shared<ofxBulletJoint>();

@@ -508,6 +508,9 @@ TEST_F(BadFilesTest, TimelineBeyondAnySongIsCutWithOneLineAndNothingElseIsReport
 	         3,
 	         {}},
 	        {"a real timeline", repeat(lyric, 60), 60, {}},
+	        // Read as given: the words they bring are bounded where they are built.
+	        {"200 lyric events at one time", repeat(lyric, 200), 200, {}},
+	        {"5,000 lyric events at one time", repeat(lyric, 5000), 5000, {}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);

@@ -168,4 +168,64 @@ run escape
 expect_logged "settings.xml\": Terrain:tm_boundingWidth:val_0 is \"-1e9\", outside 10..300: using 10"
 expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 
+# 6. Words beyond what the physics world holds: a word of 17,000 boxes, then 200 and 5,000 lyric
+#    events at one time. The words fall (the world refuses what it has no room for), SIGTERM after
+#    them ends the program within 2 s with status 0, and memory stays within 300 MB of a plain start.
+lyrics_at() { # <count> <label> <second>
+  for _ in $(seq 1 "$1"); do printf '<event type="lyric" min="0" sec="%s" label="%s"><value>%s</value></event>\n' "$3" "$2" "$2"; done
+}
+# run_words <words>: starts the program, sends SIGTERM once the camera shot at 10 s has fired (in a
+# frame after the words at 8 s), and checks that it added that many words; prints the peak resident
+# memory in kB.
+run_words() {
+  local want="$1" log="$work/log" peak=0 rss
+  local env=(XDG_CONFIG_HOME="$work/config")
+  if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
+    env+=(LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+  fi
+  env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >"$log" 2>&1 &
+  local pid=$!
+  for _ in $(seq 1 1800); do
+    rss="$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
+    (( rss > peak )) && peak=$rss
+    # The camera shot at 10 s fires in a frame after the words.
+    grep -q "Cam Shot" "$log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM "$pid" 2>/dev/null || true
+  local t0=$SECONDS
+  for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then echo "did not quit within 2 s of SIGTERM"; kill -9 "$pid"; tail -20 "$log" >&2; return 1; fi
+  local status=0
+  wait "$pid" || status=$?
+  (( status == 0 )) || { echo "exit status $status"; tail -20 "$log" >&2; return 1; }
+  local words
+  words="$(grep -o "about to add word" "$log" | wc -l)"
+  (( words >= want )) || { echo "$words words added, not $want"; return 1; }
+  echo "$peak"
+}
+fresh_copy
+plain="$(run_words 0)"
+words_case() { # <what> <fired lines>
+  local peak
+  peak="$(run_words "$2")" || { echo "$1: $peak"; exit 1; }
+  (( peak - plain <= 300 * 1024 )) || { echo "$1: $((peak / 1024)) MB against $((plain / 1024)) MB at a plain start"; exit 1; }
+}
+fresh_copy
+cp "$src_data/words.svg" "$data/words.svg.in" && rm -f "$data/words.svg"
+{ sed 's|</svg>||' "$data/words.svg.in"; printf '<g id="huge">'
+  for i in $(seq 0 16999); do printf '<rect x="%d" y="%d" width="8" height="8"/>' $((i % 130 * 10)) $((i / 130 * 10)); done
+  printf '</g></svg>\n'; } >"$data/words.svg"
+lyrics_at 1 huge 8 >>"$data/events.xml"
+words_case "a word of 17,000 boxes" 1
+expect_logged "ofxBulletBox :: add : the world has no room for another body"
+fresh_copy
+lyrics_at 200 ember 8 >>"$data/events.xml"
+words_case "200 lyric events at one time" 200
+fresh_copy
+lyrics_at 5000 ember 8 >>"$data/events.xml"
+# The timeline keeps its first 5,000 events: its own 58, then 4,942 of these.
+words_case "5,000 lyric events at one time" 4942
+
 echo "bad files: every run quit cleanly"

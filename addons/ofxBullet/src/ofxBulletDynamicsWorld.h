@@ -1,7 +1,8 @@
 #pragma once
-// The dynamics world the physics world builds. It only adds a lifetime that shapes and joints can
+// The dynamics world the physics world builds. It adds a lifetime that shapes and joints can
 // watch: the world deletes the bodies and constraints still in it when it goes, so a wrapper that
-// outlives it must not touch them again.
+// outlives it must not touch them again. And it refuses a body its broadphase has no room for: an
+// axis sweep holds a fixed number of objects and writes past its end when given one more.
 
 #include <memory>
 
@@ -10,6 +11,18 @@
 class ofxBulletDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
 	using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+	// Whether the world's broadphase can take one more object; broadphases without a fixed
+	// number of objects always can.
+	static bool hasRoom(const btCollisionWorld* world);
+	// How many objects the world's broadphase holds at most (0 when it has no fixed number).
+	static int room(const btCollisionWorld* world);
+
+	// A body or object the broadphase has no room for stays out of the world, with one line.
+	void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+	                        int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
+	void addRigidBody(btRigidBody* body) override;
+	void addRigidBody(btRigidBody* body, int group, int mask) override;
 
 	// Tells whether the world a wrapper was created in still exists. Worlds built elsewhere are
 	// not watched and count as existing.
@@ -25,5 +38,7 @@ public:
 	};
 
 private:
+	bool refuses(const btCollisionObject* object, const char* method);
+
 	std::shared_ptr<void> life = std::make_shared<char>(0);
 };

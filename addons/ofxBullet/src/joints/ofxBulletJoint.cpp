@@ -52,6 +52,11 @@ void ofxBulletJoint::add() {
 		return;
 	}
 	if (bAdded) return;
+	// A constraint on a body the world left out would reach a body it does not step, and outlive it.
+	if (!constraint->getRigidBodyB().getBroadphaseHandle()) {
+		ofLogError() << "ofxBulletJoint :: add : its body is not in the world, not adding!";
+		return;
+	}
 	world->addConstraint(constraint, true);
 	bAdded = true;
 }

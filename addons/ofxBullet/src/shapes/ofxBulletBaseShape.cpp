@@ -12,6 +12,22 @@ namespace {
 const btScalar kRestitution = 0.4f;
 const btScalar kFriction = 0.75f;
 const btScalar kLinearDamping = 0.25f;
+
+// The wrapper a body belongs to, for lines about it.
+const char* wrapperName(const btCollisionShape* shape) {
+	switch (shape ? shape->getShapeType() : INVALID_SHAPE_PROXYTYPE) {
+		case SPHERE_SHAPE_PROXYTYPE:
+			return "ofxBulletSphere";
+		case BOX_SHAPE_PROXYTYPE:
+			return "ofxBulletBox";
+		case CAPSULE_SHAPE_PROXYTYPE:
+			return "ofxBulletCapsule";
+		case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+			return "ofxBulletTriMeshShape";
+		default:
+			return "ofxBulletBaseShape";
+	}
+}
 } // namespace
 
 ofxBulletBaseShape::ofxBulletBaseShape() = default;
@@ -47,8 +63,14 @@ void ofxBulletBaseShape::add() {
 		return;
 	}
 	if (bAdded) return; // a second entry in the world would outlive the body
-	bAdded = true;
+	if (!ofxBulletDynamicsWorld::hasRoom(world)) {
+		// The body stays out of the world, and is freed by the wrapper alone.
+		ofLogWarning() << wrapperName(shape) << " :: add : the world has no room for another body ("
+		               << ofxBulletDynamicsWorld::room(world) << " in it), not adding!";
+		return;
+	}
 	world->addRigidBody(body);
+	bAdded = body->getBroadphaseHandle() != nullptr;
 }
 
 void ofxBulletBaseShape::remove() {

@@ -148,6 +148,8 @@ struct DualQuaternionMethod {
 
 	static fbx::Vector4 additive(const ofxFBXInfluence* b, const ofxFBXInfluence* e,
 	                             const fbx::DualQuaternion* transforms, const fbx::Vector4& src) {
+		// Weighted and stacked as the linear method does it: keeping only the last influence at
+		// full strength would drop the others and ignore the weight.
 		fbx::DualQuaternion acc = kIdentityDQ;
 		for (const ofxFBXInfluence* f = b; f != e; ++f) {
 			fbx::DualQuaternion d = transforms[f->cluster];
@@ -195,6 +197,7 @@ struct DualQuaternionMethod {
 		const double tz = r[3] * d[2] - d[3] * r[2] + r[0] * d[1] - r[1] * d[0];
 		fbx::Vector4 p(px + s * (r[1] * cz - r[2] * cy + tx), py + s * (r[2] * cx - r[0] * cz + ty),
 		               pz + s * (r[0] * cy - r[1] * cx + tz), src.w);
+		// The normalised blend is the full move, so the rest of the weight stays with the source.
 		if (mode == fbx::LinkMode::TotalOne) p = withW(p * total + src * (1.0 - total), src.w);
 		return p;
 	}

@@ -33,8 +33,16 @@ TEST(BlendShapeChannels, WeightsBelowBetweenAndAboveTheInBetween) {
 		double rise;
 	};
 	const std::vector<Case> cases = {
-	        {-10, false, 0}, {0, false, 0},  {25, true, 0.5}, {50, true, 1},
-	        {75, true, 2},   {100, true, 3}, {150, true, 3}, // above the last full weight the target holds
+	        {-10, false, 0},
+	        {0, false, 0},
+	        {25, true, 0.5},
+	        {50, true, 1},
+	        {75, true, 2},
+	        // Held at the full target's own weight the channel shows that target, not the base.
+	        {100, true, 3},
+	        // Past the last full weight the channel is skipped.
+	        {100.5, false, 0},
+	        {150, false, 0},
 	};
 	Channel c;
 	for (const Case& k : cases) {
@@ -50,9 +58,11 @@ TEST(BlendShapeChannels, ReportTheFactorAndTheSegment) {
 	Channel c;
 	std::vector<fbx::Vector4> points(2);
 	player::CaptureStdout out;
-	ofxFBXAddBlendShapeChannel(c.channel, 25, points.data(), points.size());
-	ofxFBXAddBlendShapeChannel(c.channel, 75, points.data(), points.size());
-	EXPECT_EQ(out.text(), "updateMesh : weight = 0.5\nupdateMesh : weight = 0.5 lStartWeight 50 lEndWeight 100\n");
+	for (double weight : {25.0, 75.0, 0.0, 150.0, 100.0})
+		ofxFBXAddBlendShapeChannel(c.channel, weight, points.data(), points.size());
+	// A skipped channel prints nothing.
+	EXPECT_EQ(out.text(), "updateMesh : weight = 0.5\nupdateMesh : weight = 0.5 lStartWeight 50 lEndWeight 100\n"
+	                      "updateMesh : weight = 1 lStartWeight 50 lEndWeight 100\n");
 }
 
 // The fixture's quad: its bone lifts it by 1 in z, and the channel (0 at 0 s to 150 at 1 s) pulls
@@ -69,7 +79,8 @@ TEST_P(ShapesUnderSkin, OffsetsShowInTheSkinnedVertices) {
 		double seconds;
 		float rise;
 	};
-	for (const Case& k : std::vector<Case>{{0.0, 0.0f}, {1.0 / 6, 0.5f}, {0.5, 2.0f}, {0.8, 3.0f}}) {
+	// At 0.8 s the weight, 120, is past the last full weight: the channel is skipped.
+	for (const Case& k : std::vector<Case>{{0.0, 0.0f}, {1.0 / 6, 0.5f}, {0.5, 2.0f}, {0.8, 0.0f}}) {
 		p.getCurrentAnimation().currentTime = fbx::Time::fromSeconds(k.seconds);
 		p.getCurrentAnimation().bPlaying = false;
 		player::CaptureStdout quiet;

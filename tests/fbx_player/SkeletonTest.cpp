@@ -105,6 +105,30 @@ TEST(Skeletons, TakenNamesGetTheCountAppendedUntilFree) {
 	EXPECT_EQ(skeleton.getSourceBone("Nose"), nullptr);
 }
 
+TEST(Skeletons, ACachedSnapshotWithoutABoneLeavesItAndSaysSoTwice) {
+	ofxFBXBone heel, toe;
+	heel.name = "Heel";
+	toe.name = "Toe";
+	heel.setPosition(1, 2, 3);
+	ofxFBXSkeleton skeleton;
+	skeleton.addBone("Heel", &heel);
+	skeleton.addBone("Toe", &toe);
+	auto cached = std::make_shared<ofxFBXSkeleton>();
+	ofxFBXBone cachedToe = toe;
+	cachedToe.setPosition(4, 5, 6);
+	cached->addBone("Toe", &cachedToe);
+
+	player::CaptureStdout out;
+	skeleton.updateFromCachedSkeleton(cached);
+	EXPECT_EQ(skeleton.getBone("Toe")->getPosition(), ofVec3f(4, 5, 6));
+	EXPECT_EQ(skeleton.getBone("Heel")->getPosition(), ofVec3f(1, 2, 3)) << "left as it was";
+	// The snapshot's own lookup line, then the skeleton's warning.
+	const std::string text = out.text();
+	EXPECT_EQ(text.rfind("did not find the bone with name: Heel | ", 0), 0u) << text;
+	EXPECT_NE(text.find("updateFromCachedSkeleton: Heel is null !!"), std::string::npos) << text;
+	EXPECT_EQ(text.find("Toe"), std::string::npos) << text;
+}
+
 TEST(Skeletons, DumpShowsTheTreeOrNoBones) {
 	ofxFBXSkeleton empty;
 	empty.name = "Nothing";

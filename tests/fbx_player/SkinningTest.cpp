@@ -71,6 +71,7 @@ TEST(SkinningKernels, HalfTwistCollapsesLinearButKeepsTheRadiusWithDualQuaternio
 	}
 }
 
+// Both methods carry a point equally far for a weight; they differ only in how turns blend.
 TEST(SkinningKernels, LinkModesPlaceAPartlyWeightedPointAsTheDeformersDo) {
 	const Vector4 p(1, 1, 1, 1);
 	const AMatrix move = translation(2, 0, 0);
@@ -189,6 +190,45 @@ TEST(SkinTables, AnEmptyFirstSkinTakesTheLinkModeFromTheNextOne) {
 	const std::vector<ofVec3f> v = rig.deform(true);
 	EXPECT_TRUE(player::near(v[0], {0, 0, 0.5f}, 1e-6f));
 	EXPECT_TRUE(player::near(v[2], {0, 1, 1}, 1e-6f));
+}
+
+TEST(SkinTables, TheFirstSkinGivesTheMethodAndItsFirstClusterTheLinkModeLinkedOrNot) {
+	// The first skin's only cluster has no link: it moves nothing, yet its skin's method and its
+	// link mode decide how the second skin's cluster (point 0 at 0.5) is applied.
+	struct Case {
+		const char* name;
+		fbx::SkinningType first, second;
+		bool secondSkin;
+		const char* line;
+		float z0;
+	};
+	const Case cases[] = {
+	        {"dual quaternion first", fbx::SkinningType::DualQuaternion, fbx::SkinningType::Linear, true,
+	         "ofxFBXMesh :: computeSkinDeformation :: eDualQuaternion \n", 0.5f},
+	        {"blend first", fbx::SkinningType::Blend, fbx::SkinningType::DualQuaternion, true,
+	         "ofxFBXMesh :: computeSkinDeformation :: eBlend \n", 0.5f},
+	        {"linear first", fbx::SkinningType::Linear, fbx::SkinningType::DualQuaternion, true, "", 0.5f},
+	        // Only unlinked clusters: the method still runs, and nothing moves.
+	        {"no linked cluster", fbx::SkinningType::DualQuaternion, fbx::SkinningType::Linear, false,
+	         "ofxFBXMesh :: computeSkinDeformation :: eDualQuaternion \n", 0.0f},
+	};
+	for (const Case& c : cases) {
+		RiggedTriangle rig;
+		fbx::Skin* first = rig.addSkin(c.first);
+		first->controlPointIndices = {0};
+		first->blendWeights = {1.0};
+		rig.addCluster(first, LinkMode::TotalOne, {1}, {1.0})->link = nullptr;
+		if (c.secondSkin) rig.addCluster(rig.addSkin(c.second), LinkMode::Normalize, {0}, {0.5});
+		ofxFBXSkinning skinning;
+		skinning.setup(&rig.mesh, true);
+		EXPECT_EQ(skinning.getSkinningType(), c.first) << c.name;
+		EXPECT_EQ(skinning.getLinkMode(), LinkMode::TotalOne) << c.name;
+		player::CaptureStdout out;
+		const std::vector<ofVec3f> v = rig.deform(true);
+		EXPECT_EQ(out.text(), c.line) << c.name;
+		EXPECT_TRUE(player::near(v[0], {0, 0, c.z0}, 1e-6f)) << c.name << ": total-one halfway";
+		EXPECT_TRUE(player::near(v[1], {1, 0, 0}, 1e-6f)) << c.name << ": the unlinked cluster moves nothing";
+	}
 }
 
 TEST(SkinTables, ClustersOfEverySkinAccumulateIntoOnePoint) {

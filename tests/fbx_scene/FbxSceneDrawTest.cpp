@@ -93,9 +93,27 @@ TEST_F(FbxSceneDraw, AMeshBuiltWithoutGLDrawsNothing) {
 	ofxFBXMesh& card = *scene.getMeshes()[0];
 	ofMesh copy;
 	card.configureMesh(copy);
+	glDisable(GL_NORMALIZE);
 	drawAt(card, copy, 10);
 	const ofPixels pixels = GLTestContext::readWindow();
 	EXPECT_TRUE(near(pixels.getColor(40, 60), ofColor(0)));
+	EXPECT_TRUE(glIsEnabled(GL_NORMALIZE)) << "switched on even when nothing is drawn";
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(FbxSceneDraw, NormalisingIsSwitchedOnByEveryDraw) {
+	ofxFBXScene scene;
+	ASSERT_TRUE(scene.load("fbx_scene/atlas_quad.fbx"));
+	ofxFBXMesh& card = *scene.getMeshes()[0];
+	ofMesh copy, shorter;
+	card.configureMesh(copy);
+	card.configureMesh(shorter);
+	shorter.getVertices().pop_back(); // not drawn: the index buffer would read past it
+	for (ofMesh* target : {&copy, &shorter, static_cast<ofMesh*>(nullptr)}) {
+		glDisable(GL_NORMALIZE);
+		card.draw(target);
+		EXPECT_TRUE(glIsEnabled(GL_NORMALIZE)) << (target ? target->getNumVertices() : 0);
+	}
 	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

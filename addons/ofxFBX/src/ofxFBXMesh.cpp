@@ -192,6 +192,8 @@ void ofxFBXMesh::updateMesh(ofMesh* target, fbx::Time& time, const fbx::AnimLaye
 }
 
 void ofxFBXMesh::draw(ofMesh* target) {
+	// Left on for whatever is drawn next, whether or not this mesh draws.
+	glEnable(GL_NORMALIZE);
 	if (!target || !vbo.getIsAllocated() || subMeshes.empty()) return;
 	// The index buffer addresses the built mesh's vertices: a copy of another size would have GL
 	// read past the uploaded arrays.
@@ -209,7 +211,6 @@ void ofxFBXMesh::draw(ofMesh* target) {
 	if (copy.getNumColors() == copy.getNumVertices() && vbo.getColorId())
 		vbo.updateColorData(copy.getColors().data(), vertexCount);
 
-	glEnable(GL_NORMALIZE);
 	glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 	vbo.bind();
 	const fbx::Node* node = fbxMesh ? fbxMesh->node(0) : nullptr;

@@ -59,12 +59,12 @@ void ofxFBXSkeleton::updateWithAnimation(fbx::Time time, const fbx::Pose* pose) 
 void ofxFBXSkeleton::updateFromCachedSkeleton(const std::shared_ptr<ofxFBXSkeleton>& cached) {
 	if (!cached) return;
 	for (auto& entry : bones) {
-		auto it = cached->bones.find(entry.first);
-		if (it == cached->bones.end()) {
+		const ofxFBXBone* bone = cached->getBone(entry.first);
+		if (!bone) {
 			ofLogWarning("") << "updateFromCachedSkeleton: " << entry.first << " is null !!";
 			continue;
 		}
-		entry.second.copyLocalFrom(it->second);
+		entry.second.copyLocalFrom(*bone);
 	}
 }
 

@@ -148,6 +148,8 @@ struct DualQuaternionMethod {
 
 	static fbx::Vector4 additive(const ofxFBXInfluence* b, const ofxFBXInfluence* e,
 	                             const fbx::DualQuaternion* transforms, const fbx::Vector4& src) {
+		// Weighted and stacked as the linear method does it: keeping only the last influence at
+		// full strength would drop the others and ignore the weight.
 		fbx::DualQuaternion acc = kIdentityDQ;
 		for (const ofxFBXInfluence* f = b; f != e; ++f) {
 			fbx::DualQuaternion d = transforms[f->cluster];
@@ -195,6 +197,7 @@ struct DualQuaternionMethod {
 		const double tz = r[3] * d[2] - d[3] * r[2] + r[0] * d[1] - r[1] * d[0];
 		fbx::Vector4 p(px + s * (r[1] * cz - r[2] * cy + tx), py + s * (r[2] * cx - r[0] * cz + ty),
 		               pz + s * (r[0] * cy - r[1] * cx + tz), src.w);
+		// The normalised blend is the full move, so the rest of the weight stays with the source.
 		if (mode == fbx::LinkMode::TotalOne) p = withW(p * total + src * (1.0 - total), src.w);
 		return p;
 	}
@@ -275,6 +278,7 @@ bool ofxFBXAddBlendShapeChannel(const fbx::BlendShapeChannel& channel, double we
 		return true;
 	}
 	for (size_t i = 0; i + 1 < n; ++i) {
+		// The end is taken in: a channel held at a target's own full weight shows that target.
 		if (weight > full[i] && weight <= full[i + 1]) {
 			const double factor = ofMap(static_cast<float>(weight), static_cast<float>(full[i]),
 			                            static_cast<float>(full[i + 1]), 0.0f, 1.0f, true);
@@ -287,11 +291,7 @@ bool ofxFBXAddBlendShapeChannel(const fbx::BlendShapeChannel& channel, double we
 			return true;
 		}
 	}
-	// Above the last full weight the last target holds.
-	std::cout << "updateMesh : weight = " << 1.0 << std::endl;
-	addShape(channel.targets[n - 1], 1.0, points, count);
-	if (factorOut) *factorOut = 1.0;
-	return true;
+	return false;
 }
 
 void ofxFBXSkinning::setup(const fbx::Mesh* mesh, bool controlPointLayout) {
@@ -302,20 +302,23 @@ void ofxFBXSkinning::setup(const fbx::Mesh* mesh, bool controlPointLayout) {
 	const size_t pointCount = mesh->controlPoints.size();
 	hasShapes_ = mesh->shapeCount() > 0;
 
-	// The link mode and method of the first skin that has a linked cluster (an empty first skin
-	// has nothing to give).
-	bool found = false;
+	// The first skin's method and blend weights decide for the whole mesh; the link mode is its
+	// first cluster's (an empty first skin has none to give, so the next cluster's is taken).
+	if (!mesh->skins.empty() && mesh->skins[0]) {
+		const fbx::Skin* first = mesh->skins[0];
+		skinningType_ = first->skinningType;
+		blendIndices_ = first->controlPointIndices;
+		blendWeights_ = first->blendWeights;
+	}
+	bool haveLinkMode = false;
 	for (const fbx::Skin* skin : mesh->skins) {
+		if (!skin) continue;
 		for (const fbx::Cluster* c : skin->clusters) {
-			if (!c || !c->link) continue;
-			if (!found) {
-				linkMode_ = c->linkMode;
-				skinningType_ = skin->skinningType;
-				blendIndices_ = skin->controlPointIndices;
-				blendWeights_ = skin->blendWeights;
-				found = true;
-			}
-			clusters_.push_back({c, nullptr, nullptr});
+			if (!c) continue;
+			++clusterCount_;
+			if (!haveLinkMode) linkMode_ = c->linkMode;
+			haveLinkMode = true;
+			if (c->link) clusters_.push_back({c, nullptr, nullptr});
 		}
 	}
 
@@ -416,7 +419,9 @@ void ofxFBXSkinning::update(ofMesh* target, fbx::Time time, const fbx::AnimLayer
 			}
 	}
 
-	if (!clusters_.empty()) {
+	// Clusters without a link take no part, yet a skin of only such clusters still runs its
+	// method (and says so), leaving the points where they are.
+	if (clusterCount_ > 0) {
 		computeClusterTransforms(time, pose);
 		const bool needDual =
 		        skinningType_ == fbx::SkinningType::DualQuaternion || skinningType_ == fbx::SkinningType::Blend;

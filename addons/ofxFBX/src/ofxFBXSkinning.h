@@ -57,7 +57,7 @@ void ofxFBXBlendSkin(const std::vector<int>& indices, const std::vector<double>&
                      const fbx::Vector4* linear, const fbx::Vector4* dualQuaternion, fbx::Vector4* out, size_t count);
 
 // One blend-shape channel's offsets per control point for a weight on the channel's scale
-// (0 to 100): the segment of full weights the weight falls in, the last target held above the
+// (0 to 100): the segment of full weights the weight falls in; none at or below 0 or above the
 // last full weight. Adds into points; false when the channel does not apply at that weight.
 bool ofxFBXAddBlendShapeChannel(const fbx::BlendShapeChannel& channel, double weight, fbx::Vector4* points,
                                 size_t count, double* factorOut = nullptr);
@@ -95,6 +95,7 @@ private:
 	bool hasShapes_ = false;
 	fbx::LinkMode linkMode_ = fbx::LinkMode::Normalize;
 	fbx::SkinningType skinningType_ = fbx::SkinningType::Linear;
+	size_t clusterCount_ = 0; // over every skin, linked or not
 	std::vector<LinkedCluster> clusters_;
 	ofxFBXInfluenceTable table_;
 	std::vector<int> blendIndices_;

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "DoggieTuvo.h"
+
 namespace {
 
 constexpr float kMaxWidth = 0.6f;
 
 } // namespace
+
+void LightningManager::add(std::shared_ptr<DoggieTuvo> dog) {
+	if (dog) add(dog->getPosition(), dog->getFeetColor());
+}
 
 void LightningManager::add(ofVec3f position, ofColor color) {
 	auto strike = std::make_shared<LightningStrike>();

@@ -186,7 +186,7 @@ void DogScene::beatEvent(int code, BinRect const* band) {
 
 	std::shared_ptr<DoggieTuvo> dog = dogManager.addDog();
 	const ofColor feet = dog->getFeetColor();
-	lightningManager.add(dog->getPosition(), feet);
+	lightningManager.add(dog);
 	ofColor dark = feet;
 	dark.setBrightness(dark.getBrightness() - 60);
 	sparkEmitter.setColors(dark, feet);
@@ -216,7 +216,7 @@ void DogScene::keyPressed(int key) {
 			break;
 		case ' ': {
 			std::shared_ptr<DoggieTuvo> dog = dogManager.addDog();
-			lightningManager.add(dog->getPosition(), dog->getFeetColor());
+			lightningManager.add(dog);
 			sparkEmitter.addInCircle(100, dog->getPosition(), ofVec3f(0, 1, 0), 0.7f);
 			break;
 		}

@@ -102,7 +102,7 @@ TEST_F(PhysicsTest, JointMisuseOnlyLogs) {
 	EXPECT_FALSE(joint.bCreated);
 	testing::internal::CaptureStderr();
 	joint.add();
-	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 	EXPECT_EQ(dyn()->getNumConstraints(), 0);
 
 	testing::internal::CaptureStdout();

@@ -62,10 +62,16 @@ TEST(PhysicsStep, UpdateAndGravityWithoutSetupOnlyWarn) {
 		ofxBulletWorldRigid bare;
 		bare.update(1.0f / 60, 6);
 		bare.setGravity(ofVec3f(0, -1, 0));
+		// The ray test and the debug view have nothing to look at, and say nothing.
+		EXPECT_FALSE(bare.raycastTest(ofVec3f(0, 0, 0), ofVec3f(0, 0, 1), -1).hit);
+		bare.drawDebug();
 		EXPECT_EQ(bare.world, nullptr);
 	}
 	const std::string out = testing::internal::GetCapturedStdout();
-	EXPECT_NE(out.find("The world is not set, trying calling the init function first."), std::string::npos) << out;
+	const std::string line = "The world is not set, trying calling the init function first.";
+	size_t lines = 0;
+	for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++lines;
+	EXPECT_EQ(lines, 2u) << out; // update and setGravity only
 }
 
 class RayTest : public PhysicsTest {

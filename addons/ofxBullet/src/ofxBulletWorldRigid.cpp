@@ -108,10 +108,7 @@ ofxBulletRaycastResult ofxBulletWorldRigid::raycastTest(float x, float y, short 
 ofxBulletRaycastResult ofxBulletWorldRigid::raycastTest(ofVec3f from, ofVec3f to, short mask) {
 	++rayTestCount;
 	ofxBulletRaycastResult result;
-	if (!world) {
-		ofLogWarning() << kNoWorld;
-		return result;
-	}
+	if (!world) return result;
 	const btVector3 btFrom = ofxBulletToBt(from);
 	const btVector3 btTo = ofxBulletToBt(to);
 	btCollisionWorld::ClosestRayResultCallback callback(btFrom, btTo);
@@ -132,10 +129,7 @@ ofxBulletRaycastResult ofxBulletWorldRigid::raycastTest(ofVec3f from, ofVec3f to
 }
 
 void ofxBulletWorldRigid::drawDebug() {
-	if (!world) {
-		ofLogWarning() << kNoWorld;
-		return;
-	}
+	if (!world) return;
 	if (!bDebugDrawerSet) {
 		debugDrawer.reset(new GLDebugDrawer());
 		world->setDebugDrawer(debugDrawer.get());

@@ -47,10 +47,7 @@ void ofxBulletJoint::create(btDiscreteDynamicsWorld* aWorld, ofxBulletBaseShape*
 }
 
 void ofxBulletJoint::add() {
-	if (!bCreated || !world) {
-		ofLogError() << "ofxBulletJoint :: add : must call create() first";
-		return;
-	}
+	if (!bCreated || !world) return; // callers add only created joints
 	if (bAdded) return;
 	// A constraint on a body the world left out would reach a body it does not step, and outlive it.
 	if (!constraint->getRigidBodyB().getBroadphaseHandle()) {

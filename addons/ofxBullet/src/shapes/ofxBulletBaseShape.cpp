@@ -58,11 +58,8 @@ void ofxBulletBaseShape::create(btDiscreteDynamicsWorld* aWorld, btCollisionShap
 }
 
 void ofxBulletBaseShape::add() {
-	if (!bCreated || !body) {
-		ofLogWarning() << "ofxBulletBaseShape :: add : must call create() first";
-		return;
-	}
-	if (bAdded) return; // a second entry in the world would outlive the body
+	if (!bCreated || !body) return; // callers add only created shapes
+	if (bAdded) return;             // a second entry in the world would outlive the body
 	if (!ofxBulletDynamicsWorld::hasRoom(world)) {
 		// The body stays out of the world, and is freed by the wrapper alone.
 		ofLogWarning() << wrapperName(shape) << " :: add : the world has no room for another body ("

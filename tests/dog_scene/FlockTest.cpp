@@ -21,7 +21,7 @@ bool finite(const ofVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 class FlockTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		detector.setup(1);
+		detector.setup(BeatDetection::Mode::AlbumTrack);
 		flock.world = env.world;
 		flock.setBeatDetection(&detector);
 		ofApp::deltaTime = kDt;

@@ -139,7 +139,6 @@ void ofApp::restoreDetectorPanels() {
 		}
 		detector->panel.setPosition(kd::Utils::getAppSettingF("FFTPanelX", ofGetWidth() - 310),
 		                            kd::Utils::getAppSettingF("FFTPanelY", 10));
-		detector->panel.bringIntoWindow(); // a stored position may lie off this screen
 		detector->addListener(this);
 	}
 }
@@ -461,7 +460,6 @@ void ofApp::rebuildScenePanel() {
 		gui->hide();
 	}
 	gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
-	gui->bringIntoWindow();
 }
 
 void ofApp::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }

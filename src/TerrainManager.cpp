@@ -38,8 +38,9 @@ void TerrainManager::setup(std::shared_ptr<ofxBulletWorldRigid> aWorld, float aT
 void TerrainManager::addTiles(ofVec3f pos, float amount) {
 	const float uScale = canvas.getWidth() / kCanvasPixelsPerUnit;
 	const float vScale = canvas.getHeight() / kCanvasPixelsPerUnit;
-	const int rows = grid.addRows(pos, amount, boundingWidth.get(), boundingDepth.get(), ofGetElapsedTimef(), uScale,
-	                              vScale, [this](const TerrainTile& tile) { physics.addTile(tile); });
+	const int rows = grid.addRows(pos, amount, boundingWidth.get(), boundingDepth.get(),
+	                              kKeepBehindDepths * boundingDepth.get(), ofGetElapsedTimef(), uScale, vScale,
+	                              [this](const TerrainTile& tile) { physics.addTile(tile); });
 	if (rows > 0) physics.endRows(rows, grid.frontZ);
 }
 

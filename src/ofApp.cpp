@@ -129,7 +129,6 @@ void ofApp::restoreDetectorPanels() {
 		}
 		detector->panel.setPosition(kd::Utils::getAppSettingF("FFTPanelX", ofGetWidth() - 310),
 		                            kd::Utils::getAppSettingF("FFTPanelY", 10));
-		detector->panel.bringIntoWindow(); // a stored position may lie off this screen
 		detector->addListener(this);
 	}
 }
@@ -444,7 +443,6 @@ void ofApp::rebuildScenePanel() {
 		gui->hide();
 	}
 	gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
-	gui->bringIntoWindow();
 }
 
 void ofApp::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }

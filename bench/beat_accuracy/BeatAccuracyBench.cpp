@@ -203,7 +203,7 @@ std::array<std::vector<double>, 3> detect(const TestTrack& track, int mode, cons
 	ofSetElapsedTimeSource([&now] { return uint64_t(std::llround(now * 1e6)); });
 	std::array<float, 512> current{};
 	BeatDetection det;
-	det.setup(mode);
+	det.setup(BeatDetection::Mode(mode));
 	det.setSpectrumSource([&current](int) { return current.data(); });
 	det.loadSettings(settings);
 
@@ -395,7 +395,7 @@ struct EdgeGrid {
 
 void sweepBand(const std::vector<TestTrack>& set, Recording& rec, int band, const EdgeGrid& g, double tolerance) {
 	BeatDetection probe; // only for its band averaging
-	probe.setup(rec.mode);
+	probe.setup(BeatDetection::Mode(rec.mode));
 	const int n = rec.mode == 1 ? 512 : probe.fft->getBinSize() - 2;
 	std::vector<size_t> scored;
 	for (size_t t = 0; t < set.size(); ++t)
@@ -608,7 +608,7 @@ void BM_DetectorUpdate(benchmark::State& state) {
 	PlayingTrack track;
 	if (!track.loaded) return state.SkipWithError("cannot load the track");
 	BeatDetection det;
-	det.setup(1);
+	det.setup(BeatDetection::Mode::AlbumTrack);
 	det.loadSettings(gOptions.settings);
 	std::ostringstream quiet;
 	std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());

@@ -75,7 +75,7 @@ struct LoadedScene {
 		CameraManager& rig = CameraManager::__instance;
 		rig.setup();
 		rig.defaults();
-		detector.setup(1);
+		detector.setup(BeatDetection::Mode::AlbumTrack);
 		scene = std::make_unique<DogScene>();
 		scene->setup(world);
 		scene->setupParams();

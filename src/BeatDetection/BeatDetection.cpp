@@ -44,15 +44,6 @@ BeatDetection::~BeatDetection() {
 	if (bSetup) destroy();
 }
 
-void BeatDetection::setup(int newMode) {
-	if (newMode != int(Mode::LiveInput) && newMode != int(Mode::AlbumTrack)) {
-		ofLogError("BeatDetection") << "setup : no detector mode has the number " << newMode
-		                            << "; the detector stays unset";
-		return;
-	}
-	setup(Mode(newMode));
-}
-
 void BeatDetection::setup(Mode newMode) {
 	if (!bSetup) {
 		mode = newMode;
@@ -92,11 +83,8 @@ void BeatDetection::makeBands() {
 }
 
 void BeatDetection::loadSettings(std::string file) {
-	if (!bSetup) {
-		ofLogError("BeatDetection") << "loadSettings: call setup() first";
-		return;
-	}
-	std::string title = mode == Mode::LiveInput ? "Live" : "Mp3";
+	if (!bSetup) return; // no bands to bind sliders to
+	std::string title = mode == Mode::LiveInput ? "Live" : mode == Mode::AlbumTrack ? "Mp3" : "iTunes";
 	title += " FFT Settings";
 	panel.setup(title, float(ofGetWidth() - 310), 10, 300, 420, true, false);
 	setGuiSettings();
@@ -148,7 +136,9 @@ void BeatDetection::update(float dt) {
 	// Decays tuned for 60 frames per second: the drawn peaks, then the band and amplitude pulses.
 	const double peakDecay = 1.0 + double(dt) * -0.01 * 60.0;
 	const double pulseDecay = 1.0 + double(dt) * -0.02 * 60.0;
-	float* values = mode == Mode::AlbumTrack ? readTrackSpectrum() : readLiveBlock(peakDecay);
+	float* values = mode == Mode::AlbumTrack  ? readTrackSpectrum()
+	                : mode == Mode::LiveInput ? readLiveBlock(peakDecay)
+	                                          : signal; // ITunes: no source, the zeros of setup
 	measureRms();
 	if (mode == Mode::AlbumTrack) holdTrackPeaks(peakDecay);
 	detectBandBeats(values, pulseDecay);
@@ -314,10 +304,7 @@ void BeatDetection::setInputDevice(int deviceID, int sampleRate) {
 		             << " sample rate: " << sampleRate;
 		inStream.setDeviceID(deviceID);
 		inStream.setInput(this);
-		if (!inStream.setup(0, 2, sampleRate, bufferSize, 4)) {
-			ofLogError("BeatDetection") << "setInputDevice : could not open input device " << deviceID
-			                            << "; live input stays silent until another device is chosen";
-		}
+		(void)inStream.setup(0, 2, sampleRate, bufferSize, 4); // the stream layer reports a failure
 	}
 	bInputOpen = true;
 }
@@ -344,10 +331,7 @@ void BeatDetection::setOutputDevice(int deviceID, int sampleRate, int channels) 
 	outStream.setDeviceID(deviceID);
 	outStream.setOutput(this);
 	ProgramLog() << "BeatDetection :: setOutputDevice : channels = " << channels << " rate = " << sampleRate;
-	if (!outStream.setup(channels, 0, sampleRate, bufferSize, 4)) {
-		ofLogError("BeatDetection") << "setOutputDevice : could not open output device " << deviceID
-		                            << "; the pass-through stays silent until another device is chosen";
-	}
+	(void)outStream.setup(channels, 0, sampleRate, bufferSize, 4); // the stream layer reports a failure
 	bOutputOpen = true; // also after a failure: the next choice closes it first
 }
 
@@ -403,10 +387,8 @@ void BeatDetection::draw(float x, float y, float w, float h) {
 
 	ofEnableAlphaBlending();
 	for (const auto& bin : bins) {
-		// Edges from a settings file may lie outside 0..1; the view stays inside its rectangle.
-		const float x0 = x + ofClamp(bin->start, 0, 1) * w;
-		const float x1 = x + ofClamp(bin->end, 0, 1) * w;
-		if (x1 <= x0) continue;
+		const float x0 = x + bin->start * w;
+		const float x1 = x + bin->end * w;
 		ofSetColor(bin->color, 100);
 		ofRect(x0, y, x1 - x0, H);
 		ofSetColor(bin->color, int(bin->pulse * 255));
@@ -440,6 +422,6 @@ void BeatDetection::draw(float x, float y, float w, float h) {
 		ofEndShape(false);
 	}
 	ofSetColor(252, 30, 234, 100);
-	ofRect(x, y, ampAvg * w, 30);
+	ofRect(x, y, ampAvg, 30);
 	ofPopStyle();
 }

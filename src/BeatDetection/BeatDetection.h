@@ -43,8 +43,9 @@ struct BeatDetectionDefaults {
 // player's spectrum in update(). update(), draw() and the listeners run on the main thread.
 class BeatDetection : public ofBaseDraws, public ofBaseSoundInput, public ofBaseSoundOutput {
 public:
-	// The numbers are what callers and the benchmark's records store.
-	enum class Mode : int { LiveInput = 0, AlbumTrack = 1 };
+	// The numbers are what callers and the benchmark's records store. ITunes has a panel title and
+	// nothing else: it reads no spectrum, so it never beats.
+	enum class Mode : int { LiveInput = 0, AlbumTrack = 1, ITunes = 2 };
 
 	// Where the album-track mode reads its spectrum; the default is ofSoundGetSpectrum.
 	using SpectrumSource = std::function<float*(int nBands)>;
@@ -65,10 +66,8 @@ public:
 	void audioIn(float* input, int bufferSize, int nChannels) override;
 	void audioOut(float* output, int bufferSize, int nChannels) override;
 
-	// Once; later calls only re-arm the beat break. A number that is no Mode is refused with a log
-	// line and leaves the detector unset.
+	// Once; later calls only reset the beat break.
 	void setup(Mode mode);
-	void setup(int mode);
 	void loadSettings(std::string file);
 	void setGuiSettings();
 	void update(float dt);

@@ -317,6 +317,13 @@ TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings
 	EXPECT_FLOAT_EQ(app.gui->getPosX(), 250.5f);
 	EXPECT_TRUE(app.gui->isHidden());
 	EXPECT_TRUE(app.gui->isMinimized());
+
+	// A place outside the window is used as stored.
+	kd::Utils::settings["AppPanelX"] = "-4000";
+	kd::Utils::settings["AppPanelY"] = "1e9";
+	app.onInputTypeChange(1);
+	EXPECT_FLOAT_EQ(app.gui->getPosX(), -4000.0f);
+	EXPECT_FLOAT_EQ(app.gui->getPosY(), 1e9f);
 }
 
 TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState) {

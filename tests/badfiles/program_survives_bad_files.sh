@@ -86,10 +86,6 @@ ln -s "$data/nothing-here.xml" "$data/mp3Settings.xml"
 head -c 5000000 /dev/zero | tr '\0' ' ' >"$data/events.xml"
 mkdir "$work/config/kelvory/user-defaults.conf"
 run escape
-expect_logged "app_settings.xml\" is malformed: elements nest deeper"
-expect_logged "fftSettings.xml\" is a folder"
-expect_logged "mp3Settings.xml\" is a symbolic link to nothing"
-expect_logged "events.xml\" is larger than"
 [[ "$(cat "$data/app_settings.xml.unreadable")" == "$deep" ]] || { echo "the unreadable settings were not kept"; exit 1; }
 grep -q "<window" "$data/app_settings.xml" || { echo "no new app_settings.xml"; exit 1; }
 [[ -d "$data/fftSettings.xml" && -L "$data/mp3Settings.xml" ]] || { echo "a bad path was replaced"; exit 1; }
@@ -102,7 +98,6 @@ printf '%s' "$(repeat '<event type="lyric">' 40000)" >"$data/events.xml"
 printf '<setting name="FFTPanelX" value="1e39"></setting>\n' >"$work/real_settings.xml"
 ln -s "$work/real_settings.xml" "$data/app_settings.xml"
 run escape
-expect_logged "events.xml\" is malformed: elements nest deeper"
 [[ -L "$data/app_settings.xml" ]] || { echo "the settings link was replaced"; exit 1; }
 grep -q "<window" "$work/real_settings.xml" || { echo "not saved through the link"; exit 1; }
 
@@ -145,10 +140,6 @@ defaults=$'[defaults]\nUD_B_KV_UseLiveAudioInput=bool:false\na line of someone e
 printf '%s' "$defaults" >"$work/config/kelvory/user-defaults.conf"
 settings_before="$(cat "$data/settings.xml")"
 run escape
-expect_logged "settings.xml\": Terrain:tm_boundingWidth:val_0 is \"-5\", outside 10..300: using 10"
-expect_logged "settings.xml\": Dog:Dog_Min_Speed:val_0 is \"-4\", outside"
-expect_logged "settings.xml\": Dog:Flock_Radius:val_0 is \"nan\", not a number"
-expect_logged "fftSettings.xml\": lowBinEnd:val_0 is \"7\", outside"
 expect_logged "eye.png\": its header claims 100000 x 100000 pixels"
 expect_logged "couldn't read font \"Geo.otf\".*not a font file"
 ! grep -q "SongManager :: load :" "$work/log" || { echo "the timeline reported its odd events"; cat "$work/log"; exit 1; }
@@ -158,14 +149,13 @@ expect_logged "couldn't read font \"Geo.otf\".*not a font file"
 grep -q "UD_B_KV_UseLiveAudioInput=bool:false" "$work/config/kelvory/user-defaults.conf" ||
   { echo "no new user defaults"; exit 1; }
 
-# 5. The same with a terrain width of -1e9 and a picture claiming 20,000 x 20,000 pixels. (1e9,
-#    held to the widest terrain, is left to the readers test: sanitizer builds draw that slowly.)
+# 5. The same with a terrain width of -1e9 and a picture claiming 20,000 x 20,000 pixels. (Every
+#    absurd panel value in every field is tests/app/program_on_absurd_panel_values.sh's.)
 fresh_copy
 absurd_values -1e9
 rm "$data/eye.png"
 png 20000 >"$data/eye.png"
 run escape
-expect_logged "settings.xml\": Terrain:tm_boundingWidth:val_0 is \"-1e9\", outside 10..300: using 10"
 expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 
 # 6. Words beyond what the physics world holds: a word of 17,000 boxes, then 200 and 5,000 lyric

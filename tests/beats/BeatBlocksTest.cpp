@@ -49,7 +49,7 @@ TEST(LiveBlocks, AToneOnChannelZeroBeatsInItsBand) {
 		std::vector<Heard> heard;
 		Recorder recorder(heard, 1);
 		BeatDetection det;
-		det.setup(0);
+		det.setup(BeatDetection::Mode::LiveInput);
 		det.loadSettings("kelvory-beats-no-such-file.xml");
 		EXPECT_EQ(det.fftInputMult, 3.0f);
 		det.addListener(&recorder);
@@ -72,7 +72,7 @@ TEST(LiveBlocks, AToneOnChannelZeroBeatsInItsBand) {
 
 TEST(LiveBlocks, BlocksOfAnySizeKeepTheNewest512FramesOfEachChannel) {
 	BeatDetection det;
-	det.setup(0);
+	det.setup(BeatDetection::Mode::LiveInput);
 
 	// Two short blocks follow each other.
 	det.audioIn(rampBlock(256, 2).data(), 256, 2);
@@ -96,7 +96,7 @@ TEST(LiveBlocks, BlocksOfAnySizeKeepTheNewest512FramesOfEachChannel) {
 
 TEST(LiveBlocks, PassThroughPlaysTheNewestBlockScaledByTheOutputGain) {
 	BeatDetection det;
-	det.setup(0);
+	det.setup(BeatDetection::Mode::LiveInput);
 	det.audioIn(rampBlock(512, 2).data(), 512, 2);
 	det.setOutputVolumeMult(0.5f);
 
@@ -119,7 +119,7 @@ TEST(LiveBlocks, PassThroughPlaysTheNewestBlockScaledByTheOutputGain) {
 
 TEST(LiveBlocks, TheTrackDetectorsCallbacksTouchNothing) {
 	BeatDetection det;
-	det.setup(1);
+	det.setup(BeatDetection::Mode::AlbumTrack);
 	std::vector<float> in = rampBlock(512, 2);
 	std::vector<float> out(1024, 7.0f);
 	det.audioIn(in.data(), 512, 2);

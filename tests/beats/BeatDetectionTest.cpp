@@ -40,7 +40,7 @@ std::string missingFile() { return (std::filesystem::temp_directory_path() / "ke
 class TrackDetector : public testing::Test {
 protected:
 	void SetUp() override {
-		det.setup(1);
+		det.setup(BeatDetection::Mode::AlbumTrack);
 		det.setSpectrumSource([this](int) { return spectrum.data(); });
 		det.loadSettings(missingFile());
 		det.addListener(&first);
@@ -84,7 +84,7 @@ TEST(BeatBands, DefaultBandsTileTheSpectrumInBothModes) {
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.mode);
 		BeatDetection det;
-		det.setup(c.mode);
+		det.setup(BeatDetection::Mode(c.mode));
 		det.loadSettings(missingFile());
 		ASSERT_EQ(det.bins.size(), 3u);
 		EXPECT_EQ(rangeRead(det, det.bins[0]->start, det.bins[0]->end), c.low);
@@ -115,14 +115,14 @@ TEST(BeatBands, EdgesOutsideTheSpectrumReadNothingOutOfBounds) {
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << "mode " << c.mode << " [" << c.start << ", " << c.end << ")");
 		BeatDetection det;
-		det.setup(c.mode);
+		det.setup(BeatDetection::Mode(c.mode));
 		EXPECT_EQ(rangeRead(det, c.start, c.end), c.range);
 	}
 }
 
 TEST(BeatBands, NormalisedAverageDividesByThePeakOfTheRange) {
 	BeatDetection det;
-	det.setup(1);
+	det.setup(BeatDetection::Mode::AlbumTrack);
 	std::vector<float> values(512, 0.0f);
 	EXPECT_EQ(det.getAvg(0, 1, values.data(), true), 0.0f) << "all zero stays 0, no NaN";
 	for (int i = 0; i < 256; ++i) values[size_t(i)] = 0.4f;
@@ -132,7 +132,7 @@ TEST(BeatBands, NormalisedAverageDividesByThePeakOfTheRange) {
 	EXPECT_EQ(det.getAvg(0, 1, values.data(), false), 1.0f) << "clamped";
 }
 
-TEST(BeatBands, SettingsFileValuesAreHeldToTheirSlidersAndAnInvertedBandReadsNothing) {
+TEST(BeatBands, SettingsFileValuesAreUsedUnclampedAndStillReadInsideTheSpectrum) {
 	const auto file = std::filesystem::temp_directory_path() / "kelvory-beats-absurd.xml";
 	std::ofstream(file) << "<lowBinStart><val_0>-3</val_0></lowBinStart>\n"
 	                       "<lowBinEnd><val_0>40</val_0></lowBinEnd>\n"
@@ -140,8 +140,8 @@ TEST(BeatBands, SettingsFileValuesAreHeldToTheirSlidersAndAnInvertedBandReadsNot
 	                       "<hiBinEnd><val_0>-1</val_0></hiBinEnd>\n"
 	                       "<midBinThresh><val_0>0.9</val_0></midBinThresh>\n"
 	                       "<ampThresh><val_0>5</val_0></ampThresh>\n";
-	for (int mode : {0, 1}) {
-		SCOPED_TRACE(mode);
+	for (BeatDetection::Mode mode : {BeatDetection::Mode::LiveInput, BeatDetection::Mode::AlbumTrack}) {
+		SCOPED_TRACE(int(mode));
 		ManualElapsedTime clock;
 		std::array<float, 512> spectrum;
 		spectrum.fill(0.5f);
@@ -149,17 +149,14 @@ TEST(BeatBands, SettingsFileValuesAreHeldToTheirSlidersAndAnInvertedBandReadsNot
 		det.setup(mode);
 		det.setSpectrumSource([&](int) { return spectrum.data(); });
 		det.loadSettings(file.string());
-		EXPECT_EQ(det.bins[0]->start, 0.0f);
-		EXPECT_EQ(det.bins[0]->end, 0.08f);
-		EXPECT_EQ(det.bins[1]->thresh, 0.3f);
-		EXPECT_EQ(det.ampThresh, 0.4f);
+		EXPECT_EQ(det.bins[0]->start, -3.0f);
+		EXPECT_EQ(det.bins[0]->end, 40.0f);
+		EXPECT_EQ(det.bins[1]->thresh, 0.9f);
+		EXPECT_EQ(det.ampThresh, 5.0f);
 		EXPECT_NEAR(det.bins[1]->start, 0.0201f, 1e-7) << "untouched entries keep their defaults";
-		const int n = mode == 0 ? 255 : 512;
-		const auto low = rangeRead(det, det.bins[0]->start, det.bins[0]->end);
-		EXPECT_EQ(low.first, 0);
-		EXPECT_GT(low.second, 0);
-		EXPECT_LE(low.second, n / 10);
-		// Each edge inside its own slider, yet the band inverted (0.4 to 0.1): it reads nothing.
+		const int n = mode == BeatDetection::Mode::LiveInput ? 255 : 512;
+		EXPECT_EQ(rangeRead(det, det.bins[0]->start, det.bins[0]->end), std::make_pair(0, n));
+		// The high band inverted (2 to -1): it reads nothing.
 		EXPECT_EQ(rangeRead(det, det.bins[2]->start, det.bins[2]->end), std::make_pair(0, 0));
 		for (int i = 0; i < 10; ++i) det.update(kDt);
 		EXPECT_EQ(det.bins[2]->avg, 0.0f);
@@ -280,7 +277,7 @@ TEST(BeatSilence, NoBeatsAndNoNaNWithoutSound) {
 		std::vector<Heard> heard;
 		Recorder recorder(heard, 1);
 		BeatDetection det;
-		det.setup(c.mode);
+		det.setup(BeatDetection::Mode(c.mode));
 		if (c.nullSpectrum) det.setSpectrumSource([](int) -> float* { return nullptr; });
 		det.loadSettings(missingFile());
 		det.addListener(&recorder);
@@ -296,16 +293,34 @@ TEST(BeatSilence, NoBeatsAndNoNaNWithoutSound) {
 	}
 }
 
-TEST(BeatModes, ANumberNoModeHasLeavesTheDetectorUnsetAndSaysSo) {
-	for (int number : {2, -1}) {
-		SCOPED_TRACE(number);
+// Each mode titles its panel; the iTunes mode has its title and no source, so it never beats.
+TEST(BeatModes, EachModeTitlesItsPanelAndTheITunesModeHearsNothing) {
+	struct Case {
+		BeatDetection::Mode mode;
+		int number;
+		const char* title;
+	};
+	const Case cases[] = {{BeatDetection::Mode::LiveInput, 0, "Live FFT Settings"},
+	                      {BeatDetection::Mode::AlbumTrack, 1, "Mp3 FFT Settings"},
+	                      {BeatDetection::Mode::ITunes, 2, "iTunes FFT Settings"}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		EXPECT_EQ(int(c.mode), c.number);
+		ManualElapsedTime clock;
 		BeatDetection det;
-		testing::internal::CaptureStderr();
-		det.setup(number);
-		const std::string log = testing::internal::GetCapturedStderr();
-		EXPECT_NE(log.find("no detector mode has the number " + std::to_string(number)), std::string::npos) << log;
-		EXPECT_FALSE(det.bSetup);
-		det.update(1 / 60.0f); // an unset detector does nothing, and no listener hears anything
-		EXPECT_TRUE(det.bins.empty());
+		det.setup(c.mode);
+		det.loadSettings(missingFile());
+		EXPECT_EQ(det.panel.getTitle(), c.title);
+		if (c.mode != BeatDetection::Mode::ITunes) continue;
+		std::vector<Heard> heard;
+		Recorder recorder(heard, 0);
+		det.addListener(&recorder);
+		for (int i = 0; i < 300; ++i) {
+			clock.seconds += kDt;
+			det.update(kDt);
+		}
+		EXPECT_THAT(heard, testing::IsEmpty());
+		EXPECT_EQ(det.ampAvg, 0.0f);
+		det.audioIn(nullptr, 0, 2); // no stream of its own either
 	}
 }

@@ -13,7 +13,7 @@
 
 TEST(LiveHandOff, CallbacksAndUpdateRunConcurrently) {
 	BeatDetection det;
-	det.setup(0);
+	det.setup(BeatDetection::Mode::LiveInput);
 	std::atomic<bool> done{false};
 
 	std::thread input([&] {

@@ -65,7 +65,7 @@ class LiveInput : public PulseServerTest {
 protected:
 	void SetUp() override {
 		PulseServerTest::SetUp();
-		det.setup(0);
+		det.setup(BeatDetection::Mode::LiveInput);
 		det.loadSettings("kelvory-beats-no-such-file.xml");
 		det.addListener(&recorder);
 	}
@@ -234,13 +234,14 @@ TEST_F(LiveInput, SmallBlocksKeepComingWhileTheMainThreadUpdatesOrStopsInsideAnU
 	for (int i = 0; i < 257; ++i) ASSERT_TRUE(std::isfinite(det.amplitude[i]));
 }
 
-TEST_F(LiveInput, StreamsThatDoNotOpenAreLoggedAndLeaveTheDetectorQuiet) {
+// The stream layer reports its own failure; the detector adds nothing beside it.
+TEST_F(LiveInput, StreamsThatDoNotOpenLeaveTheDetectorQuiet) {
 	testing::internal::CaptureStderr();
 	det.setInputDevice(999, kRate);
 	det.setOutputDevice(999, kRate, 2);
 	const std::string log = testing::internal::GetCapturedStderr();
-	EXPECT_NE(log.find("setInputDevice : could not open input device 999"), std::string::npos) << log;
-	EXPECT_NE(log.find("setOutputDevice : could not open output device 999"), std::string::npos) << log;
+	EXPECT_NE(log.find("ofRtAudioSoundStream"), std::string::npos) << log;
+	EXPECT_EQ(log.find("BeatDetection"), std::string::npos) << log;
 	// The next choice closes them first, as after a stream that opened.
 	EXPECT_TRUE(det.bInputOpen);
 	EXPECT_TRUE(det.bOutputOpen);

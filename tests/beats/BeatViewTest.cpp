@@ -15,7 +15,7 @@ TEST_F(BeatView, DrawsBandsPulsesAndTheSpectrum) {
 	beattest::ManualElapsedTime clock;
 	std::array<float, 512> spectrum{};
 	BeatDetection det;
-	det.setup(1);
+	det.setup(BeatDetection::Mode::AlbumTrack);
 	det.setSpectrumSource([&](int) { return spectrum.data(); });
 	det.loadSettings("kelvory-beats-no-such-file.xml");
 	det.update(1.0f / 60);
@@ -51,4 +51,33 @@ TEST_F(BeatView, DrawsBandsPulsesAndTheSpectrum) {
 	const ofColor line = pixels.getColor(5 + 300 * 150 / 511, 45);
 	EXPECT_LT(std::max({line.r, line.g, line.b}), 128) << int(line.r) << "," << int(line.g) << "," << int(line.b);
 	EXPECT_EQ(pixels.getColor(80, 45), white);
+}
+
+// Band edges from a settings file are drawn where they say, also outside the view; the amplitude
+// outline is ampAvg pixels wide, not a fraction of the view.
+TEST_F(BeatView, BandsSpanTheirEdgesUnclampedAndTheAmplitudeOutlineIsAmpAvgWide) {
+	beattest::ManualElapsedTime clock;
+	std::array<float, 512> spectrum{};
+	BeatDetection det;
+	det.setup(BeatDetection::Mode::AlbumTrack);
+	det.setSpectrumSource([&](int) { return spectrum.data(); });
+	det.loadSettings("kelvory-beats-no-such-file.xml");
+	det.bins[0]->start = -0.5f; // 75 pixels left of the view
+	det.update(1.0f / 60);
+	for (int i = 0; i < 256; ++i) spectrum[size_t(i)] = 1.0f; // the low band beats; ampAvg 0.5
+	det.update(1.0f / 60);
+	ASSERT_EQ(det.bins[0]->pulse, 1.0f);
+	ASSERT_FLOAT_EQ(det.ampAvg, 0.5f);
+
+	det.draw(100, 5, 150, 100);
+	const ofPixels pixels = GLTestContext::readWindow();
+	GLTestContext::saveIfFailed(pixels, "beat_view_edges");
+	const ofColor low(252, 30, 167), white(255, 255, 255);
+	const ofColor got = pixels.getColor(40, 50);
+	EXPECT_TRUE(near(got, low, 12)) << "the low band left of the view: " << int(got.r) << "," << int(got.g) << ","
+	                                << int(got.b);
+	// Half the view's width in: nothing but the white spectrum area (no outline at ampAvg x width).
+	for (int x : {174, 175, 176}) {
+		EXPECT_EQ(pixels.getColor(x, 20), white) << x;
+	}
 }

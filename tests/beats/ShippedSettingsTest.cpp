@@ -56,7 +56,7 @@ std::vector<double> lowBandBeats(int mode, const std::string& settings) {
 	EXPECT_TRUE(loaded) << track;
 
 	BeatDetection det;
-	det.setup(mode);
+	det.setup(BeatDetection::Mode(mode));
 	det.loadSettings(settings);
 	std::vector<Heard> heard;
 	Recorder recorder(heard, 0);
@@ -93,7 +93,7 @@ TEST(ShippedSettings, ValuesLieInsideTheirSlidersAndBandsAreNotEmpty) {
 	for (const Shipped& s : kShipped) {
 		SCOPED_TRACE(s.file);
 		BeatDetection det;
-		det.setup(s.mode);
+		det.setup(BeatDetection::Mode(s.mode));
 		det.loadSettings(kData + s.file);
 		for (const auto& bin : det.bins) {
 			for (const ofParameter<float>* p : {&bin->start, &bin->end, &bin->thresh}) {

@@ -55,7 +55,7 @@ protected:
 		rig.setLookAtTarget(ofVec3f(2, 20, 2));
 		rig.setLookAtTargetImmediately();
 		app.background.setup();
-		detector.setup(1);
+		detector.setup(BeatDetection::Mode::AlbumTrack);
 		scene = std::make_shared<DogScene>();
 		scene->setup(world);
 		scene->setupParams();

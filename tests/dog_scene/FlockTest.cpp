@@ -23,7 +23,7 @@ using kelvory_test::finite;
 class FlockTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		detector.setup(1);
+		detector.setup(BeatDetection::Mode::AlbumTrack);
 		flock.world = env.world;
 		flock.setBeatDetection(&detector);
 		ofApp::deltaTime = kDt;

@@ -157,7 +157,7 @@ protected:
 		server->run({"pactl", "set-default-sink", "speakers"});
 		server->run({"pactl", "set-default-source", "speakers.monitor"});
 		AudioDeviceManager::setBackend(std::make_shared<PulseAudioBackend>(server->serverString()));
-		detector.setup(0);
+		detector.setup(BeatDetection::Mode::LiveInput);
 		router = std::make_unique<LoopbackRouter>(handlers);
 		handlers.setRouter(router.get());
 		ASSERT_TRUE(router->loadDevices());

@@ -201,9 +201,9 @@ TEST_F(PanelGL, TheTitleBarDragsThePanel) {
 	EXPECT_LE(panel.getPosY(), ofGetHeight() - panel.getTitleBarRect().height);
 }
 
-// A stored position from a bigger screen or a damaged settings file comes back into the window,
-// with enough of the title bar inside to grab it; a position inside stays where it was.
-TEST_F(PanelGL, AStoredPositionIsBroughtBackIntoTheWindow) {
+// What a drag does with the position it reaches: from anywhere, even absurd numbers, the panel comes
+// back with enough of the title bar inside to grab it; a position inside stays where it was.
+TEST_F(PanelGL, BringingIntoTheWindowLeavesTheTitleBarGrabbableFromAnyPosition) {
 	ofxControlPanel& panel = makePanel();
 	panel.addGroup(dog);
 	frame();

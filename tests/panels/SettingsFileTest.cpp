@@ -156,7 +156,7 @@ TEST_F(PanelFileTest, LoadingChangesOnlyTheValuesTheFileHolds) {
 	EXPECT_TRUE(channel->errors().empty());
 }
 
-TEST_F(PanelFileTest, ValuesAreTakenAsReadWithinTheSlidersRange) {
+TEST_F(PanelFileTest, ValuesAreTakenAsReadNeverClampedToTheRange) {
 	enum Kind { Float, Int, Bool };
 	struct Case {
 		Kind kind;
@@ -164,13 +164,16 @@ TEST_F(PanelFileTest, ValuesAreTakenAsReadWithinTheSlidersRange) {
 		double expected;
 	};
 	const Case cases[] = {
-	        {Float, "5000", 100},                                           // held to the slider's end
-	        {Float, "-3.25", 0},                                            // and its start
-	        {Float, "12.5", 12.5}, {Float, "1e+01", 10}, {Float, "abc", 0}, // whatever the number conversion gives
-	        {Int, "5000", 100},    {Int, "7.9", 7},                         // truncated
-	        {Int, "-7.9", 0},      {Int, "1e1", 10},     {Int, "1e12", 100},
-	        {Int, "-1e12", 0}, // beyond int: the nearest end, not undefined behaviour
-	        {Bool, "2", 1},        {Bool, "0", 0},       {Bool, "0.5", 1},
+	        {Float, "5000", 5000},                      // the slider ends at 100
+	        {Float, "-3.25", -3.25},                    // and starts at 0
+	        {Float, "1e+06", 1e6},   {Float, "abc", 0}, // whatever the number conversion gives
+	        {Float, "nan", 0},       {Float, "inf", 0},
+	        {Float, "-inf", 0},      {Float, "1e39", 3.402823466e38}, // beyond float: the conversion's largest
+	        {Int, "5000", 5000},     {Int, "7.9", 7},                 // truncated
+	        {Int, "-7.9", -7},       {Int, "1e3", 1000},
+	        {Int, "nan", 0},         {Int, "1e12", INT_MAX}, // beyond int: the nearest end, not undefined behaviour
+	        {Int, "-1e12", INT_MIN}, {Bool, "2", 1},
+	        {Bool, "0", 0},          {Bool, "0.5", 1},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.text);
@@ -204,6 +207,7 @@ TEST_F(PanelFileTest, ValuesAreTakenAsReadWithinTheSlidersRange) {
 				break;
 		}
 	}
+	EXPECT_TRUE(channel->lines.empty()) << "nothing is reported: " << channel->lines.front().message;
 }
 
 TEST_F(PanelFileTest, SavingKeepsEverythingElseTheLoadedFileHeld) {
@@ -215,7 +219,7 @@ TEST_F(PanelFileTest, SavingKeepsEverythingElseTheLoadedFileHeld) {
 	        "<Dog>\n    <Other>\n        <val_0>9</val_0>\n    </Other>\n</Dog>\n"
 	        "<last />\n";
 	writeFile("fftSettings.xml", original);
-	ofParameter<float> start("lowBinStart", 0, 0, 1);
+	ofParameter<float> start("lowBinStart", 0, 0, 0.02f);
 	ofParameter<float> radius("Flock Radius", 3, 1, 10);
 	ofParameterGroup dog("Dog", radius);
 
@@ -285,7 +289,8 @@ TEST_F(PanelFileTest, ASecondControlWithATakenFileNameIsShownButNeitherLoadedNor
 	}
 }
 
-TEST_F(PanelFileTest, AnUnreadableFileKeepsTheValuesIsReportedAndIsNeverRewritten) {
+// Loading reports nothing; a save after it keeps the unreadable file aside instead of replacing it.
+TEST_F(PanelFileTest, AnUnreadableFileKeepsTheValuesSilentlyAndIsNeverLost) {
 	struct Case {
 		const char* what;
 		bool exists;
@@ -303,27 +308,30 @@ TEST_F(PanelFileTest, AnUnreadableFileKeepsTheValuesIsReportedAndIsNeverRewritte
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
 		channel->lines.clear();
-		std::filesystem::remove(path("fftSettings.xml"));
+		for (const std::string& name : filesInFolder()) std::filesystem::remove(path(name));
 		if (c.exists) writeFile("fftSettings.xml", c.content);
 		ofParameter<float> start("lowBinStart", 0.3f, 0, 0.02f);
-		{
-			ofxControlPanel panel;
-			setupPanel(panel);
-			panel.addSlider(start);
-			panel.loadSettings("fftSettings.xml");
-			EXPECT_FLOAT_EQ(start, 0.3f);
-			panel.update();
-		}
-		const auto errors = channel->errors();
+		ofxControlPanel panel;
+		setupPanel(panel);
+		panel.addSlider(start);
+		testing::internal::CaptureStdout();
+		panel.loadSettings("fftSettings.xml");
+		panel.update();
+		EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+		EXPECT_FLOAT_EQ(start, 0.3f);
+		EXPECT_TRUE(channel->lines.empty()) << channel->lines.front().message;
 		if (!c.exists) {
-			EXPECT_TRUE(errors.empty()) << "a missing file is silent";
-			EXPECT_TRUE(filesInFolder().empty()) << "and is not created";
+			EXPECT_TRUE(filesInFolder().empty()) << "a missing file is not created";
 			continue;
 		}
-		ASSERT_EQ(errors.size(), 1u);
-		EXPECT_NE(errors[0].message.find(path("fftSettings.xml")), std::string::npos) << errors[0].message;
 		EXPECT_EQ(readFile("fftSettings.xml"), c.content);
 		EXPECT_EQ(filesInFolder(), std::vector<std::string>{"fftSettings.xml"});
+
+		pressSave(panel);
+		EXPECT_EQ(readFile("fftSettings.xml"), "<lowBinStart>\n    <val_0>0.3</val_0>\n</lowBinStart>\n");
+		if (!c.content.empty()) {
+			EXPECT_EQ(readFile("fftSettings.xml.unreadable"), c.content) << "kept aside before the save";
+		}
 	}
 }
 

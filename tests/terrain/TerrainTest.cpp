@@ -96,6 +96,20 @@ TEST_F(TerrainTest, RowsAreAddedOnlyOnceTheFlockHasAdvancedATileDepth) {
 	}
 }
 
+// A flock that leaps far ahead (a speed from a settings file) gets its ground ahead of it, and no
+// more rows than the next update keeps: those between are skipped, not made and dropped.
+TEST_F(TerrainTest, AFlockThatLeapsGetsOnlyTheRowsThatAreKept) {
+	terrain.addTiles(ofVec3f(0, 0, 0), 0);
+	for (float z : {1e4f, 1e6f}) {
+		SCOPED_TRACE(z);
+		terrain.addTiles(ofVec3f(0, 0, z), 0);
+		EXPECT_GT(terrain.frontZ + terrain.tileDepth, z + 45);
+		terrain.update(1.0f / 60);
+		EXPECT_LE(terrain.tiles.size(), std::size_t(2 * 45 / 2 + 1) * 60) << "rows kept 90 units behind, 60 across";
+		EXPECT_FALSE(terrain.tiles.empty());
+	}
+}
+
 TEST_F(TerrainTest, ColumnsStartOnAMultipleOfTheTileWidthNearTheFlock) {
 	struct Case {
 		float tileWidth;

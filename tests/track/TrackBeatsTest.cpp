@@ -39,7 +39,7 @@ TEST(TrackBeats, PlacedBeatsAreFoundBandByBandByTheTrackDetector) {
 	ofSoundPlayer player;
 	ASSERT_TRUE(player.loadSound(std::string(KELVORY_SOURCE_DIR) + "/data/05_Emberlit_master3.mp3"));
 	BeatDetection det;
-	det.setup(1);
+	det.setup(BeatDetection::Mode::AlbumTrack);
 	det.loadSettings("kelvory-track-beats-no-such-file.xml"); // the defaults
 	EventTimes events;
 	det.addListener(&events);

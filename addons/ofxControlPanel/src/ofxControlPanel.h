@@ -12,10 +12,10 @@
 //     ("ofxControlPanel::add*: duplicate xmlName '%s', not adding" is logged).
 //
 // loadSettings(file) reads every entry with the parameter's current value as the default (ints
-// truncated, nothing clamped to the slider range). A missing file changes nothing and says nothing;
-// an empty or malformed file changes nothing and logs one error naming the file. Only the "save"
-// button writes: into the document of the last load (foreign elements kept), atomically, to the
-// file of the last load ("controlPanelSettings.xml" before any). "restore" loads that file again.
+// truncated, nothing clamped to the slider range). A missing, empty or malformed file changes
+// nothing and says nothing. Only the "save" button writes: into the document of the last load
+// (foreign elements kept), atomically, to the file of the last load ("controlPanelSettings.xml"
+// before any), keeping a file that load could not read aside first. "restore" loads that file again.
 //
 // The panel listens to the core mouse and key events (priority 200) from setup() until it is
 // destroyed, so it is not copyable. Sliders keep handles to the parameters' shared values, so a
@@ -74,9 +74,8 @@ public:
 	bool isMinimized() const;
 
 	void setPosition(float x, float y);
-	// Moves the panel so that enough of its title bar lies inside the window to grab it (a
-	// position saved on a bigger screen, or a damaged one, may lie anywhere). Nothing without a
-	// window.
+	// Moves the panel so that enough of its title bar lies inside the window to grab it; a drag
+	// does this, so the pointer leaving the window never loses the panel. Nothing without a window.
 	void bringIntoWindow();
 	float getPosX() const;
 	float getPosY() const;

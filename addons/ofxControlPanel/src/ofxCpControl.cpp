@@ -13,7 +13,7 @@ void ofxCpControl::mouseDragged(float, float, const ofRectangle&) {}
 void ofxCpControl::mouseReleased(float, float, const ofRectangle&) {}
 
 bool ofxCpControl::hasValue() const { return false; }
-void ofxCpControl::readValue(ofxXmlSettings&, const std::string&, const std::string&) {}
+void ofxCpControl::readValue(ofxXmlSettings&, const std::string&) {}
 void ofxCpControl::writeValue(ofxXmlSettings&, const std::string&) const {}
 
 void ofxCpControl::drawText(const std::string& text, float x, float top) {

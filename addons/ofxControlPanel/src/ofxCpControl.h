@@ -27,10 +27,9 @@ public:
 	virtual void mouseDragged(float x, float y, const ofRectangle& r);
 	virtual void mouseReleased(float x, float y, const ofRectangle& r);
 
-	// Settings-file values; only sliders and toggles have one. file names the document in what
-	// the control logs about a value it could not take as it stood.
+	// Settings-file values; only sliders and toggles have one.
 	virtual bool hasValue() const;
-	virtual void readValue(ofxXmlSettings& doc, const std::string& path, const std::string& file);
+	virtual void readValue(ofxXmlSettings& doc, const std::string& path);
 	virtual void writeValue(ofxXmlSettings& doc, const std::string& path) const;
 
 	// Local layout rectangle, relative to the panel's top-left; set by the panel.

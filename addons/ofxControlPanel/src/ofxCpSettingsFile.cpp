@@ -62,13 +62,13 @@ ofxCpSettingsFile::LoadResult ofxCpSettingsFile::load(const std::string& fileNam
 	doc = ofxXmlSettings(); // a failed load must not leave the previous file's document behind
 
 	if (!doc.loadFile(fileName)) {
-		// Nothing is read from a damaged file, so no value changes on half of it. The document
-		// has logged the file and its fault; it is empty and remembers the file, so a later save
-		// keeps the damaged one aside instead of replacing it.
+		// Nothing is read from a damaged file, so no value changes on half of it. The document is
+		// empty and remembers the file, so a later save keeps the damaged one aside instead of
+		// replacing it.
 		return doc.getLoadStatus() == ofxXmlSettings::LoadStatus::Missing ? LoadResult::Missing
 		                                                                  : LoadResult::Unreadable;
 	}
-	for (const Entry& e : entries) e.control->readValue(doc, valuePath(e.xmlName), fileName);
+	for (const Entry& e : entries) e.control->readValue(doc, valuePath(e.xmlName));
 	return LoadResult::Loaded;
 }
 

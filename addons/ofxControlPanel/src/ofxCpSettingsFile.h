@@ -32,8 +32,8 @@ public:
 	void clearEntries();
 
 	enum class LoadResult { Loaded, Missing, Unreadable };
-	// Remembers file, reads its document and every entry's value from it. A missing file gives an
-	// empty document silently; an unreadable one an empty document and one error line.
+	// Remembers file, reads its document and every entry's value from it. A missing or unreadable
+	// file gives an empty document, silently.
 	LoadResult load(const std::string& file);
 	// Writes every entry into the document and the document to the remembered file.
 	bool save();

@@ -6,39 +6,20 @@
 #include <limits>
 
 #include "ofGraphics.h"
-#include "ofLog.h"
 #include "ofUtils.h"
 #include "ofxCpSettingsFile.h"
 #include "ofxCpTheme.h"
 
 namespace {
 
-float parseValue(const std::string& text, float) { return ofToFloat(text); }
-
-// Whole numbers: the number read, truncated; beyond int's range the nearest end (a plain cast
-// would be undefined).
-int parseValue(const std::string& text, int current) {
-	const double v = ofToDouble(text);
-	if (std::isnan(v)) return current;
+// What the document's number conversion gives, as the parameter's type: ints truncated, and beyond
+// int's range the nearest end (a plain cast would be undefined).
+float fromNumber(double v, float) { return static_cast<float>(v); }
+int fromNumber(double v, int) {
+	if (std::isnan(v)) return 0;
 	if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
 	if (v <= static_cast<double>(std::numeric_limits<int>::lowest())) return std::numeric_limits<int>::lowest();
 	return static_cast<int>(v);
-}
-
-// "nan", "-inf", "Infinity" ...: the stream reads them as 0, so they are told apart by their text.
-bool namesNonFinite(const std::string& text) {
-	std::size_t i = text.find_first_not_of(" \t\r\n");
-	if (i == std::string::npos) return false;
-	if (text[i] == '+' || text[i] == '-') ++i;
-	const std::string word = ofToLower(text.substr(i, 3));
-	return word == "nan" || word == "inf";
-}
-
-// A file's text as one short log line shows it.
-std::string shown(const std::string& text) {
-	std::string out;
-	for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-	return text.size() > 40 ? out + "..." : out;
 }
 
 std::string formatValue(float v) { return ofxCpSettingsFile::valueText(v); }
@@ -122,41 +103,11 @@ void ofxCpSlider<T>::setFromPointer(float x, const ofRectangle& r) {
 }
 
 template <typename T>
-T ofxCpSlider<T>::valueFromText(const std::string& text, T current, T min, T max, std::string& why) {
-	why.clear();
-	if (namesNonFinite(text)) {
-		why = "not a number";
-		return current;
-	}
-	const T v = parseValue(text, current);
-	if constexpr (!std::is_integral<T>::value) {
-		if (!std::isfinite(v)) {
-			why = "not a number";
-			return current;
-		}
-	}
-	if (!(min <= max)) return v; // no range to hold it to
-	if (v < min || v > max) {
-		const T held = std::clamp(v, min, max);
-		// A bound with more digits than the file keeps is saved rounded past itself: that is the
-		// bound, not a fault.
-		if (formatValue(held) != formatValue(v)) why = "outside " + formatValue(min) + ".." + formatValue(max);
-		return held;
-	}
-	return v;
-}
-
-template <typename T>
-void ofxCpSlider<T>::readValue(ofxXmlSettings& doc, const std::string& path, const std::string& file) {
+void ofxCpSlider<T>::readValue(ofxXmlSettings& doc, const std::string& path) {
+	// Taken as the document reads it, also outside the slider's range.
 	std::string text;
 	if (!ofxCpSettingsFile::readText(doc, path, text)) return;
-	std::string why;
-	const T v = valueFromText(text, parameter.get(), parameter.getMin(), parameter.getMax(), why);
-	if (!why.empty()) {
-		ofLogWarning("ofxControlPanel") << "loadSettings(): \"" << file << "\": " << path << " is \"" << shown(text)
-		                                << "\", " << why << ": using " << formatValue(v);
-	}
-	parameter.set(v);
+	parameter.set(fromNumber(doc.getValue(path, static_cast<double>(parameter.get())), T()));
 }
 
 template <typename T>

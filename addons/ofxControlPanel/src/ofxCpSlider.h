@@ -1,9 +1,8 @@
 #pragma once
 // A slider bound to a float or int parameter: its name and value on one line, a bar under them.
 // Pressing or dragging on the bar sets the value from the pointer's place between the
-// parameter's min and max (ints rounded). A value from a file is held to the range (NaN and
-// infinity keep the value the parameter had), with one line naming the file, the field and the
-// value used; values inside the range are taken as they stand, so saved files read back exactly.
+// parameter's min and max (ints rounded). Values from a file are taken as they are, also outside
+// the range; the bar then shows the nearest end.
 
 #include "ofParameter.h"
 #include "ofxCpControl.h"
@@ -20,7 +19,7 @@ public:
 	void mouseDragged(float x, float y, const ofRectangle& r) override;
 
 	bool hasValue() const override { return true; }
-	void readValue(ofxXmlSettings& doc, const std::string& path, const std::string& file) override;
+	void readValue(ofxXmlSettings& doc, const std::string& path) override;
 	void writeValue(ofxXmlSettings& doc, const std::string& path) const override;
 
 	// The bar within the control's rectangle.
@@ -29,9 +28,6 @@ public:
 	static float fraction(T value, T min, T max);
 	// The value at a fraction of the range, ints rounded to the nearest.
 	static T valueAt(float fraction, T min, T max);
-	// What a file's text gives for a parameter at current with range min..max; why is empty when
-	// the text is taken as it stands, else says what was wrong with it.
-	static T valueFromText(const std::string& text, T current, T min, T max, std::string& why);
 
 private:
 	void setFromPointer(float x, const ofRectangle& r);

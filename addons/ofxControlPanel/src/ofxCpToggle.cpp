@@ -29,7 +29,7 @@ bool ofxCpToggle::mousePressed(float x, float y, const ofRectangle& r) {
 	return true;
 }
 
-void ofxCpToggle::readValue(ofxXmlSettings& doc, const std::string& path, const std::string&) {
+void ofxCpToggle::readValue(ofxXmlSettings& doc, const std::string& path) {
 	std::string text;
 	if (!ofxCpSettingsFile::readText(doc, path, text)) return;
 	parameter.set(ofToDouble(text) != 0.0);

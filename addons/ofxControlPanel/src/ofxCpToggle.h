@@ -13,7 +13,7 @@ public:
 	bool mousePressed(float x, float y, const ofRectangle& r) override;
 
 	bool hasValue() const override { return true; }
-	void readValue(ofxXmlSettings& doc, const std::string& path, const std::string& file) override;
+	void readValue(ofxXmlSettings& doc, const std::string& path) override;
 	void writeValue(ofxXmlSettings& doc, const std::string& path) const override;
 
 private:

@@ -86,7 +86,6 @@ bool ofxXmlSettings::loadFile(const std::string& xmlFile) {
 			loadStatus = LoadStatus::Malformed;
 			loadError = reason;
 			bDocLoaded = false;
-			ofLogError("ofxXmlSettings") << "\"" << filename << "\" " << reason << "; reading it as missing";
 			return false;
 		}
 		case ofSafeFile::ReadResult::Read:
@@ -105,7 +104,6 @@ bool ofxXmlSettings::loadFile(const std::string& xmlFile) {
 	}
 	if (!parse(normal)) {
 		unreadFile = filename;
-		ofLogError("ofxXmlSettings") << "\"" << filename << "\" is malformed: " << loadError;
 		return false;
 	}
 	return true;

@@ -26,7 +26,7 @@ public:
 	// malformed one returns false with the document cleared. The push level goes back to 0.
 	// Every read is bounded (file size, nesting depth, attributes per element, see ofxXmlBounds):
 	// a file over a bound, a folder, a special file, a dangling link or a file we may not read is
-	// refused with one log line naming it and the reason, and counts as malformed.
+	// refused and counts as malformed; nothing is logged, getLoadError() says why.
 	bool loadFile(const std::string& xmlFile);
 	bool load(const std::string& xmlFile) { return loadFile(xmlFile); }
 	// Writes beside the target (through symbolic links) and renames over it, so a failed save

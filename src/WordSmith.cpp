@@ -80,8 +80,12 @@ void WordSmith::addWord(std::string name, std::string text, ofVec3f pos, float s
 	// seconds apart never find more than the newest 200 here.
 	eraseOldestSurplus();
 
-	boxes.reserve(boxes.size() + kept.size());
-	for (const ofRectangle& r : kept) {
+	// Of a word longer than the cap only its last 200 boxes would outlive the next update, and the
+	// rest would never be drawn: they are not built (a word of thousands of boxes stalled a frame).
+	const size_t first = kept.size() > static_cast<size_t>(kMaxBoxes) ? kept.size() - kMaxBoxes : 0;
+	boxes.reserve(boxes.size() + kept.size() - first);
+	for (size_t i = first; i < kept.size(); ++i) {
+		const ofRectangle& r = kept[i];
 		// Subtracting x mirrors the word so it reads from a camera looking along +z; subtracting y
 		// stands it upright above pos.
 		const ofVec3f at(anchor.x - r.x + pos.x, anchor.y - r.y + pos.y, pos.z);

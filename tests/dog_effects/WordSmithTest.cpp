@@ -175,9 +175,11 @@ TEST_F(Words, TheNewest200BoxesStayAndBoxesTheCameraPassedGo) {
 	for (int i = 0; i < 250; ++i) svg += rect(static_cast<float>(i % 25) * 30, static_cast<float>(i / 25) * 30, 20, 20);
 	svg += "</g><g id=\"dot\">" + rect(0, 0, 20, 20) + "</g></svg>";
 	loadText(svg);
+	addWord("dot", ofVec3f(0, 5, 0), 0.018f);
+	// A word longer than the cap builds only the boxes the next update keeps: its last 200.
 	addWord("long", ofVec3f(0, 5, 0), 0.018f);
-	ASSERT_EQ(smith.boxes.size(), 250u);
-	const WordBox* oldestKept = smith.boxes[50].get();
+	ASSERT_EQ(smith.boxes.size(), 201u);
+	const WordBox* oldestKept = smith.boxes[1].get();
 	smith.update(1 / 60.0f);
 	ASSERT_EQ(smith.boxes.size(), 200u);
 	EXPECT_EQ(smith.boxes.front().get(), oldestKept);

@@ -159,7 +159,7 @@ run escape
 expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 
 # 6. Words beyond what the physics world holds: a word of 17,000 boxes, then 200 and 5,000 lyric
-#    events at one time. The words fall (the world refuses what it has no room for), SIGTERM after
+#    events at one time. The words fall (each with the boxes the cap keeps), SIGTERM after
 #    them ends the program within 2 s with status 0, and memory stays within 300 MB of a plain start.
 lyrics_at() { # <count> <label> <second>
   for _ in $(seq 1 "$1"); do printf '<event type="lyric" min="0" sec="%s" label="%s"><value>%s</value></event>\n' "$3" "$2" "$2"; done
@@ -209,7 +209,8 @@ cp "$src_data/words.svg" "$data/words.svg.in" && rm -f "$data/words.svg"
   printf '</g></svg>\n'; } >"$data/words.svg"
 lyrics_at 1 huge 8 >>"$data/events.xml"
 words_case "a word of 17,000 boxes" 1
-expect_logged "ofxBulletBox :: add : the world has no room for another body"
+# Only the boxes the 200-box cap keeps are built, so the world never fills.
+if grep -q "the world has no room" "$work/log"; then echo "the 17,000-box word filled the world"; exit 1; fi
 fresh_copy
 lyrics_at 200 ember 8 >>"$data/events.xml"
 words_case "200 lyric events at one time" 200

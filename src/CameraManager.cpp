@@ -4,7 +4,7 @@
 
 #include "ProgramLog.h"
 #include "TerrainManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofAppRunner.h"
 #include "ofMath.h"
 #include "ofQuaternion.h"
@@ -147,8 +147,8 @@ void CameraManager::update(float dt) {
 	}
 	cam.lookAt(lookAt, up);
 
-	if (ofApp::isMouseInteracting()) {
-		mouseRotTarget = mouseTurnTarget(ofApp::mouseScreenPos, static_cast<float>(ofGetWidth()),
+	if (ofAppFrameState::isMouseInteracting()) {
+		mouseRotTarget = mouseTurnTarget(ofAppFrameState::mouseScreenPos, static_cast<float>(ofGetWidth()),
 		                                 static_cast<float>(ofGetHeight()));
 	} else {
 		mouseRotTarget.set(0, 0);

@@ -22,17 +22,7 @@
 
 #include <malloc.h>
 
-float ofApp::deltaTime = 1.0f / 60.0f;
-int ofApp::sceneType = 0;
-int ofApp::inputType = 1;
-int ofApp::inputTypeQueue = -1;
-ofVec2f ofApp::mouseScreenPos(0, 0);
-ofVec2f ofApp::mouseScreenPrevPos(0, 0);
-float ofApp::lastTimeMouseWasGoodToMe = -70.0f;
-
 namespace {
-
-constexpr float kMouseIdleSeconds = 10.0f;
 
 bool userIsDeveloper() {
 	const char* user = std::getenv("USER");
@@ -169,7 +159,7 @@ void ofApp::update() {
 		gui->update();
 	}
 
-	if (ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds) {
+	if (isMouseInteracting()) {
 		if (!bCursorShown) {
 			ofShowCursor();
 			bCursorShown = true;
@@ -464,8 +454,6 @@ void ofApp::rebuildScenePanel() {
 	gui->bringIntoWindow();
 }
 
-void ofApp::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }
-
 void ofApp::replaySongButtonClicked() { inputTypeQueue = toNumber(InputType::AlbumTrack); }
 
 void ofApp::onFullScreenSelected() { ofToggleFullscreen(); }
@@ -602,8 +590,6 @@ void ofApp::dragEvent(ofDragInfo) {}
 void ofApp::gotMessage(ofMessage) {}
 
 //--------------------------------------------------------------
-bool ofApp::isMouseInteracting() { return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds; }
-
 void ofApp::noteMouseActivity(int x, int y) {
 	if (x > 0 && x < ofGetWidth() && y > 0 && y < ofGetHeight()) {
 		lastTimeMouseWasGoodToMe = ofGetElapsedTimef();

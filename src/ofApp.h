@@ -14,6 +14,7 @@
 #include "ofxControlPanel.h"
 #include "UserDefaults.h"
 #include "ofxBulletWorldRigid.h"
+#include "ofAppFrameState.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,11 @@
 class MainMenuController;
 class SoundMenuViewController;
 
-class ofApp : public ofBaseApp, public BeatListener, public SongEventListener, public AudioRoutingTarget {
+class ofApp : public ofBaseApp,
+              public ofAppFrameState,
+              public BeatListener,
+              public SongEventListener,
+              public AudioRoutingTarget {
 public:
 	ofApp();
 	~ofApp() override;
@@ -50,12 +55,9 @@ public:
 	// Switches the audio source to InputType's number `type` and rebuilds the scene list; a
 	// negative number or one that no source has is refused with a log line.
 	void onInputTypeChange(int type);
-	static void onInputTypeChangeQueued(int type);
 	void replaySongButtonClicked();
 	void onFullScreenSelected();
 	void onAudioSettingsSelected();
-
-	static bool isMouseInteracting();
 
 	// Audio routing: the settings window's device choices and the output-volume listener.
 	void onAudioInputDeviceSelected(unsigned long id) override;
@@ -92,14 +94,6 @@ public:
 	// the detectors so that they go first should exit not run.
 	std::unique_ptr<MainMenuController> mainMenuController;
 	std::unique_ptr<SoundMenuViewController> soundMenuViewController;
-
-	static float deltaTime;
-	static int sceneType;      // a SceneType's number, or an index outside the list: no scene is active
-	static int inputType;      // an InputType's number
-	static int inputTypeQueue; // -1, or the InputType number the end of the next update applies
-	static ofVec2f mouseScreenPos;
-	static ofVec2f mouseScreenPrevPos;
-	static float lastTimeMouseWasGoodToMe;
 
 	// The folder a capture taken now goes to: under the data folder, by month and day.
 	static std::string captureFolder();

@@ -27,7 +27,7 @@
 #include "DogScene.h"
 #include "SongEvent.h"
 #include "TerrainManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -69,7 +69,7 @@ struct LoadedScene {
 		ofSeedRandom(42);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::deltaTime = kDt;
+		ofAppFrameState::deltaTime = kDt;
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		world->setGravity(ofVec3f(0, -29.8f, 0));

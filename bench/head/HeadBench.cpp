@@ -21,7 +21,7 @@
 #include "BenchStats.h"
 #include "CameraManager.h"
 #include "Head.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofEvents.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -45,7 +45,7 @@ struct Rig {
 		ofSeedRandom(18);
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000;
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		world->setGravity(ofVec3f(0, -29.8f, 0));

@@ -23,7 +23,7 @@
 #include "CameraManager.h"
 #include "HeadScene.h"
 #include "SongEvent.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofEvents.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -71,8 +71,8 @@ struct Rig {
 		ofSeedRandom(19);
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000;
-		ofApp::deltaTime = kDt;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000;
+		ofAppFrameState::deltaTime = kDt;
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		world->setGravity(ofVec3f(0, -29.8f, 0));

@@ -5,7 +5,8 @@
 
 #include "BaseScene.h"
 #include "CameraManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
+#include "ofAppRunner.h"
 #include "ofGLUtils.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -225,7 +226,7 @@ void Head::updateEyes(float dt) {
 		bottom.setMinMaxAngles(1, bottomOpen * 1.5f, bottomOpen * 1.25f);
 	}
 	unsigned long long frame = ofGetFrameNum();
-	bool onBeat = !ofApp::isMouseInteracting() && frame % 3 == 0 && beatLevel >= 0.9f;
+	bool onBeat = !ofAppFrameState::isMouseInteracting() && frame % 3 == 0 && beatLevel >= 0.9f;
 	bool onPress = ofGetMousePressed(-1) && frame % 10 == 0;
 	for (auto& eye : eyes) {
 		if (eye->bPopped && (onBeat || onPress)) eye->laser();
@@ -239,7 +240,7 @@ void Head::lateUpdate(float dt) {
 	ofCamera& cam = *CameraManager::__instance.getCamera();
 	ofVec3f c = cam.getPosition();
 	eyeTarget = mouseWorld + (c - mouseWorld) * -240.0f;
-	if (!ofApp::isMouseInteracting()) {
+	if (!ofAppFrameState::isMouseInteracting()) {
 		float m = BaseScene::getMotionAmnt(9, ofGetElapsedTimef() * 5);
 		ofVec3f p = cam.screenToWorld(ofVec3f(ofGetWidth() * (m * 0.5f + 0.5f), ofGetHeight() * 0.5f, 0));
 		if (std::isfinite(p.x) && std::isfinite(p.y))

@@ -2,7 +2,8 @@
 
 #include "BaseScene.h"
 #include "BeatDetection/BinRect.h"
-#include "ofApp.h"
+#include "InputType.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -217,8 +218,8 @@ void HeadBrain::lateUpdate(float dt) {
 		if (p.bActive && now >= p.startTime) p.grow = ofLerp(p.grow, 1.f, p.growSpeed * dt * 60.f);
 	}
 	// Live input wins when both are pressed.
-	if (replayButton.bPressed) ofApp::onInputTypeChangeQueued(toNumber(InputType::AlbumTrack));
-	if (liveInputButton.bPressed) ofApp::onInputTypeChangeQueued(toNumber(InputType::LiveInput));
+	if (replayButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(toNumber(InputType::AlbumTrack));
+	if (liveInputButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(toNumber(InputType::LiveInput));
 }
 
 void HeadBrain::draw() {
@@ -277,7 +278,7 @@ void HeadBrain::beatEvent(int, BinRect const* band) {
 	// The amplitude event carries no band.
 	if (!band) return;
 	const float a = ofMap(band->pulse, 0.3f, 0.7f, 0.2f, 1.f, true);
-	const float dt = ofApp::deltaTime;
+	const float dt = ofAppFrameState::deltaTime;
 	spinSpeed += dt * 0.1f * a * 60.f;
 	lineRise += dt * 0.2f * a * 60.f;
 	wordTime += dt * 0.2f * lineRise * 60.f;

@@ -10,7 +10,7 @@
 #include "CameraManager.h"
 #include "ProgramLog.h"
 #include "SongEvent.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLFrameProfile.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -92,7 +92,7 @@ void HeadScene::update(float dt) {
 	light.setSpecularColor(grey(g.specular));
 
 	// The openings close again between beats; the sway axes (2) keep what the beats gave them.
-	const float frameDt = ofApp::deltaTime;
+	const float frameDt = ofAppFrameState::deltaTime;
 	for (int key : {Head::LID_TOP_R, Head::LID_BOTTOM_R, Head::LID_TOP_L, Head::LID_BOTTOM_L, Head::JAW}) {
 		setOpenPct(key, kAxisY, ofClamp(openPct(key, kAxisY) - frameDt * 0.05f * 60.f, 0, 1));
 	}
@@ -139,7 +139,7 @@ void HeadScene::draw2D() { head.brain.draw2d(); }
 
 void HeadScene::beatEvent(int code, BinRect const* band) {
 	if (code >= 0 && code <= 2) {
-		const float dt = ofApp::deltaTime;
+		const float dt = ofAppFrameState::deltaTime;
 		const float e = beatDetection ? ofMap(beatDetection->getAvgBinEnergy(), 0.3f, 0.7f, 0.2f, 1.f, true) : 0.2f;
 		// A band beat without its band counts as a silent one.
 		const float pulse = band ? band->pulse : 0.f;

@@ -14,7 +14,7 @@
 #include "SparkEmitter.h"
 #include "TerrainManager.h"
 #include "WordSmith.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -34,7 +34,7 @@ protected:
 		ofSeedRandom(2026);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		world->setGravity(ofVec3f(0, -29.8f, 0));

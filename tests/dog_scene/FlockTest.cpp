@@ -7,7 +7,7 @@
 #include "BeatDetection.h"
 #include "DogManager.h"
 #include "DogSupport.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofConstants.h"
 #include "ofEvents.h"
 #include "TestSupport.h"
@@ -24,9 +24,9 @@ protected:
 		detector.setup(1);
 		flock.world = env.world;
 		flock.setBeatDetection(&detector);
-		ofApp::deltaTime = kDt;
-		ofApp::mouseScreenPos.set(0, 0);
-		ofApp::mouseScreenPrevPos.set(0, 0);
+		ofAppFrameState::deltaTime = kDt;
+		ofAppFrameState::mouseScreenPos.set(0, 0);
+		ofAppFrameState::mouseScreenPrevPos.set(0, 0);
 	}
 	// A dog past its fade-in, placed by hand (the empty model gives it an empty player).
 	std::shared_ptr<DoggieTuvo> dogAt(ofVec3f p, ofVec3f heading = ofVec3f(0, 0, 1)) {
@@ -180,8 +180,8 @@ TEST_F(FlockTest, UpArrowAndMouseSteerTheFlock) {
 	EXPECT_NEAR(flock.targetForce.z, 0.03f * 0.3f * 0.95f, 1e-6f);
 
 	flock.targetForce.set(0, 0, 0);
-	ofApp::mouseScreenPrevPos.set(0, 0);
-	ofApp::mouseScreenPos.set(100, 0);
+	ofAppFrameState::mouseScreenPrevPos.set(0, 0);
+	ofAppFrameState::mouseScreenPos.set(100, 0);
 	flock.update(kDt);
 	EXPECT_NEAR(flock.targetForce.x, -0.03f * 0.975f, 1e-6f);
 	EXPECT_GE(flock.addedForce.z, 0.099f * 0.03f - 1e-7f); // always a push forward

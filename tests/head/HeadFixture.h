@@ -11,7 +11,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "Head.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -27,7 +27,7 @@ protected:
 		useData(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofResetInputState();
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		world->setGravity(ofVec3f(0, -29.8f, 0));

@@ -238,7 +238,7 @@ TEST_F(HeadTest, LasersFireByTheRules) {
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.frame);
 		micros += 1'000'000;
-		ofApp::lastTimeMouseWasGoodToMe = c.interacting ? ofGetElapsedTimef() : -1000;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = c.interacting ? ofGetElapsedTimef() : -1000;
 		ofSetMousePressedState(0, c.pressed);
 		head->beatLevel = c.beat;
 		popped.lastLaserTime = -1000;
@@ -362,7 +362,7 @@ TEST_F(HeadTest, ThirtySecondsOfLaseringStaysFinite) {
 		head->popOutEye();
 	});
 	ofSetMousePressedState(0, true);
-	ofApp::lastTimeMouseWasGoodToMe = -1000;
+	ofAppFrameState::lastTimeMouseWasGoodToMe = -1000;
 	head->beatLevel = 1;
 	frames(30 * 60);
 	ofSetMousePressedState(0, false);

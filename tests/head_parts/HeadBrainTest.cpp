@@ -12,7 +12,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "HeadBrain.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
 #include "TestSupport.h"
@@ -47,13 +47,13 @@ protected:
 		if (!context.open(400, 300)) GTEST_SKIP() << "no GL context";
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::deltaTime = kDt;
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::deltaTime = kDt;
+		ofAppFrameState::inputTypeQueue = -1;
 		ofViewport(0, 0, 400, 300);
 	}
 	void TearDown() override {
 		ofSetElapsedTimeSource({});
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::inputTypeQueue = -1;
 	}
 
 	void frame(HeadBrain& b) {
@@ -330,7 +330,7 @@ TEST_F(HeadBrainTest, ButtonsTakeClicksOnlyAfterTheyAreShownAndQueueTheSource) {
 	ofNotifyMousePressed(replayAt.x, replayAt.y, 0);
 	frame(b);
 	EXPECT_FALSE(b.replayButton.bPressed);
-	EXPECT_EQ(ofApp::inputTypeQueue, -1);
+	EXPECT_EQ(ofAppFrameState::inputTypeQueue, -1);
 	ofNotifyMouseReleased(replayAt.x, replayAt.y, 0);
 
 	b.activateButtons();
@@ -347,14 +347,14 @@ TEST_F(HeadBrainTest, ButtonsTakeClicksOnlyAfterTheyAreShownAndQueueTheSource) {
 	for (const Case& c : {Case{"replay", true, false, 1}, Case{"live input", false, true, 0},
 	                      Case{"both: live input wins", true, true, 0}, Case{"neither", false, false, -1}}) {
 		SCOPED_TRACE(c.what);
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::inputTypeQueue = -1;
 		if (c.replay) ofNotifyMousePressed(replayAt.x, replayAt.y, 0);
 		if (c.live) ofNotifyMousePressed(liveAt.x, liveAt.y, 0);
 		// A second press lands outside the other button, so set both states as two held clicks.
 		b.replayButton.bPressed = c.replay;
 		b.liveInputButton.bPressed = c.live;
 		frame(b);
-		EXPECT_EQ(ofApp::inputTypeQueue, c.queued);
+		EXPECT_EQ(ofAppFrameState::inputTypeQueue, c.queued);
 		ofNotifyMouseReleased(0, 0, 0);
 		EXPECT_FALSE(b.replayButton.bPressed || b.liveInputButton.bPressed);
 	}

@@ -13,7 +13,7 @@
 #include "GLTestContext.h"
 #include "HeadScene.h"
 #include "SongEvent.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -53,8 +53,8 @@ protected:
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofResetInputState();
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
-		ofApp::deltaTime = kDt;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::deltaTime = kDt;
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		world->setGravity(ofVec3f(0, -29.8f, 0));

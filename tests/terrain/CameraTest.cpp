@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "CameraManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofUtils.h"
 
 namespace {
@@ -14,7 +14,7 @@ protected:
 	void SetUp() override {
 		// The mouse has been idle for long: no turn.
 		ofSetElapsedTimeSource([] { return uint64_t(1000) * 1000000; });
-		ofApp::lastTimeMouseWasGoodToMe = 0;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = 0;
 		rig.defaults();
 		rig.setHeightSource([this](float, float z) { return height(z); });
 	}

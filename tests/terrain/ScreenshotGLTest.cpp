@@ -12,7 +12,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "TerrainManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -31,7 +31,7 @@ protected:
 		if (!context.open(1400, 868)) GTEST_SKIP() << "no GL context";
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		terrain.setupParams();

@@ -2,8 +2,9 @@
 
 #include <memory>
 
+#include "BeatDetection/BeatListener.h"
+
 class BeatDetection;
-class BinRect;
 class SongEvent;
 class ofxBulletWorldRigid;
 class ofxControlPanel;
@@ -21,7 +22,7 @@ public:
 	virtual void update(float dt) { (void)dt; }
 	virtual void draw() {}
 	virtual void draw2D() {}
-	virtual void beatEvent(int code, BinRect const* band) {
+	virtual void beatEvent(BeatCode code, BinRect const* band) {
 		(void)code;
 		(void)band;
 	}

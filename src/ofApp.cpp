@@ -478,7 +478,7 @@ void ofApp::compensateBeatDetectionForVolume(unsigned long id, bool isInput) {
 void ofApp::onAudioOutputVolumeChanged() { audioRouting.onAudioOutputVolumeChanged(); }
 
 //--------------------------------------------------------------
-void ofApp::beatEvent(int code, BinRect const* band) {
+void ofApp::beatEvent(BeatCode code, BinRect const* band) {
 	background.beatEvent(code, band);
 	if (BaseScene* scene = activeScene()) {
 		scene->beatEvent(code, band);

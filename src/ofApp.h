@@ -47,7 +47,7 @@ public:
 	void dragEvent(ofDragInfo dragInfo) override;
 	void gotMessage(ofMessage msg) override;
 
-	void beatEvent(int code, BinRect const* band) override;
+	void beatEvent(BeatCode code, BinRect const* band) override;
 	void songEvent(SongEvent& event) override;
 
 	void updateSound();

@@ -16,6 +16,8 @@ ofVec2f ofAppFrameState::mouseScreenPos(0, 0);
 ofVec2f ofAppFrameState::mouseScreenPrevPos(0, 0);
 float ofAppFrameState::lastTimeMouseWasGoodToMe = -70.0f;
 
-bool ofAppFrameState::isMouseInteracting() { return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds; }
+bool ofAppFrameState::isMouseInteracting() {
+	return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds;
+}
 
 void ofAppFrameState::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }

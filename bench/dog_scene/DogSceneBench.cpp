@@ -103,7 +103,7 @@ struct LoadedScene {
 		++frameNum;
 		if (frameNum % 60 == 0) {
 			for (auto& band : detector.bins) band->pulse = 1;
-			scene->beatEvent(0, detector.bins[0].get());
+			scene->beatEvent(BeatCode::LowBand, detector.bins[0].get());
 			SongEvent word;
 			word.type = 0;
 			word.label = word.text = frameNum % 120 ? "ember" : "glow";

@@ -116,7 +116,7 @@ struct Rig {
 			if (beating && i % 6 == 0) {
 				BinRect& band = *detector.bins[(i / 6) % 3];
 				band.pulse = 1;
-				scene->beatEvent(band.index, &band);
+				scene->beatEvent(bandBeatCode(band.index), &band);
 			}
 			for (auto& band : detector.bins) band->pulse *= 1 - 1.2f * kDt;
 			if (perFrame) quiet([&] { perFrame(i); });

@@ -263,11 +263,11 @@ void DogManager::calculateAvgDogPosition() {
 	weightedPosition = weightedPosition * 0.8f + g * 0.2f;
 }
 
-void DogManager::beatEvent(int code, BinRect const*) {
+void DogManager::beatEvent(BeatCode code, BinRect const*) {
 	if (!beatDetection) return;
 	const float e = beatDetection->getAvgBinEnergy();
 	const float dt = ofAppFrameState::deltaTime;
-	if (code == 0) speedBoost += dt * 0.025f * e * 60;
+	if (code == BeatCode::LowBand) speedBoost += dt * 0.025f * e * 60;
 	swayAngle += dt * 0.015f * 60;
 	swayAmount += dt * e * 0.01f * 60;
 	speedBoost = ofClamp(speedBoost, 0.1f, 1.2f);

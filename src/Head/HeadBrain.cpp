@@ -274,7 +274,7 @@ void HeadBrain::draw() {
 	}
 }
 
-void HeadBrain::beatEvent(int, BinRect const* band) {
+void HeadBrain::beatEvent(BeatCode, BinRect const* band) {
 	// The amplitude event carries no band.
 	if (!band) return;
 	const float a = ofMap(band->pulse, 0.3f, 0.7f, 0.2f, 1.f, true);

@@ -137,8 +137,8 @@ void HeadScene::draw() {
 
 void HeadScene::draw2D() { head.brain.draw2d(); }
 
-void HeadScene::beatEvent(int code, BinRect const* band) {
-	if (code >= 0 && code <= 2) {
+void HeadScene::beatEvent(BeatCode code, BinRect const* band) {
+	if (isBandBeat(code)) {
 		const float dt = ofAppFrameState::deltaTime;
 		const float e = beatDetection ? ofMap(beatDetection->getAvgBinEnergy(), 0.3f, 0.7f, 0.2f, 1.f, true) : 0.2f;
 		// A band beat without its band counts as a silent one.

@@ -117,16 +117,18 @@ TEST_F(AppRoutingTest, ANumberNoSourceHasIsRefusedAndChangesNothing) {
 TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
 	app.onInputTypeChange(1);
 	take();
-	for (int code = 0; code <= 4; ++code) app.beatEvent(code, nullptr);
+	for (BeatCode code :
+	     {BeatCode::LowBand, BeatCode::MidBand, BeatCode::HighBand, BeatCode::BeatBreak, BeatCode::Amplitude})
+		app.beatEvent(code, nullptr);
 	EXPECT_EQ(take(), (Journal{"dog.beat0", "dog.beat1", "dog.beat2", "dog.beat3", "dog.beat4"}));
 
 	ofApp::sceneType = 1;
-	app.beatEvent(2, nullptr);
+	app.beatEvent(BeatCode::HighBand, nullptr);
 	EXPECT_EQ(take(), (Journal{"head.beat2"}));
 
 	for (int outside : {2, -1}) {
 		ofApp::sceneType = outside;
-		app.beatEvent(0, nullptr);
+		app.beatEvent(BeatCode::LowBand, nullptr);
 		app.keyPressed('a');
 		EXPECT_EQ(app.activeScene(), nullptr);
 	}
@@ -180,7 +182,7 @@ TEST_F(AppRoutingTest, ASwitchToAMissingSceneDeactivatesAndThenReachesNothing) {
 	SongEvent lyric;
 	lyric.type = 0;
 	app.songEvent(lyric);
-	app.beatEvent(0, nullptr);
+	app.beatEvent(BeatCode::LowBand, nullptr);
 	EXPECT_TRUE(take().empty());
 
 	SongEvent back;

@@ -147,17 +147,19 @@ TEST_F(HeadBrainTest, NodesFollowTheBrainAndGrowAfterTheirStart) {
 
 TEST_F(HeadBrainTest, BandPulsesRaiseSpinLinesAndSwayPhase) {
 	struct Case {
-		int code;
+		BeatCode code;
 		bool band;
 		float pulse;
 		float a; // 0: no change at all
 	};
 	const Case cases[] = {
-	        {0, true, 0.0f, 0.2f}, {1, true, 0.3f, 0.2f}, {2, true, 0.5f, 0.6f}, {0, true, 0.7f, 1.0f},
-	        {1, true, 1.0f, 1.0f}, {3, true, 0.6f, 0.8f}, {4, false, 0, 0},      {3, false, 0, 0},
+	        {BeatCode::LowBand, true, 0.0f, 0.2f},  {BeatCode::MidBand, true, 0.3f, 0.2f},
+	        {BeatCode::HighBand, true, 0.5f, 0.6f}, {BeatCode::LowBand, true, 0.7f, 1.0f},
+	        {BeatCode::MidBand, true, 1.0f, 1.0f},  {BeatCode::BeatBreak, true, 0.6f, 0.8f},
+	        {BeatCode::Amplitude, false, 0, 0},     {BeatCode::BeatBreak, false, 0, 0},
 	};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(::testing::Message() << "code " << c.code << " pulse " << c.pulse);
+		SCOPED_TRACE(::testing::Message() << "code " << toNumber(c.code) << " pulse " << c.pulse);
 		HeadBrain b;
 		b.spinSpeed = 0.05f;
 		b.lineRise = 0.02f;
@@ -194,7 +196,7 @@ TEST_F(HeadBrainTest, WithoutBeatsLinesFadeInFifteenFramesAndTheSpinSettles) {
 	// A beat lifts the lines over the next frames, then they fade again.
 	BinRect band;
 	band.pulse = 1;
-	b.beatEvent(0, &band);
+	b.beatEvent(BeatCode::LowBand, &band);
 	b.update(kDt);
 	EXPECT_GT(b.lineAlpha, 0.05f);
 	for (int i = 0; i < 60; ++i) b.update(kDt);
@@ -230,7 +232,7 @@ TEST_F(HeadBrainTest, WordParticlesWaitAtTheirLinesThenArriveOneAfterAnother) {
 	// Not started: they stay at the midpoints, whatever the beats do.
 	BinRect band;
 	band.pulse = 1;
-	b.beatEvent(0, &band);
+	b.beatEvent(BeatCode::LowBand, &band);
 	frames(b, 120);
 	for (size_t i = 0; i < b.wordParticles.size(); ++i) {
 		EXPECT_EQ(b.wordParticles[i].particle.position, b.wordParticles[i].start);
@@ -302,7 +304,7 @@ TEST_F(HeadBrainTest, MissingDataLeavesABrainThatStillRuns) {
 		b.activateButtons();
 		BinRect band;
 		band.pulse = 1;
-		b.beatEvent(1, &band);
+		b.beatEvent(BeatCode::MidBand, &band);
 		frames(b, 30);
 		b.draw();
 	}

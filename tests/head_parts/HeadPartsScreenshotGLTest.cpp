@@ -51,7 +51,7 @@ protected:
 			micros += static_cast<uint64_t>(kDt * 1e6);
 			if (beats && i % 30 == 0) {
 				band.pulse = 0.8f;
-				brain.beatEvent(0, &band);
+				brain.beatEvent(BeatCode::LowBand, &band);
 			}
 			brain.update(kDt);
 			brain.lateUpdate(kDt);
@@ -95,7 +95,7 @@ TEST_F(BrainScreenshot, TheGrownNetwork) {
 	// Just after a beat, while the lines glow.
 	BinRect band;
 	band.pulse = 1;
-	brain.beatEvent(0, &band);
+	brain.beatEvent(BeatCode::LowBand, &band);
 	frames(3, false);
 	ofPixels pix = render();
 	GLTestContext::savePicture(pix, "head_parts_brain_network");

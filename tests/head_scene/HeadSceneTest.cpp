@@ -97,9 +97,10 @@ protected:
 	void event(SongEvent e) {
 		quietly([&] { scene->songEvent(e); });
 	}
-	void beat(int code, float pulse) {
-		detector.bins[code]->pulse = pulse;
-		scene->beatEvent(code, detector.bins[code].get());
+	void beat(BeatCode code, float pulse) {
+		BinRect& band = *detector.bins[static_cast<size_t>(toNumber(code))];
+		band.pulse = pulse;
+		scene->beatEvent(code, &band);
 	}
 	HeadBone& bone(int key) { return *scene->head.bones.at(key); }
 	HeadAnimationAxis& axis(int key, int a) { return bone(key).axes[a]; }
@@ -291,7 +292,7 @@ TEST_F(HeadSceneTest, BreakApartAmountsCountTrianglesWithinTheHead) {
 TEST_F(HeadSceneTest, BeatsMoveNothingBeforeAnEnable) {
 	const std::vector<float> closed = openings();
 	for (int i = 0; i < 30; ++i) {
-		for (int code = 0; code < 3; ++code) beat(code, 1);
+		for (BeatCode code : {BeatCode::LowBand, BeatCode::MidBand, BeatCode::HighBand}) beat(code, 1);
 		frames(1);
 	}
 	EXPECT_EQ(openings(), closed);
@@ -301,13 +302,18 @@ TEST_F(HeadSceneTest, BeatsMoveNothingBeforeAnEnable) {
 TEST_F(HeadSceneTest, ABandBeatOpensJawLidsAndNeckByItsPulse) {
 	enableAll();
 	struct Case {
-		int code;
+		BeatCode code;
 		float pulse;
 		bool nullBand;
 	};
-	const Case cases[] = {{0, 0.2f, false}, {1, 0.5f, false}, {2, 1, false}, {0, 1, true}, {1, 0.1f, false}};
+	const Case cases[] = {{BeatCode::LowBand, 0.2f, false},
+	                      {BeatCode::MidBand, 0.5f, false},
+	                      {BeatCode::HighBand, 1, false},
+	                      {BeatCode::LowBand, 1, true},
+	                      {BeatCode::MidBand, 0.1f, false}};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(::testing::Message() << "code " << c.code << " pulse " << c.pulse << " null " << c.nullBand);
+		SCOPED_TRACE(::testing::Message()
+		             << "code " << toNumber(c.code) << " pulse " << c.pulse << " null " << c.nullBand);
 		// From a half-open head with the neck clock at a known place.
 		for (auto& [key, b] : scene->head.bones)
 			for (auto& a : b->axes) a.openPct = 0.3f;
@@ -315,7 +321,7 @@ TEST_F(HeadSceneTest, ABandBeatOpensJawLidsAndNeckByItsPulse) {
 		const float a = c.nullBand ? 0 : c.pulse * kDt * 1.25f * 60;
 		const float open = std::min(0.3f + a, 1.f);
 		if (c.nullBand) {
-			detector.bins[c.code]->pulse = c.pulse;
+			detector.bins[static_cast<size_t>(toNumber(c.code))]->pulse = c.pulse;
 			scene->beatEvent(c.code, nullptr);
 		} else {
 			beat(c.code, c.pulse);
@@ -341,10 +347,10 @@ TEST_F(HeadSceneTest, BeatLevelRisesWithTheBandEnergyAndTheUpdateClampsIt) {
 		SCOPED_TRACE(c.energy);
 		scene->head.beatLevel = 0;
 		for (auto& band : detector.bins) band->pulse = c.energy;
-		scene->beatEvent(0, detector.bins[0].get());
+		scene->beatEvent(BeatCode::LowBand, detector.bins[0].get());
 		EXPECT_NEAR(scene->head.beatLevel, c.rise, 1e-5);
 	}
-	for (int i = 0; i < 5; ++i) scene->beatEvent(0, detector.bins[0].get());
+	for (int i = 0; i < 5; ++i) scene->beatEvent(BeatCode::LowBand, detector.bins[0].get());
 	EXPECT_GT(scene->head.beatLevel, 1);
 	frames(1);
 	EXPECT_FLOAT_EQ(scene->head.beatLevel, 1);
@@ -360,8 +366,8 @@ TEST_F(HeadSceneTest, BeatBreaksAndAmplitudeEventsReachOnlyTheBrain) {
 	const std::vector<float> before = openings();
 	const float neckClock = bone(Head::NECK).timeOffset;
 	const float spin = scene->head.brain.spinSpeed;
-	scene->beatEvent(3, detector.bins[0].get());
-	scene->beatEvent(4, nullptr);
+	scene->beatEvent(BeatCode::BeatBreak, detector.bins[0].get());
+	scene->beatEvent(BeatCode::Amplitude, nullptr);
 	EXPECT_EQ(openings(), before);
 	EXPECT_EQ(bone(Head::NECK).timeOffset, neckClock);
 	EXPECT_EQ(scene->head.beatLevel, 0);
@@ -396,7 +402,7 @@ TEST_F(HeadSceneTest, OpeningsCloseEachFrameButTheJawAndNeckSwayStays) {
 	EXPECT_FLOAT_EQ(axis(Head::NECK, 1).openPct, 0);
 	// Beats keep raising the jaw's sway until it sticks at 1.
 	for (int i = 0; i < 10; ++i) {
-		beat(0, 0.3f);
+		beat(BeatCode::LowBand, 0.3f);
 		frames(5);
 	}
 	EXPECT_FLOAT_EQ(axis(Head::JAW, 2).openPct, 1);

@@ -57,7 +57,7 @@ protected:
 		float t = micros / 1e6f;
 		if (++frames % 24 == 0) {
 			lowPulse = 1;
-			background.beatEvent(0, nullptr);
+			background.beatEvent(BeatCode::LowBand, nullptr);
 		}
 		lowPulse *= 1 - 1.2f * kDt;
 		float step = ofClamp(lowPulse - fade, -kDt * 60 / 120, kDt * 60 / 120);

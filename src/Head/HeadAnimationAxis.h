@@ -2,6 +2,9 @@
 
 #include "ofVec3f.h"
 
+// The axes of an animated bone, by their place in HeadBone::axes: rotations about x, y and z.
+enum class BoneAxis : int { X = 0, Y = 1, Z = 2 };
+
 // One rotation axis of an animated bone: its angle eases towards a target that either follows a
 // motion curve scaled by the open percentage, or stays where it was put. Angles in degrees.
 struct HeadAnimationAxis {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "BeatDetection/BeatListener.h"
+#include "MotionCurve.h"
 
 class BeatDetection;
 class SongEvent;
@@ -31,6 +32,7 @@ public:
 
 	// One of 15 periodic motion curves of t (radians); any other type gives sin t.
 	static float getMotionAmnt(int type, float t);
+	static float getMotionAmnt(MotionCurve curve, float t);
 
 	std::shared_ptr<ofxBulletWorldRigid> world;
 	BeatDetection* beatDetection = nullptr;

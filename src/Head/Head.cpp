@@ -34,13 +34,16 @@ struct AxisSpec {
 	BoneAxis axis;
 	float open;
 	float close;
-	int motionType;
+	MotionCurve motionType;
 };
-const AxisSpec kAxes[] = {
-        {HeadBoneKey::LidTopL, BoneAxis::Y, 12, -10, 12}, {HeadBoneKey::LidBottomL, BoneAxis::Y, -8, 0, 12},
-        {HeadBoneKey::LidTopR, BoneAxis::Y, 12, -10, 11}, {HeadBoneKey::LidBottomR, BoneAxis::Y, -8, 0, 11},
-        {HeadBoneKey::Jaw, BoneAxis::Y, -60, 5, 0},       {HeadBoneKey::Jaw, BoneAxis::Z, -10, 10, 3},
-        {HeadBoneKey::Neck, BoneAxis::Y, -20, 15, 0},     {HeadBoneKey::Neck, BoneAxis::Z, -20, 20, 3}};
+const AxisSpec kAxes[] = {{HeadBoneKey::LidTopL, BoneAxis::Y, 12, -10, MotionCurve::SinTanPow},
+                          {HeadBoneKey::LidBottomL, BoneAxis::Y, -8, 0, MotionCurve::SinTanPow},
+                          {HeadBoneKey::LidTopR, BoneAxis::Y, 12, -10, MotionCurve::CosTanFlicker},
+                          {HeadBoneKey::LidBottomR, BoneAxis::Y, -8, 0, MotionCurve::CosTanFlicker},
+                          {HeadBoneKey::Jaw, BoneAxis::Y, -60, 5, MotionCurve::Sin},
+                          {HeadBoneKey::Jaw, BoneAxis::Z, -10, 10, MotionCurve::SinBeat},
+                          {HeadBoneKey::Neck, BoneAxis::Y, -20, 15, MotionCurve::Sin},
+                          {HeadBoneKey::Neck, BoneAxis::Z, -20, 20, MotionCurve::SinBeat}};
 
 const ofVec3f kBigCapsuleAnchor(80, -18, 34);
 const ofVec3f kSmallCapsuleAnchor(90, -20, 95);
@@ -243,7 +246,7 @@ void Head::lateUpdate(float dt) {
 	ofVec3f c = cam.getPosition();
 	eyeTarget = mouseWorld + (c - mouseWorld) * -240.0f;
 	if (!ofAppFrameState::isMouseInteracting()) {
-		float m = BaseScene::getMotionAmnt(9, ofGetElapsedTimef() * 5);
+		float m = BaseScene::getMotionAmnt(MotionCurve::SinTanJitter, ofGetElapsedTimef() * 5);
 		ofVec3f p = cam.screenToWorld(ofVec3f(ofGetWidth() * (m * 0.5f + 0.5f), ofGetHeight() * 0.5f, 0));
 		if (std::isfinite(p.x) && std::isfinite(p.y))
 			eyeTarget.set(p.x - 240 * (c.x - p.x), p.y - 240 * (c.y - p.y), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MotionCurve.h"
 #include "ofVec3f.h"
 
 // The axes of an animated bone, by their place in HeadBone::axes: rotations about x, y and z.
@@ -16,7 +17,7 @@ struct HeadAnimationAxis {
 	float current = 0;
 	float target = 0;
 	float speed = 0.1f;
-	int motionType = 0;
+	MotionCurve motionType = MotionCurve::Sin;
 	bool bAnimate = false;
 	bool bEnabled = false;
 	float openPct = 0;

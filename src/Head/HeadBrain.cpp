@@ -192,8 +192,8 @@ void HeadBrain::update(float dt) {
 			w.progress = ofClamp(w.progress + f / 600.f, 0.f, 1.f);
 			w.wobble = ofClamp(w.wobble + f / (60.f * 0.15f * w.speed), 0.f, 1.f);
 			const float fi = (float)i;
-			sway.set(5.f * BaseScene::getMotionAmnt(2, wordTime * fi + t),
-			         5.f * BaseScene::getMotionAmnt(4, 1.5f * fi * wordTime + t), 0);
+			sway.set(5.f * BaseScene::getMotionAmnt(MotionCurve::CosSin, wordTime * fi + t),
+			         5.f * BaseScene::getMotionAmnt(MotionCurve::SinTanCos, 1.5f * fi * wordTime + t), 0);
 		}
 		w.particle.position =
 		        w.start * (1.f - w.progress) + w.target * w.progress + sway * (1.f - w.progress) * w.wobble;

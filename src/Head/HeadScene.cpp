@@ -60,7 +60,7 @@ void HeadScene::activate() {
 void HeadScene::deactivate() { BaseScene::deactivate(); }
 
 HeadScene::LightGreys HeadScene::lightGreysAt(float t) {
-	const float c = BaseScene::getMotionAmnt(11, t);
+	const float c = BaseScene::getMotionAmnt(MotionCurve::CosTanFlicker, t);
 	return {static_cast<int>(ofMap(c, -1, 1, 0, 60, true)), static_cast<int>(ofMap(c, -1, 1, 30, 250, true)),
 	        static_cast<int>(ofMap(c, -1, 1, 70, 210, true))};
 }

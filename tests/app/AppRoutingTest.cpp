@@ -38,34 +38,35 @@ protected:
 TEST(MotionCurves, MatchTheirFormulas) {
 	const double pi = 3.141592653589793;
 	struct Case {
-		int type;
+		MotionCurve curve;
 		float t;
 		double expected;
 	};
 	const Case cases[] = {
-	        {0, 0.7f, std::sin(0.7)},
-	        {1, 0.7f, std::cos(0.7)},
-	        {2, 0.7f, std::cos(0.7) * std::sin(0.7)},
-	        {3, 0.7f, std::sin(0.7) * std::sin(1.05)},
-	        {4, 0.7f, std::sin(std::tan(1.2 * std::cos(0.7)))},
-	        {5, 0.7f, std::sin(0.05 * std::tan(0.7))},
-	        {6, 0.7f, std::cos(std::sin(2.1)) * std::sin(0.14)},
-	        {7, 0.7f, std::sin(std::pow(8.0, std::sin(0.7)))},
-	        {8, 0.7f, std::sin(2.0 * std::exp(std::cos(0.56)))},
-	        {9, 0.7f, std::sin(0.7 - 0.01 * pi * std::tan(0.7))},
-	        {10, 0.5f, 1.0},
-	        {11, 0.7f, std::cos(0.125 * pi * std::sin(0.7) * std::tan(pi * 0.7))},
-	        {12, 0.7f, std::sin(std::tan(0.7) * std::pow(std::sin(0.7), 10))},
-	        {13, 0.7f, std::cos(2.1 + std::sin(2.1))},
-	        {14, 0.0f, 0.6},
-	        {14, 0.7f, 0.6 * std::pow(0.6 * std::fabs(std::sin(1.4)), std::sin(1.4))},
-	        {15, 0.7f, std::sin(0.7)},
-	        {-1, 0.7f, std::sin(0.7)},
-	        {1000, 2.0f, std::sin(2.0)},
+	        {MotionCurve::Sin, 0.7f, std::sin(0.7)},
+	        {MotionCurve::Cos, 0.7f, std::cos(0.7)},
+	        {MotionCurve::CosSin, 0.7f, std::cos(0.7) * std::sin(0.7)},
+	        {MotionCurve::SinBeat, 0.7f, std::sin(0.7) * std::sin(1.05)},
+	        {MotionCurve::SinTanCos, 0.7f, std::sin(std::tan(1.2 * std::cos(0.7)))},
+	        {MotionCurve::SinSoftTan, 0.7f, std::sin(0.05 * std::tan(0.7))},
+	        {MotionCurve::CosSinRipple, 0.7f, std::cos(std::sin(2.1)) * std::sin(0.14)},
+	        {MotionCurve::SinPow8, 0.7f, std::sin(std::pow(8.0, std::sin(0.7)))},
+	        {MotionCurve::SinExpCos, 0.7f, std::sin(2.0 * std::exp(std::cos(0.56)))},
+	        {MotionCurve::SinTanJitter, 0.7f, std::sin(0.7 - 0.01 * pi * std::tan(0.7))},
+	        {MotionCurve::SinPulse, 0.5f, 1.0},
+	        {MotionCurve::CosTanFlicker, 0.7f, std::cos(0.125 * pi * std::sin(0.7) * std::tan(pi * 0.7))},
+	        {MotionCurve::SinTanPow, 0.7f, std::sin(std::tan(0.7) * std::pow(std::sin(0.7), 10))},
+	        {MotionCurve::CosPhase, 0.7f, std::cos(2.1 + std::sin(2.1))},
+	        {MotionCurve::AbsSinPow, 0.0f, 0.6},
+	        {MotionCurve::AbsSinPow, 0.7f, 0.6 * std::pow(0.6 * std::fabs(std::sin(1.4)), std::sin(1.4))},
 	};
 	for (const Case& c : cases) {
-		EXPECT_NEAR(BaseScene::getMotionAmnt(c.type, c.t), c.expected, 1e-6) << "type " << c.type;
+		const int type = static_cast<int>(c.curve);
+		EXPECT_NEAR(BaseScene::getMotionAmnt(c.curve, c.t), c.expected, 1e-6) << "type " << type;
+		EXPECT_EQ(BaseScene::getMotionAmnt(type, c.t), BaseScene::getMotionAmnt(c.curve, c.t)) << "type " << type;
 	}
+	// Numbers no curve has, negative ones included.
+	for (int other : {15, -1, 1000}) EXPECT_NEAR(BaseScene::getMotionAmnt(other, 2.0f), std::sin(2.0), 1e-6) << other;
 }
 
 TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {

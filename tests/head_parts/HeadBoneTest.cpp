@@ -48,22 +48,32 @@ using kelvory_test::expectNear;
 
 TEST_F(HeadBoneTest, TargetFollowsTheCurveScaledByTheOpenPercentage) {
 	struct Case {
-		int motionType;
+		MotionCurve motionType;
 		float clock;
 		float openPct;
 		float angle;
 	};
 	// Closed at 5 degrees, open at 45: curve -1 rests at 5, curve +1 reaches 5 + 40 * openPct.
 	const Case cases[] = {
-	        {0, kPi / 2, 0.0f, 5},   {0, -kPi / 2, 0.0f, 5},  {0, 0, 0.0f, 5},        {0, kPi / 2, 0.5f, 25},
-	        {0, 0, 0.5f, 15},        {0, -kPi / 2, 0.5f, 5},  {0, kPi / 2, 1.0f, 45}, {0, 0, 1.0f, 25},
-	        {0, -kPi / 2, 1.0f, 5},  {1, 0, 1.0f, 45},        {1, kPi, 1.0f, 5}, // cos
-	        {2, kPi / 4, 1.0f, 35},  {2, -kPi / 4, 1.0f, 15},                    // cos * sin = +-0.5
-	        {13, 0, 0.5f, 25},                                                   // cos(3t + sin 3t) = 1 at 0
-	        {99, kPi / 2, 1.0f, 45},                                             // unknown types are sin
+	        {MotionCurve::Sin, kPi / 2, 0.0f, 5},
+	        {MotionCurve::Sin, -kPi / 2, 0.0f, 5},
+	        {MotionCurve::Sin, 0, 0.0f, 5},
+	        {MotionCurve::Sin, kPi / 2, 0.5f, 25},
+	        {MotionCurve::Sin, 0, 0.5f, 15},
+	        {MotionCurve::Sin, -kPi / 2, 0.5f, 5},
+	        {MotionCurve::Sin, kPi / 2, 1.0f, 45},
+	        {MotionCurve::Sin, 0, 1.0f, 25},
+	        {MotionCurve::Sin, -kPi / 2, 1.0f, 5},
+	        {MotionCurve::Cos, 0, 1.0f, 45},
+	        {MotionCurve::Cos, kPi, 1.0f, 5}, // cos
+	        {MotionCurve::CosSin, kPi / 4, 1.0f, 35},
+	        {MotionCurve::CosSin, -kPi / 4, 1.0f, 15},         // cos * sin = +-0.5
+	        {MotionCurve::CosPhase, 0, 0.5f, 25},              // cos(3t + sin 3t) = 1 at 0
+	        {static_cast<MotionCurve>(99), kPi / 2, 1.0f, 45}, // unknown types are sin
 	};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(::testing::Message() << "type " << c.motionType << " clock " << c.clock << " open " << c.openPct);
+		SCOPED_TRACE(::testing::Message()
+		             << "type " << static_cast<int>(c.motionType) << " clock " << c.clock << " open " << c.openPct);
 		bone.setOrientation(start);
 		HeadBone b("jaw");
 		b.setBone(&bone);

@@ -410,7 +410,7 @@ void ofApp::switchDetectorAndTrack(InputType source) {
 
 void ofApp::rebuildSceneList(InputType source) {
 	scenes.clear();
-	CameraManager::__instance.setCamShot(1);
+	CameraManager::__instance.setCamShot(CamShot::Behind);
 	if (source == InputType::AlbumTrack) {
 		sceneType = toNumber(songManager.getPosition() > 0.3f ? SceneType::Head : SceneType::Dog);
 	} else {
@@ -506,14 +506,14 @@ void ofApp::songEvent(SongEvent& event) {
 void ofApp::applyCameraShot(const SongEvent& event) {
 	CameraManager& rig = CameraManager::__instance;
 	rig.setCamShot(event.value);
-	// Shots below 4 are the rig's own; from 4 on the event places the camera.
-	if (event.value < 4) {
+	// Below the offset shots the event only picks the shot; from them on it places the camera too.
+	if (event.value < toNumber(CamShot::Offset)) {
 		return;
 	}
 	rig.setCamOffset(event.pos);
 	rig.setLookAtOffset(event.lookAt);
 	rig.setLookAtTargetToTarget();
-	if (event.value == 5) {
+	if (event.value == toNumber(CamShot::OffsetCut)) {
 		rig.setTargetImmediately();
 		rig.setLookAtTargetImmediately();
 	}

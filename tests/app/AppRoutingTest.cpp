@@ -143,7 +143,7 @@ TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
 	lyric.type = 0;
 	named.type = 3;
 	shot.type = 1;
-	shot.value = 2;
+	shot.value = toNumber(CamShot::Side);
 	toHead.type = 2;
 	toHead.value = 1;
 	toHeadAgain = toHead;
@@ -151,10 +151,10 @@ TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
 	testing::internal::CaptureStdout();
 	app.songEvent(lyric);
 	app.songEvent(named);
-	CameraManager::__instance.setCamShot(1);
+	CameraManager::__instance.setCamShot(CamShot::Behind);
 	app.songEvent(shot);
 	EXPECT_EQ(take(), (Journal{"dog.song", "dog.song"}));
-	EXPECT_EQ(CameraManager::__instance.camShot, 2) << "a camera shot goes to the rig";
+	EXPECT_EQ(CameraManager::__instance.camShot, toNumber(CamShot::Side)) << "a camera shot goes to the rig";
 
 	app.songEvent(toHead);
 	EXPECT_EQ(ofApp::sceneType, 1);
@@ -278,7 +278,7 @@ TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState)
 TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtras) {
 	CameraManager& rig = CameraManager::__instance;
 	app.onInputTypeChange(1);
-	EXPECT_EQ(rig.camShot, 1);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Behind));
 	EXPECT_EQ(rig.target, ofVec3f(2, 20, 0));
 	// Looking at the target "immediately" replaces the look-at point given just before.
 	EXPECT_EQ(rig.lookAt, ofVec3f(2, 20, 0));
@@ -288,27 +288,27 @@ TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtr
 	testing::internal::CaptureStdout();
 	SongEvent fixed;
 	fixed.type = 1;
-	fixed.value = 2;
+	fixed.value = toNumber(CamShot::Side);
 	fixed.amount = 0.5f;
 	app.songEvent(fixed);
-	EXPECT_EQ(rig.camShot, 2);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Side));
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.1f);
 
 	SongEvent offset;
 	offset.type = 1;
-	offset.value = 4;
+	offset.value = toNumber(CamShot::Offset);
 	offset.amount = 0.05f;
 	offset.pos.set(0, 5, -20);
 	offset.lookAt.set(0, 1, 3);
 	app.songEvent(offset);
-	EXPECT_EQ(rig.camShot, 4);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Offset));
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
 	EXPECT_EQ(rig.camOffset, ofVec3f(0, 5, -20));
 	EXPECT_EQ(rig.lookAtTarget, ofVec3f(2, 21, 3));
 	EXPECT_NE(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
 
 	SongEvent jump = offset;
-	jump.value = 5;
+	jump.value = toNumber(CamShot::OffsetCut);
 	jump.amount = -1;
 	app.songEvent(jump);
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
@@ -320,13 +320,13 @@ TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtr
 
 TEST_F(AppRoutingTest, TheOneKeyCyclesTheFixedShotsInAnyMode) {
 	CameraManager& rig = CameraManager::__instance;
-	rig.setCamShot(2);
+	rig.setCamShot(CamShot::Side);
 	for (bool dev : {false, true}) {
 		app.bDevMode = dev;
 		app.keyPressed('1');
 	}
-	EXPECT_EQ(rig.camShot, 0);
-	rig.setCamShot(1);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Overhead));
+	rig.setCamShot(CamShot::Behind);
 }
 
 TEST_F(AppRoutingTest, LeavingTheDogSceneBreaksTheTerrainApart) {

@@ -119,12 +119,14 @@ protected:
 
 TEST_F(TerrainScreenshot, ShotsOfTheRunningTerrain) {
 	struct Shot {
-		int shot;
+		CamShot shot;
 		int frames;
 		const char* name;
 	};
-	const Shot shots[] = {
-	        {1, 300, "terrain_shot1"}, {0, 120, "terrain_shot0"}, {2, 120, "terrain_shot2"}, {3, 120, "terrain_shot3"}};
+	const Shot shots[] = {{CamShot::Behind, 300, "terrain_shot1"},
+	                      {CamShot::Overhead, 120, "terrain_shot0"},
+	                      {CamShot::Side, 120, "terrain_shot2"},
+	                      {CamShot::Front, 120, "terrain_shot3"}};
 	for (const Shot& s : shots) {
 		rig.setCamShot(s.shot);
 		for (int i = 0; i < s.frames; ++i) frame();

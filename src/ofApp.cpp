@@ -101,7 +101,7 @@ void ofApp::setupNativeWindows() {
 	        [this] { onAudioSettingsSelected(); }, [this] { onFullScreenSelected(); }, [] { ofExit(0); }});
 	soundMenuViewController = SoundMenuViewController::create(
 	        ofToDataPath("", true), *this,
-	        {[this](int type) { onInputTypeChange(type); }, [this] { replaySongButtonClicked(); }});
+	        {[this](InputType source) { onInputTypeChange(source); }, [this] { replaySongButtonClicked(); }});
 	if (!soundMenuViewController) {
 		return;
 	}
@@ -148,7 +148,7 @@ void ofApp::chooseStartingSource() {
 	} else {
 		soundMenuViewController->hideWindow();
 	}
-	onInputTypeChange(toNumber(live ? InputType::LiveInput : InputType::AlbumTrack));
+	onInputTypeChange(live ? InputType::LiveInput : InputType::AlbumTrack);
 }
 
 //--------------------------------------------------------------
@@ -353,9 +353,9 @@ BaseScene* ofApp::activeScene() const {
 	return scenes[sceneType].get();
 }
 
-std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
+std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(InputType source) {
 	std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
-	if (type == toNumber(InputType::AlbumTrack)) {
+	if (source == InputType::AlbumTrack) {
 		list.push_back(std::make_shared<HeadScene>());
 	}
 	return list;
@@ -373,12 +373,21 @@ void ofApp::onInputTypeChange(int type) {
 		                      << "; the source and the scenes stay as they are";
 		return;
 	}
-	inputType = type;
+	changeInputType(*source);
+}
+
+void ofApp::onInputTypeChange(InputType source) {
+	ProgramLog() << "****** Audio Type Changed *******";
+	changeInputType(source);
+}
+
+void ofApp::changeInputType(InputType source) {
+	inputType = toNumber(source);
 	if (soundMenuViewController) {
-		soundMenuViewController->setAudioButton(*source == InputType::LiveInput);
+		soundMenuViewController->setAudioButton(source == InputType::LiveInput);
 	}
-	switchDetectorAndTrack(*source);
-	rebuildSceneList(*source);
+	switchDetectorAndTrack(source);
+	rebuildSceneList(source);
 	resetCameraRig();
 	setupScenes();
 	rebuildScenePanel();
@@ -416,7 +425,7 @@ void ofApp::rebuildSceneList(InputType source) {
 	} else {
 		sceneType = toNumber(SceneType::Dog);
 	}
-	scenes = createScenes(toNumber(source));
+	scenes = createScenes(source);
 }
 
 void ofApp::resetCameraRig() {
@@ -454,7 +463,7 @@ void ofApp::rebuildScenePanel() {
 	gui->bringIntoWindow();
 }
 
-void ofApp::replaySongButtonClicked() { inputTypeQueue = toNumber(InputType::AlbumTrack); }
+void ofApp::replaySongButtonClicked() { onInputTypeChangeQueued(InputType::AlbumTrack); }
 
 void ofApp::onFullScreenSelected() { ofToggleFullscreen(); }
 
@@ -488,7 +497,7 @@ void ofApp::beatEvent(BeatCode code, BinRect const* band) {
 //--------------------------------------------------------------
 void ofApp::songEvent(SongEvent& event) {
 	ProgramLog() << "ofApp::songEvent";
-	switch (event.kind()) {
+	switch (event.type) {
 		case SongEventType::CameraShot:
 			applyCameraShot(event);
 			return;

@@ -55,6 +55,7 @@ public:
 	// Switches the audio source to InputType's number `type` and rebuilds the scene list; a
 	// negative number or one that no source has is refused with a log line.
 	void onInputTypeChange(int type);
+	void onInputTypeChange(InputType source);
 	void replaySongButtonClicked();
 	void onFullScreenSelected();
 	void onAudioSettingsSelected();
@@ -101,7 +102,7 @@ public:
 protected:
 	// The scenes of a source, in index order: live input gives the dog scene, the album track
 	// the dog scene then the head scene.
-	virtual std::vector<std::shared_ptr<BaseScene>> createScenes(int type);
+	virtual std::vector<std::shared_ptr<BaseScene>> createScenes(InputType source);
 
 private:
 	// The steps of setup, in order.
@@ -114,6 +115,7 @@ private:
 	void chooseStartingSource();
 
 	// The steps of onInputTypeChange, in order.
+	void changeInputType(InputType source);
 	void switchDetectorAndTrack(InputType source);
 	void rebuildSceneList(InputType source);
 	void resetCameraRig();

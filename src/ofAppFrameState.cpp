@@ -20,4 +20,6 @@ bool ofAppFrameState::isMouseInteracting() {
 	return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds;
 }
 
+void ofAppFrameState::onInputTypeChangeQueued(InputType type) { inputTypeQueue = toNumber(type); }
+
 void ofAppFrameState::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InputType.h"
 #include "ofVec2f.h"
 
 // The app-wide state the scenes and effects read each frame. ofApp derives from it, so the
@@ -18,6 +19,7 @@ public:
 	// True while the mouse was last seen inside the window less than 10 seconds ago.
 	static bool isMouseInteracting();
 	// Queues a change of audio source for the end of the next update; the last call in a frame wins.
+	static void onInputTypeChangeQueued(InputType type);
 	static void onInputTypeChangeQueued(int type);
 
 protected:

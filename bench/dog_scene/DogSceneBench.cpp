@@ -105,7 +105,7 @@ struct LoadedScene {
 			for (auto& band : detector.bins) band->pulse = 1;
 			scene->beatEvent(BeatCode::LowBand, detector.bins[0].get());
 			SongEvent word;
-			word.type = 0;
+			word.type = SongEventType::Lyric;
 			word.label = word.text = frameNum % 120 ? "ember" : "glow";
 			scene->songEvent(word);
 		}

@@ -109,7 +109,7 @@ struct SceneLoad {
 			               app->beatDetection->bins.empty() ? nullptr : app->beatDetection->bins[0].get());
 			static const char* const words[] = {"ember", "glow", "drift", "smoke", "spark"};
 			SongEvent word;
-			word.type = 0;
+			word.type = SongEventType::Lyric;
 			word.label = word.text = words[(frame / framesPerSecond) % 5];
 			app->songEvent(word);
 		}

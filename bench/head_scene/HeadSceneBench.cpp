@@ -58,7 +58,7 @@ void quiet(F f) {
 
 SongEvent named(const std::string& label, float amount = 0, const std::string& label2 = "") {
 	SongEvent e;
-	e.type = 3;
+	e.type = SongEventType::Named;
 	e.label = label;
 	e.label2 = label2;
 	e.amount = amount;

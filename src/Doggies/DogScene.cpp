@@ -198,7 +198,7 @@ void DogScene::beatEvent(BeatCode code, BinRect const* band) {
 }
 
 void DogScene::songEvent(SongEvent& event) {
-	if (event.kind() != SongEventType::Lyric) return;
+	if (event.type != SongEventType::Lyric) return;
 	const float distance = ofClamp(2 * dogManager.getAvgDogVelocity().z + 30, 30, 55);
 	const ofVec3f q = CameraManager::__instance.getCamera()->getPosition() + ofVec3f(0, 0, distance) + event.pos;
 	ofVec3f point, normal;

@@ -218,8 +218,8 @@ void HeadBrain::lateUpdate(float dt) {
 		if (p.bActive && now >= p.startTime) p.grow = ofLerp(p.grow, 1.f, p.growSpeed * dt * 60.f);
 	}
 	// Live input wins when both are pressed.
-	if (replayButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(toNumber(InputType::AlbumTrack));
-	if (liveInputButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(toNumber(InputType::LiveInput));
+	if (replayButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(InputType::AlbumTrack);
+	if (liveInputButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(InputType::LiveInput);
 }
 
 void HeadBrain::draw() {

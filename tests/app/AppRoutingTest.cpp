@@ -1,5 +1,6 @@
 #include "RecordingApp.h"
 #include "CameraManager.h"
+#include "SceneType.h"
 #include "TerrainManager.h"
 #include "Utils.h"
 
@@ -70,7 +71,7 @@ TEST(MotionCurves, MatchTheirFormulas) {
 }
 
 TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	EXPECT_EQ(ofApp::inputType, 1);
 	EXPECT_EQ(ofApp::sceneType, 0);
 	EXPECT_EQ(take(),
@@ -78,19 +79,19 @@ TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {
 	                   "head.setupParams", "head.setBeatDetection", "dog.setupGui", "head.setupGui", "dog.activate"}));
 	ASSERT_EQ(app.scenes.size(), 2u);
 
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	EXPECT_EQ(ofApp::inputType, 0);
 	EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed", "create0", "dog.setup", "dog.setupParams",
 	                           "dog.setBeatDetection", "dog.setupGui", "dog.activate"}));
 	EXPECT_EQ(app.scenes.size(), 1u);
 
 	// The same source again still gives fresh scenes.
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	EXPECT_EQ(take().front(), "dog.destroyed");
 }
 
 TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	take();
 	testing::internal::CaptureStdout();
 	app.onInputTypeChange(-1);
@@ -102,7 +103,7 @@ TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
 }
 
 TEST_F(AppRoutingTest, ANumberNoSourceHasIsRefusedAndChangesNothing) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	testing::internal::CaptureStdout();
 	app.onInputTypeChange(7);
@@ -116,7 +117,7 @@ TEST_F(AppRoutingTest, ANumberNoSourceHasIsRefusedAndChangesNothing) {
 }
 
 TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	for (BeatCode code :
 	     {BeatCode::LowBand, BeatCode::MidBand, BeatCode::HighBand, BeatCode::BeatBreak, BeatCode::Amplitude})
@@ -137,15 +138,15 @@ TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
 }
 
 TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	SongEvent lyric, named, shot, toHead, toHeadAgain;
-	lyric.type = 0;
-	named.type = 3;
-	shot.type = 1;
+	lyric.type = SongEventType::Lyric;
+	named.type = SongEventType::Named;
+	shot.type = SongEventType::CameraShot;
 	shot.value = toNumber(CamShot::Side);
-	toHead.type = 2;
-	toHead.value = 1;
+	toHead.type = SongEventType::SceneSwitch;
+	toHead.value = toNumber(SceneType::Head);
 	toHeadAgain = toHead;
 
 	testing::internal::CaptureStdout();
@@ -171,30 +172,30 @@ TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
 }
 
 TEST_F(AppRoutingTest, ASwitchToAMissingSceneDeactivatesAndThenReachesNothing) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	take();
 	SongEvent toHead;
-	toHead.type = 2;
-	toHead.value = 1;
+	toHead.type = SongEventType::SceneSwitch;
+	toHead.value = toNumber(SceneType::Head);
 	app.songEvent(toHead);
 	EXPECT_EQ(ofApp::sceneType, 1);
 	EXPECT_EQ(take(), (Journal{"dog.deactivate"}));
 
 	SongEvent lyric;
-	lyric.type = 0;
+	lyric.type = SongEventType::Lyric;
 	app.songEvent(lyric);
 	app.beatEvent(BeatCode::LowBand, nullptr);
 	EXPECT_TRUE(take().empty());
 
 	SongEvent back;
-	back.type = 2;
-	back.value = 0;
+	back.type = SongEventType::SceneSwitch;
+	back.value = toNumber(SceneType::Dog);
 	app.songEvent(back);
 	EXPECT_EQ(take(), (Journal{"dog.activate"}));
 }
 
 TEST_F(AppRoutingTest, DeveloperKeysWorkOnlyInDeveloperModeAndThenReachTheScene) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	take();
 
 	app.bDevMode = false;
@@ -218,8 +219,8 @@ TEST_F(AppRoutingTest, DeveloperKeysWorkOnlyInDeveloperModeAndThenReachTheScene)
 }
 
 TEST_F(AppRoutingTest, QueuedChangesKeepTheLastValue) {
-	ofApp::onInputTypeChangeQueued(0);
-	ofApp::onInputTypeChangeQueued(1);
+	ofApp::onInputTypeChangeQueued(InputType::LiveInput);
+	ofApp::onInputTypeChangeQueued(InputType::AlbumTrack);
 	EXPECT_EQ(ofApp::inputTypeQueue, 1);
 	app.replaySongButtonClicked();
 	EXPECT_EQ(ofApp::inputTypeQueue, 1);
@@ -227,7 +228,7 @@ TEST_F(AppRoutingTest, QueuedChangesKeepTheLastValue) {
 }
 
 TEST_F(AppRoutingTest, ExitDestroysTheScenes) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	testing::internal::CaptureStderr();
 	app.exit();
@@ -238,7 +239,7 @@ TEST_F(AppRoutingTest, ExitDestroysTheScenes) {
 }
 
 TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	ASSERT_TRUE(app.gui);
 	EXPECT_EQ(app.gui->getTitle(), "Dogs Settings");
 	EXPECT_FLOAT_EQ(app.gui->getPosX(), 10.0f);
@@ -250,7 +251,7 @@ TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings
 	kd::Utils::settings["bAppPanelHidden"] = "1";
 	kd::Utils::settings["bAppPanelMin"] = "1";
 	const std::weak_ptr<ofxControlPanel> before = app.gui;
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	EXPECT_TRUE(before.expired());
 	EXPECT_FLOAT_EQ(app.gui->getPosX(), 250.5f);
 	EXPECT_TRUE(app.gui->isHidden());
@@ -258,7 +259,7 @@ TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings
 }
 
 TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	app.keyPressed('d');
 	EXPECT_TRUE(app.gui->isVisible());
 	app.bDevMode = true;
@@ -277,7 +278,7 @@ TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState)
 
 TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtras) {
 	CameraManager& rig = CameraManager::__instance;
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	EXPECT_EQ(rig.camShot, toNumber(CamShot::Behind));
 	EXPECT_EQ(rig.target, ofVec3f(2, 20, 0));
 	// Looking at the target "immediately" replaces the look-at point given just before.
@@ -287,7 +288,7 @@ TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtr
 
 	testing::internal::CaptureStdout();
 	SongEvent fixed;
-	fixed.type = 1;
+	fixed.type = SongEventType::CameraShot;
 	fixed.value = toNumber(CamShot::Side);
 	fixed.amount = 0.5f;
 	app.songEvent(fixed);
@@ -295,7 +296,7 @@ TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtr
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.1f);
 
 	SongEvent offset;
-	offset.type = 1;
+	offset.type = SongEventType::CameraShot;
 	offset.value = toNumber(CamShot::Offset);
 	offset.amount = 0.05f;
 	offset.pos.set(0, 5, -20);
@@ -330,29 +331,29 @@ TEST_F(AppRoutingTest, TheOneKeyCyclesTheFixedShotsInAnyMode) {
 }
 
 TEST_F(AppRoutingTest, LeavingTheDogSceneBreaksTheTerrainApart) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	TerrainManager::__instance.bBreakApart = false;
 	SongEvent toHead;
-	toHead.type = 2;
-	toHead.value = 1;
+	toHead.type = SongEventType::SceneSwitch;
+	toHead.value = toNumber(SceneType::Head);
 	testing::internal::CaptureStdout();
 	app.songEvent(toHead);
 	EXPECT_TRUE(TerrainManager::__instance.bBreakApart);
 
 	TerrainManager::__instance.bBreakApart = false;
 	SongEvent back;
-	back.type = 2;
-	back.value = 0;
+	back.type = SongEventType::SceneSwitch;
+	back.value = toNumber(SceneType::Dog);
 	app.songEvent(back);
 	EXPECT_FALSE(TerrainManager::__instance.bBreakApart);
 	testing::internal::GetCapturedStdout();
 }
 
 TEST_F(AppRoutingTest, TheSourceChoosesTheCurrentDetectorAndTheScenesGetIt) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	EXPECT_EQ(app.beatDetection, &app.mp3BeatDetection);
 	for (auto& scene : app.scenes) EXPECT_EQ(scene->beatDetection, &app.mp3BeatDetection);
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
 	EXPECT_EQ(app.scenes.front()->beatDetection, &app.liveBeatDetection);
 	app.onInputTypeChange(5);
@@ -362,7 +363,7 @@ TEST_F(AppRoutingTest, TheSourceChoosesTheCurrentDetectorAndTheScenesGetIt) {
 TEST_F(AppRoutingTest, OnlyTheCurrentDetectorsPanelIsToggledAndStoredAtExit) {
 	app.bDevMode = true;
 	app.keyPressed('g'); // no current detector yet: nothing to toggle
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	app.keyPressed('g');
 	EXPECT_TRUE(app.mp3BeatDetection.panel.isHidden());
 	EXPECT_FALSE(app.liveBeatDetection.panel.isHidden());

@@ -13,6 +13,7 @@
 #include "BackgroundManager.h"
 #include "BeatDetection.h"
 #include "CameraManager.h"
+#include "SceneType.h"
 #include "DogScene.h"
 #include "GLTestContext.h"
 #include "SongEvent.h"
@@ -63,7 +64,7 @@ protected:
 		scene->setBeatDetection(&detector);
 		scene->activate();
 		app.scenes = {scene};
-		ofApp::sceneType = 0;
+		ofApp::sceneType = toNumber(SceneType::Dog);
 		advance(1); // past the half second after setup
 	}
 	void TearDown() override {
@@ -226,7 +227,7 @@ TEST_F(DogSceneTest, LyricWordsFallFartherAheadTheFasterTheFlockRuns) {
 		scene->wordSmith.boxes.clear();
 		scene->dogManager.avgVelocity.set(0, 0, c.velocityZ);
 		SongEvent word;
-		word.type = 0;
+		word.type = SongEventType::Lyric;
 		word.label = word.text = "ember";
 		word.pos.set(0, 0, 2);
 		scene->songEvent(word);
@@ -235,7 +236,7 @@ TEST_F(DogSceneTest, LyricWordsFallFartherAheadTheFasterTheFlockRuns) {
 		EXPECT_NEAR(scene->wordSmith.boxes[0]->box->getPosition().z, camZ + c.distance + 2, 1e-3f) << c.velocityZ;
 	}
 	scene->wordSmith.boxes.clear();
-	for (int type : {1, 2, 3}) {
+	for (SongEventType type : {SongEventType::CameraShot, SongEventType::SceneSwitch, SongEventType::Named}) {
 		SongEvent other;
 		other.type = type;
 		other.label = "ember";
@@ -381,7 +382,7 @@ TEST_F(DogScenePictures, ADogArrivesUnderLightningWithSparks) {
 
 TEST_F(DogScenePictures, AWordPileAmongTheDogs) {
 	SongEvent word;
-	word.type = 0;
+	word.type = SongEventType::Lyric;
 	word.label = word.text = "ember";
 	scene->songEvent(word);
 	frames(100);

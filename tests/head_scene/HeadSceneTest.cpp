@@ -28,7 +28,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 SongEvent named(const std::string& label, float amount = 0, const std::string& label2 = "default") {
 	SongEvent e;
-	e.type = 3;
+	e.type = SongEventType::Named;
 	e.label = label;
 	e.label2 = label2;
 	e.amount = amount;

@@ -20,7 +20,7 @@ namespace {
 
 const ofVec3f kUp(0, 1, 0);
 
-// Beats and decays drive the y axes (open and close) and the z axes (sway).
+// The axis a bone event names in its second label; any other text is y, the open-and-close axis.
 BoneAxis axisFromLabel(const std::string& label2) {
 	if (label2 == "axis_x") return BoneAxis::X;
 	if (label2 == "axis_y") return BoneAxis::Y;

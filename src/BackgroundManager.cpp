@@ -32,7 +32,7 @@ void BackgroundManager::setup() {
 
 void BackgroundManager::update(float dt) { pulse = ofClamp(pulse, 0, 1.4f) * (1.0f - 0.07f * dt * 60.0f); }
 
-void BackgroundManager::beatEvent(int, BinRect const*) { pulse += 0.2f; }
+void BackgroundManager::beatEvent(BeatCode, BinRect const*) { pulse += 0.2f; }
 
 int BackgroundManager::glowGrey() const { return static_cast<int>(ofMap(pulse, 0, 1, 14, 65, true)); }
 

@@ -3,7 +3,7 @@
 #include "ofColor.h"
 #include "ofTexture.h"
 
-class BinRect;
+#include "BeatDetection/BeatListener.h"
 
 // The glow behind every scene, on a plane 220 units ahead of the camera; every beat brightens
 // the glow and turns the circle from red towards yellow, then both fade back.
@@ -13,7 +13,7 @@ public:
 	void update(float dt);
 	// Between the camera's begin and end, before anything else.
 	void draw();
-	void beatEvent(int code, BinRect const* band);
+	void beatEvent(BeatCode code, BinRect const* band);
 
 	// What a draw at the current pulse uses.
 	int glowGrey() const;

@@ -10,39 +10,42 @@ void BaseScene::activate() { bActive = true; }
 
 void BaseScene::deactivate() { bActive = false; }
 
-float BaseScene::getMotionAmnt(int type, float tf) {
+// A number no curve has reads as itself and falls to the default.
+float BaseScene::getMotionAmnt(int type, float t) { return getMotionAmnt(static_cast<MotionCurve>(type), t); }
+
+float BaseScene::getMotionAmnt(MotionCurve curve, float tf) {
 	const double pi = 3.141592653589793;
 	const double t = tf;
-	switch (type) {
-		case 0:
+	switch (curve) {
+		case MotionCurve::Sin:
 			return std::sin(t);
-		case 1:
+		case MotionCurve::Cos:
 			return std::cos(t);
-		case 2:
+		case MotionCurve::CosSin:
 			return std::cos(t) * std::sin(t);
-		case 3:
+		case MotionCurve::SinBeat:
 			return std::sin(t) * std::sin(1.5 * t);
-		case 4:
+		case MotionCurve::SinTanCos:
 			return std::sin(std::tan(1.2 * std::cos(t)));
-		case 5:
+		case MotionCurve::SinSoftTan:
 			return std::sin(0.05 * std::tan(t));
-		case 6:
+		case MotionCurve::CosSinRipple:
 			return std::cos(std::sin(3.0 * t)) * std::sin(0.2 * t);
-		case 7:
+		case MotionCurve::SinPow8:
 			return std::sin(std::pow(8.0, std::sin(t)));
-		case 8:
+		case MotionCurve::SinExpCos:
 			return std::sin(2.0 * std::exp(std::cos(0.8 * t)));
-		case 9:
+		case MotionCurve::SinTanJitter:
 			return std::sin(t - 0.01 * pi * std::tan(t));
-		case 10:
+		case MotionCurve::SinPulse:
 			return std::pow(std::sin(pi * t), 12.0);
-		case 11:
+		case MotionCurve::CosTanFlicker:
 			return std::cos(0.125 * pi * std::sin(t) * std::tan(pi * t));
-		case 12:
+		case MotionCurve::SinTanPow:
 			return std::sin(std::tan(t) * std::pow(std::sin(t), 10.0));
-		case 13:
+		case MotionCurve::CosPhase:
 			return std::cos(3.0 * t + std::sin(3.0 * t));
-		case 14:
+		case MotionCurve::AbsSinPow:
 			return 0.6 * std::pow(0.6 * std::fabs(std::sin(2.0 * t)), std::sin(2.0 * t));
 		default:
 			return std::sin(t);

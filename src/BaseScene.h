@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "BeatDetection/BeatListener.h"
+#include "MotionCurve.h"
+
 class BeatDetection;
-class BinRect;
 class SongEvent;
 class ofxBulletWorldRigid;
 class ofxControlPanel;
@@ -21,7 +23,7 @@ public:
 	virtual void update(float dt) { (void)dt; }
 	virtual void draw() {}
 	virtual void draw2D() {}
-	virtual void beatEvent(int code, BinRect const* band) {
+	virtual void beatEvent(BeatCode code, BinRect const* band) {
 		(void)code;
 		(void)band;
 	}
@@ -30,6 +32,7 @@ public:
 
 	// One of 15 periodic motion curves of t (radians); any other type gives sin t.
 	static float getMotionAmnt(int type, float t);
+	static float getMotionAmnt(MotionCurve curve, float t);
 
 	std::shared_ptr<ofxBulletWorldRigid> world;
 	BeatDetection* beatDetection = nullptr;

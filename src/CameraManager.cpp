@@ -4,7 +4,7 @@
 
 #include "ProgramLog.h"
 #include "TerrainManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofAppRunner.h"
 #include "ofMath.h"
 #include "ofQuaternion.h"
@@ -36,7 +36,7 @@ float mouseTurnAxis(float m, float size) {
 CameraManager::CameraManager() { defaults(); }
 
 void CameraManager::defaults() {
-	camShot = 1;
+	setCamShot(CamShot::Behind);
 	bTerrainFollow = true;
 	bLookAtTarget = true;
 	lerpAmnt = 0.1f;
@@ -75,7 +75,10 @@ void CameraManager::setLookAtTargetImmediately() {
 	lookAt = lookAtTarget;
 }
 
-void CameraManager::nextCamPosition() { camShot = camShot < 3 ? camShot + 1 : 0; }
+// From the last fixed framing, and from any offset shot, back to the first.
+void CameraManager::nextCamPosition() {
+	camShot = camShot < toNumber(CamShot::Front) ? camShot + 1 : toNumber(CamShot::Overhead);
+}
 
 float CameraManager::groundHeight() const {
 	float h = kLowestGround;
@@ -111,19 +114,19 @@ void CameraManager::update(float dt) {
 	float z = target.z;
 
 	ofVec3f desired;
-	switch (camShot) {
-		case 0:
+	switch (static_cast<CamShot>(camShot)) {
+		case CamShot::Overhead:
 			desired.set(x, h + 28, z - 0.01f);
 			break;
-		case 1:
+		case CamShot::Behind:
 			desired.set(x, h + 2, z - 4);
 			up.set(0, 1, 0);
 			break;
-		case 2:
+		case CamShot::Side:
 			desired.set(x - 6, h + 2, z);
 			up.set(0, 1, 0);
 			break;
-		case 3:
+		case CamShot::Front:
 			desired.set(x, h + 1, z + 10);
 			up.set(0, 1, 0);
 			break;
@@ -147,8 +150,8 @@ void CameraManager::update(float dt) {
 	}
 	cam.lookAt(lookAt, up);
 
-	if (ofApp::isMouseInteracting()) {
-		mouseRotTarget = mouseTurnTarget(ofApp::mouseScreenPos, static_cast<float>(ofGetWidth()),
+	if (ofAppFrameState::isMouseInteracting()) {
+		mouseRotTarget = mouseTurnTarget(ofAppFrameState::mouseScreenPos, static_cast<float>(ofGetWidth()),
 		                                 static_cast<float>(ofGetHeight()));
 	} else {
 		mouseRotTarget.set(0, 0);

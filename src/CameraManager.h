@@ -6,6 +6,13 @@
 #include "ofVec2f.h"
 #include "ofVec3f.h"
 
+// The rig's shots by number: four fixed framings around the target, then the timeline's offset
+// shots (4 eases there, 5 is placed at once). CameraManager::camShot keeps the number; every
+// number that is not a fixed framing is an offset shot.
+enum class CamShot : int { Overhead = 0, Behind = 1, Side = 2, Front = 3, Offset = 4, OffsetCut = 5 };
+
+constexpr int toNumber(CamShot shot) { return static_cast<int>(shot); }
+
 // The one camera rig: eases towards a shot around its target, rides over the terrain while the
 // dog scene runs, looks at a smoothed point and turns a few degrees towards the mouse.
 class CameraManager {
@@ -33,6 +40,7 @@ public:
 	void setLookAtTargetImmediately();
 	void setCamOffset(ofVec3f o) { camOffset = o; }
 	void setCamShot(int shot) { camShot = shot; }
+	void setCamShot(CamShot shot) { camShot = toNumber(shot); }
 	void nextCamPosition();
 	void setLerpAmnt(float a) { lerpAmnt = a; }
 
@@ -52,7 +60,7 @@ public:
 	ofVec3f up{0, 1, 0};
 	ofVec3f lookAt;
 	ofVec3f lookAtTarget;
-	int camShot = 1;
+	int camShot = toNumber(CamShot::Behind);
 	bool bLookAtTarget = true;
 	ofVec2f mouseRot;
 	ofVec2f mouseRotTarget;

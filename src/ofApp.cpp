@@ -23,17 +23,7 @@
 
 #include <malloc.h>
 
-float ofApp::deltaTime = 1.0f / 60.0f;
-int ofApp::sceneType = 0;
-int ofApp::inputType = 1;
-int ofApp::inputTypeQueue = -1;
-ofVec2f ofApp::mouseScreenPos(0, 0);
-ofVec2f ofApp::mouseScreenPrevPos(0, 0);
-float ofApp::lastTimeMouseWasGoodToMe = -70.0f;
-
 namespace {
-
-constexpr float kMouseIdleSeconds = 10.0f;
 
 bool userIsDeveloper() {
 	const char* user = std::getenv("USER");
@@ -105,7 +95,7 @@ void ofApp::setupNativeWindows() {
 	        [this] { onAudioSettingsSelected(); }, [this] { onFullScreenSelected(); }, [] { ofExit(0); }});
 	soundMenuViewController = SoundMenuViewController::create(
 	        ofToDataPath("", true), *this,
-	        {[this](int type) { onInputTypeChange(type); }, [this] { replaySongButtonClicked(); }});
+	        {[this](InputType source) { onInputTypeChange(source); }, [this] { replaySongButtonClicked(); }});
 	if (!soundMenuViewController) {
 		return;
 	}
@@ -147,7 +137,7 @@ void ofApp::chooseStartingSource() {
 	} else {
 		soundMenuViewController->hideWindow();
 	}
-	onInputTypeChange(toNumber(live ? InputType::LiveInput : InputType::AlbumTrack));
+	onInputTypeChange(live ? InputType::LiveInput : InputType::AlbumTrack);
 }
 
 //--------------------------------------------------------------
@@ -158,7 +148,7 @@ void ofApp::update() {
 		gui->update();
 	}
 
-	if (ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds) {
+	if (isMouseInteracting()) {
 		if (!bCursorShown) {
 			ofShowCursor();
 			bCursorShown = true;
@@ -344,9 +334,9 @@ BaseScene* ofApp::activeScene() const {
 	return scenes[sceneType].get();
 }
 
-std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(int type) {
+std::vector<std::shared_ptr<BaseScene>> ofApp::createScenes(InputType source) {
 	std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<DogScene>()};
-	if (type == toNumber(InputType::AlbumTrack)) {
+	if (source == InputType::AlbumTrack) {
 		list.push_back(std::make_shared<HeadScene>());
 	}
 	return list;
@@ -364,12 +354,21 @@ void ofApp::onInputTypeChange(int type) {
 		                      << "; the source and the scenes stay as they are";
 		return;
 	}
-	inputType = type;
+	changeInputType(*source);
+}
+
+void ofApp::onInputTypeChange(InputType source) {
+	ProgramLog() << "****** Audio Type Changed *******";
+	changeInputType(source);
+}
+
+void ofApp::changeInputType(InputType source) {
+	inputType = toNumber(source);
 	if (soundMenuViewController) {
-		soundMenuViewController->setAudioButton(*source == InputType::LiveInput);
+		soundMenuViewController->setAudioButton(source == InputType::LiveInput);
 	}
-	switchDetectorAndTrack(*source);
-	rebuildSceneList(*source);
+	switchDetectorAndTrack(source);
+	rebuildSceneList(source);
 	resetCameraRig();
 	setupScenes();
 	rebuildScenePanel();
@@ -401,14 +400,14 @@ void ofApp::switchDetectorAndTrack(InputType source) {
 
 void ofApp::rebuildSceneList(InputType source) {
 	scenes.clear();
-	CameraManager::__instance.setCamShot(1);
+	CameraManager::__instance.setCamShot(CamShot::Behind);
 	if (source == InputType::AlbumTrack) {
 		// Read after the rewind the position is 0, so the track always starts on the dog scene.
 		sceneType = toNumber(songManager.getPosition() > 0.3f ? SceneType::Head : SceneType::Dog);
 	} else {
 		sceneType = toNumber(SceneType::Dog);
 	}
-	scenes = createScenes(toNumber(source));
+	scenes = createScenes(source);
 }
 
 void ofApp::resetCameraRig() {
@@ -445,9 +444,7 @@ void ofApp::rebuildScenePanel() {
 	gui->setPosition(kd::Utils::getAppSettingF("AppPanelX", 10), kd::Utils::getAppSettingF("AppPanelY", 10));
 }
 
-void ofApp::onInputTypeChangeQueued(int type) { inputTypeQueue = type; }
-
-void ofApp::replaySongButtonClicked() { inputTypeQueue = toNumber(InputType::AlbumTrack); }
+void ofApp::replaySongButtonClicked() { onInputTypeChangeQueued(InputType::AlbumTrack); }
 
 void ofApp::onFullScreenSelected() { ofToggleFullscreen(); }
 
@@ -472,7 +469,7 @@ void ofApp::compensateBeatDetectionForVolume(unsigned long id, bool isInput) {
 void ofApp::onAudioOutputVolumeChanged() { audioRouting.onAudioOutputVolumeChanged(); }
 
 //--------------------------------------------------------------
-void ofApp::beatEvent(int code, BinRect const* band) {
+void ofApp::beatEvent(BeatCode code, BinRect const* band) {
 	background.beatEvent(code, band);
 	if (BaseScene* scene = activeScene()) {
 		scene->beatEvent(code, band);
@@ -482,7 +479,7 @@ void ofApp::beatEvent(int code, BinRect const* band) {
 //--------------------------------------------------------------
 void ofApp::songEvent(SongEvent& event) {
 	ProgramLog() << "ofApp::songEvent";
-	switch (event.kind()) {
+	switch (event.type) {
 		case SongEventType::CameraShot:
 			applyCameraShot(event);
 			return;
@@ -500,14 +497,14 @@ void ofApp::songEvent(SongEvent& event) {
 void ofApp::applyCameraShot(const SongEvent& event) {
 	CameraManager& rig = CameraManager::__instance;
 	rig.setCamShot(event.value);
-	// Shots below 4 are the rig's own; from 4 on the event places the camera.
-	if (event.value < 4) {
+	// Below the offset shots the event only picks the shot; from them on it places the camera too.
+	if (event.value < toNumber(CamShot::Offset)) {
 		return;
 	}
 	rig.setCamOffset(event.pos);
 	rig.setLookAtOffset(event.lookAt);
 	rig.setLookAtTargetToTarget();
-	if (event.value == 5) {
+	if (event.value == toNumber(CamShot::OffsetCut)) {
 		rig.setTargetImmediately();
 		rig.setLookAtTargetImmediately();
 	}
@@ -584,8 +581,6 @@ void ofApp::dragEvent(ofDragInfo) {}
 void ofApp::gotMessage(ofMessage) {}
 
 //--------------------------------------------------------------
-bool ofApp::isMouseInteracting() { return ofGetElapsedTimef() - lastTimeMouseWasGoodToMe < kMouseIdleSeconds; }
-
 void ofApp::noteMouseActivity(int x, int y) {
 	if (x > 0 && x < ofGetWidth() && y > 0 && y < ofGetHeight()) {
 		lastTimeMouseWasGoodToMe = ofGetElapsedTimef();

@@ -14,6 +14,7 @@
 #include "ofxControlPanel.h"
 #include "UserDefaults.h"
 #include "ofxBulletWorldRigid.h"
+#include "ofAppFrameState.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,11 @@
 class MainMenuController;
 class SoundMenuViewController;
 
-class ofApp : public ofBaseApp, public BeatListener, public SongEventListener, public AudioRoutingTarget {
+class ofApp : public ofBaseApp,
+              public ofAppFrameState,
+              public BeatListener,
+              public SongEventListener,
+              public AudioRoutingTarget {
 public:
 	ofApp();
 	~ofApp() override;
@@ -42,7 +47,7 @@ public:
 	void dragEvent(ofDragInfo dragInfo) override;
 	void gotMessage(ofMessage msg) override;
 
-	void beatEvent(int code, BinRect const* band) override;
+	void beatEvent(BeatCode code, BinRect const* band) override;
 	void songEvent(SongEvent& event) override;
 
 	void updateSound();
@@ -50,12 +55,10 @@ public:
 	// Switches the audio source to InputType's number `type` and rebuilds the scene list; a
 	// negative number or one that no source has is refused with a log line.
 	void onInputTypeChange(int type);
-	static void onInputTypeChangeQueued(int type);
+	void onInputTypeChange(InputType source);
 	void replaySongButtonClicked();
 	void onFullScreenSelected();
 	void onAudioSettingsSelected();
-
-	static bool isMouseInteracting();
 
 	// Audio routing: the settings window's device choices and the output-volume listener.
 	void onAudioInputDeviceSelected(unsigned long id) override;
@@ -94,21 +97,13 @@ public:
 	std::unique_ptr<MainMenuController> mainMenuController;
 	std::unique_ptr<SoundMenuViewController> soundMenuViewController;
 
-	static float deltaTime;
-	static int sceneType;      // a SceneType's number, or an index outside the list: no scene is active
-	static int inputType;      // an InputType's number
-	static int inputTypeQueue; // -1, or the InputType number the end of the next update applies
-	static ofVec2f mouseScreenPos;
-	static ofVec2f mouseScreenPrevPos;
-	static float lastTimeMouseWasGoodToMe;
-
 	// The folder a capture taken now goes to: under the data folder, by month and day.
 	static std::string captureFolder();
 
 protected:
 	// The scenes of a source, in index order: live input gives the dog scene, the album track
 	// the dog scene then the head scene.
-	virtual std::vector<std::shared_ptr<BaseScene>> createScenes(int type);
+	virtual std::vector<std::shared_ptr<BaseScene>> createScenes(InputType source);
 
 private:
 	// The steps of setup, in order.
@@ -121,6 +116,7 @@ private:
 	void chooseStartingSource();
 
 	// The steps of onInputTypeChange, in order.
+	void changeInputType(InputType source);
 	void switchDetectorAndTrack(InputType source);
 	void rebuildSceneList(InputType source);
 	void resetCameraRig();

@@ -208,8 +208,8 @@ std::array<std::vector<double>, 3> detect(const TestTrack& track, int mode, cons
 	det.loadSettings(settings);
 
 	struct Collector : BeatListener {
-		void beatEvent(int code, BinRect const*) override {
-			if (code >= 0 && code < 3) beats[size_t(code)].push_back(*now);
+		void beatEvent(BeatCode code, BinRect const*) override {
+			if (isBandBeat(code)) beats[size_t(toNumber(code))].push_back(*now);
 		}
 		std::array<std::vector<double>, 3> beats;
 		const double* now = nullptr;

@@ -28,7 +28,7 @@
 #include "DogScene.h"
 #include "SongEvent.h"
 #include "TerrainManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -70,7 +70,7 @@ struct LoadedScene {
 		ofSeedRandom(42);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::deltaTime = kDt;
+		ofAppFrameState::deltaTime = kDt;
 		world = AppPhysicsWorld::create();
 		CameraManager& rig = CameraManager::__instance;
 		rig.setup();
@@ -102,9 +102,9 @@ struct LoadedScene {
 		++frameNum;
 		if (frameNum % 60 == 0) {
 			for (auto& band : detector.bins) band->pulse = 1;
-			scene->beatEvent(0, detector.bins[0].get());
+			scene->beatEvent(BeatCode::LowBand, detector.bins[0].get());
 			SongEvent word;
-			word.type = 0;
+			word.type = SongEventType::Lyric;
 			word.label = word.text = frameNum % 120 ? "ember" : "glow";
 			scene->songEvent(word);
 		}

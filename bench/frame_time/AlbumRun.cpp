@@ -147,9 +147,9 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 	for (int replay = 0; replay < options.replays; ++replay) {
 		// The first run starts as the program does, later ones as the replay button does.
 		if (replay == 0) {
-			app.onInputTypeChange(1);
+			app.onInputTypeChange(InputType::AlbumTrack);
 		} else {
-			ofApp::onInputTypeChangeQueued(1);
+			ofApp::onInputTypeChangeQueued(InputType::AlbumTrack);
 			driver.runFrames(1);
 		}
 		if (!app.songManager.isLoaded()) {

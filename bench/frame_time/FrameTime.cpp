@@ -101,10 +101,11 @@ struct SceneLoad {
 		}
 		if (frame % framesPerSecond == 0) {
 			for (auto& band : app->beatDetection->bins) band->pulse = 1;
-			app->beatEvent(0, app->beatDetection->bins.empty() ? nullptr : app->beatDetection->bins[0].get());
+			app->beatEvent(BeatCode::LowBand,
+			               app->beatDetection->bins.empty() ? nullptr : app->beatDetection->bins[0].get());
 			static const char* const words[] = {"ember", "glow", "drift", "smoke", "spark"};
 			SongEvent word;
-			word.type = 0;
+			word.type = SongEventType::Lyric;
 			word.label = word.text = words[(frame / framesPerSecond) % 5];
 			app->songEvent(word);
 		}

@@ -22,7 +22,7 @@
 #include "BenchStats.h"
 #include "CameraManager.h"
 #include "Head.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofEvents.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -46,7 +46,7 @@ struct Rig {
 		ofSeedRandom(18);
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000;
 		world = AppPhysicsWorld::create();
 		CameraManager::__instance.bTerrainFollow = false;
 		CameraManager::__instance.cam.setPosition(0, 10, -60);

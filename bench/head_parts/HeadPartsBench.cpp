@@ -14,7 +14,7 @@
 
 #include "BenchGLWindow.h"
 #include "HeadBrain.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofMath.h"
 #include "ofUtils.h"

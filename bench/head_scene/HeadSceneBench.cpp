@@ -26,7 +26,7 @@
 #include "CameraManager.h"
 #include "HeadScene.h"
 #include "SongEvent.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofEvents.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -61,7 +61,7 @@ void quiet(F f) {
 
 SongEvent named(const std::string& label, float amount = 0, const std::string& label2 = "") {
 	SongEvent e;
-	e.type = 3;
+	e.type = SongEventType::Named;
 	e.label = label;
 	e.label2 = label2;
 	e.amount = amount;
@@ -74,8 +74,8 @@ struct Rig {
 		ofSeedRandom(19);
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000;
-		ofApp::deltaTime = kDt;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000;
+		ofAppFrameState::deltaTime = kDt;
 		stage.emplace();
 		scene = std::make_unique<HeadScene>();
 		const double t0 = cpuMs();
@@ -108,7 +108,7 @@ struct Rig {
 			if (beating && i % 6 == 0) {
 				BinRect& band = *stage->detector.bins[(i / 6) % 3];
 				band.pulse = 1;
-				scene->beatEvent(band.index, &band);
+				scene->beatEvent(bandBeatCode(band.index), &band);
 			}
 			for (auto& band : stage->detector.bins) band->pulse *= 1 - 1.2f * kDt;
 			if (perFrame) quiet([&] { perFrame(i); });

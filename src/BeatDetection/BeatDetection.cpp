@@ -195,13 +195,14 @@ void BeatDetection::detectBandBeats(float* values, double pulseDecay) {
 		if (bin->delta > bin->thresh) {
 			bin->pulse = 1;
 			bin->beatCount += 1;
-			if (bin->index == 0 && bBeatBreakArmed) {
+			const BeatCode code = bandBeatCode(bin->index);
+			if (code == BeatCode::LowBand && bBeatBreakArmed) {
 				ProgramLog() << "Beat Break!";
-				notify(3, bin.get());
+				notify(BeatCode::BeatBreak, bin.get());
 				bBeatBreakArmed = false;
 			}
 			bin->lastBeatTime = ofGetElapsedTimef();
-			notify(bin->index, bin.get());
+			notify(code, bin.get());
 		}
 		bin->prevAvg = bin->avg;
 	}
@@ -212,13 +213,13 @@ void BeatDetection::detectAmplitudeDrop(float* values, double pulseDecay) {
 	ampDelta = prevAmpAvg - ampAvg;
 	if (ampDelta > ampThresh) {
 		ampPulse = 1;
-		notify(4, nullptr);
+		notify(BeatCode::Amplitude, nullptr);
 	}
 	if (ampPulse > 0) ampPulse = float(ampPulse * pulseDecay);
 	prevAmpAvg = ampAvg;
 }
 
-void BeatDetection::notify(int code, const BinRect* band) {
+void BeatDetection::notify(BeatCode code, const BinRect* band) {
 	// By index: a listener may add another while it is being called.
 	for (size_t i = 0; i < listeners.size(); ++i) {
 		if (listeners[i]) listeners[i]->beatEvent(code, band);

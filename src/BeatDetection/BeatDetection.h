@@ -131,7 +131,7 @@ private:
 	void detectBandBeats(float* values, double pulseDecay);
 	void detectAmplitudeDrop(float* values, double pulseDecay);
 
-	void notify(int code, const BinRect* band);
+	void notify(BeatCode code, const BinRect* band);
 	int bandSize() const;
 
 	SpectrumSource spectrumSource;

@@ -7,7 +7,7 @@
 #include "ProgramLog.h"
 #include "TerrainManager.h"
 #include "of3dGraphics.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -107,8 +107,8 @@ void DogManager::updateAddedForce(float dt) {
 	const float amp = beatDetection->ampPulse;
 	targetForce.z += amp * 0.005f * fm + speedBoost * 0.05f * fm;
 	swayAmount = ofClamp(swayAmount, 0, 1);
-	targetForce.x += ofApp::deltaTime * swayAmount * swayAmount * std::cos(swayAngle) * 0.5f * 60 +
-	                 (ofApp::mouseScreenPos.x - ofApp::mouseScreenPrevPos.x) * (-0.05f) * fm;
+	targetForce.x += ofAppFrameState::deltaTime * swayAmount * swayAmount * std::cos(swayAngle) * 0.5f * 60 +
+	                 (ofAppFrameState::mouseScreenPos.x - ofAppFrameState::mouseScreenPrevPos.x) * (-0.05f) * fm;
 	targetForce.x = ofClamp(targetForce.x, -X, X);
 	targetForce.z = ofClamp(targetForce.z, -Z, Z);
 	if (bFloating) {
@@ -265,11 +265,11 @@ void DogManager::calculateAvgDogPosition() {
 	weightedPosition = weightedPosition * 0.8f + g * 0.2f;
 }
 
-void DogManager::beatEvent(int code, BinRect const*) {
+void DogManager::beatEvent(BeatCode code, BinRect const*) {
 	if (!beatDetection) return;
 	const float e = beatDetection->getAvgBinEnergy();
-	const float dt = ofApp::deltaTime;
-	if (code == 0) speedBoost += dt * 0.025f * e * 60;
+	const float dt = ofAppFrameState::deltaTime;
+	if (code == BeatCode::LowBand) speedBoost += dt * 0.025f * e * 60;
 	swayAngle += dt * 0.015f * 60;
 	swayAmount += dt * e * 0.01f * 60;
 	speedBoost = ofClamp(speedBoost, 0.1f, 1.2f);

@@ -9,10 +9,10 @@
 #include "ofTexture.h"
 #include "ofVec3f.h"
 #include "ofxBulletWorldRigid.h"
+#include "BeatDetection/BeatListener.h"
 #include "ofxFBXScene.h"
 
 class BeatDetection;
-class BinRect;
 
 // The flock of the dog scene: the dogs, the one dog model their players share, the atlas they are
 // drawn with and the tuning group "Dog". Each frame it steers the whole flock (mouse, beats, sway,
@@ -32,7 +32,7 @@ public:
 	void setup(std::shared_ptr<ofxBulletWorldRigid> world);
 	void setBeatDetection(BeatDetection* detector) { beatDetection = detector; }
 	void update(float dt);
-	void beatEvent(int code, BinRect const* band);
+	void beatEvent(BeatCode code, BinRect const* band);
 	std::shared_ptr<DoggieTuvo> addDog();
 	std::shared_ptr<DoggieTuvo> addDog(ofVec3f position, ofVec3f velocity);
 	void killOldYeller();

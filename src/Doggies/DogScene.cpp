@@ -174,11 +174,11 @@ void DogScene::draw2D() {
 	}
 }
 
-void DogScene::beatEvent(int code, BinRect const* band) {
+void DogScene::beatEvent(BeatCode code, BinRect const* band) {
 	dogManager.beatEvent(code, band);
 	const float energy = beatDetection ? beatDetection->getAvgBinEnergy() : 0;
 	const float amount = ofMap(energy, 0.3f, 0.7f, 0.2f, 1, true);
-	if (code != 0) return;
+	if (code != BeatCode::LowBand) return;
 
 	const float now = ofGetElapsedTimef();
 	ProgramLog() << "DogScene :: beatEvent : " << (bActive ? 1 : 0);
@@ -198,7 +198,7 @@ void DogScene::beatEvent(int code, BinRect const* band) {
 }
 
 void DogScene::songEvent(SongEvent& event) {
-	if (event.kind() != SongEventType::Lyric) return;
+	if (event.type != SongEventType::Lyric) return;
 	const float distance = ofClamp(2 * dogManager.getAvgDogVelocity().z + 30, 30, 55);
 	const ofVec3f q = CameraManager::__instance.getCamera()->getPosition() + ofVec3f(0, 0, distance) + event.pos;
 	ofVec3f point, normal;

@@ -29,7 +29,7 @@ public:
 	void update(float dt) override;
 	void draw() override;
 	void draw2D() override;
-	void beatEvent(int code, BinRect const* band) override;
+	void beatEvent(BeatCode code, BinRect const* band) override;
 	void songEvent(SongEvent& event) override;
 	void keyPressed(int key) override;
 

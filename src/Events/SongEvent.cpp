@@ -3,7 +3,7 @@
 #include "ofUtils.h"
 
 std::string SongEvent::toString() const {
-	switch (kind()) {
+	switch (type) {
 		case SongEventType::SceneSwitch:
 			return "Scene: " + ofToString(value);
 		case SongEventType::CameraShot:

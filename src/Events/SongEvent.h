@@ -8,15 +8,13 @@
 class SongEvent {
 public:
 	std::string toString() const; // short description for the log
-	// The kind `type` stores; a number no kind has reads as itself and matches none.
-	SongEventType kind() const { return static_cast<SongEventType>(type); }
 
-	int type = static_cast<int>(SongEventType::Unknown); // the timeline's number for the kind
-	float time = 0;                                      // song time in seconds
-	bool bFired = false;                                 // already sent, or passed by a seek
-	std::string text = "default";                        // lyric text
-	float amount = 0;                                    // camera lerp (-1 = none given) or a named event's value
-	int value = 0;                                       // camera shot number or scene index
+	SongEventType type = SongEventType::Unknown; // as "events.xml" names it
+	float time = 0;                              // song time in seconds
+	bool bFired = false;                         // already sent, or passed by a seek
+	std::string text = "default";                // lyric text
+	float amount = 0;                            // camera lerp (-1 = none given) or a named event's value
+	int value = 0;                               // camera shot number or scene index
 	std::string label = "default";
 	std::string label2 = "default";
 	ofVec3f pos;    // camera offset (shots 4, 5) or lyric placement

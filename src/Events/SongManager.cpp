@@ -44,7 +44,7 @@ void SongManager::populateEvents() {
 			kind = SongEventType::Named;
 		else
 			continue;
-		e.type = static_cast<int>(kind);
+		e.type = kind;
 
 		const float minutes = float(xml.getAttribute("event", "min", 1.0, i));
 		const float seconds = float(xml.getAttribute("event", "sec", 0.0, i));

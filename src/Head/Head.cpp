@@ -5,7 +5,8 @@
 
 #include "BaseScene.h"
 #include "CameraManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
+#include "ofAppRunner.h"
 #include "ofGLUtils.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -15,30 +16,34 @@
 
 namespace {
 struct BoneSpec {
-	int key;
+	HeadBoneKey key;
 	const char* name;
 };
 // Creation order of the bones.
-const BoneSpec kBones[] = {{Head::JAW, "Jaw"},
-                           {Head::LID_TOP_R, "EyeLidTop_R"},
-                           {Head::LID_BOTTOM_R, "EyeLidBottom_R"},
-                           {Head::LID_TOP_L, "EyeLidTop_L"},
-                           {Head::LID_BOTTOM_L, "EyeLidBottom_L"},
-                           {Head::EYE_L, "Eye_L"},
-                           {Head::EYE_R, "Eye_R"},
-                           {Head::NECK, "Neck"}};
+const BoneSpec kBones[] = {{HeadBoneKey::Jaw, "Jaw"},
+                           {HeadBoneKey::LidTopR, "EyeLidTop_R"},
+                           {HeadBoneKey::LidBottomR, "EyeLidBottom_R"},
+                           {HeadBoneKey::LidTopL, "EyeLidTop_L"},
+                           {HeadBoneKey::LidBottomL, "EyeLidBottom_L"},
+                           {HeadBoneKey::EyeL, "Eye_L"},
+                           {HeadBoneKey::EyeR, "Eye_R"},
+                           {HeadBoneKey::Neck, "Neck"}};
 
 struct AxisSpec {
-	int key;
-	int axis;
+	HeadBoneKey key;
+	BoneAxis axis;
 	float open;
 	float close;
-	int motionType;
+	MotionCurve motionType;
 };
-const AxisSpec kAxes[] = {{Head::LID_TOP_L, 1, 12, -10, 12}, {Head::LID_BOTTOM_L, 1, -8, 0, 12},
-                          {Head::LID_TOP_R, 1, 12, -10, 11}, {Head::LID_BOTTOM_R, 1, -8, 0, 11},
-                          {Head::JAW, 1, -60, 5, 0},         {Head::JAW, 2, -10, 10, 3},
-                          {Head::NECK, 1, -20, 15, 0},       {Head::NECK, 2, -20, 20, 3}};
+const AxisSpec kAxes[] = {{HeadBoneKey::LidTopL, BoneAxis::Y, 12, -10, MotionCurve::SinTanPow},
+                          {HeadBoneKey::LidBottomL, BoneAxis::Y, -8, 0, MotionCurve::SinTanPow},
+                          {HeadBoneKey::LidTopR, BoneAxis::Y, 12, -10, MotionCurve::CosTanFlicker},
+                          {HeadBoneKey::LidBottomR, BoneAxis::Y, -8, 0, MotionCurve::CosTanFlicker},
+                          {HeadBoneKey::Jaw, BoneAxis::Y, -60, 5, MotionCurve::Sin},
+                          {HeadBoneKey::Jaw, BoneAxis::Z, -10, 10, MotionCurve::SinBeat},
+                          {HeadBoneKey::Neck, BoneAxis::Y, -20, 15, MotionCurve::Sin},
+                          {HeadBoneKey::Neck, BoneAxis::Z, -20, 20, MotionCurve::SinBeat}};
 
 const ofVec3f kBigCapsuleAnchor(80, -18, 34);
 const ofVec3f kSmallCapsuleAnchor(90, -20, 95);
@@ -84,7 +89,7 @@ ofxFBXSceneSettings eyeSettings() {
 
 ofVec3f Head::toWorld(const ofVec3f& v) const { return manager.getOrientationQuat() * v + manager.getPosition(); }
 
-ofxFBXBone* Head::boneOf(int key) const {
+ofxFBXBone* Head::boneOf(HeadBoneKey key) const {
 	auto it = bones.find(key);
 	return it == bones.end() || !it->second ? nullptr : it->second->bone;
 }
@@ -133,8 +138,8 @@ void Head::setupBones() {
 	for (const AxisSpec& spec : kAxes) {
 		HeadBone& bone = *bones[spec.key];
 		bone.setMinMaxAbsAngles(spec.axis, spec.open, spec.close);
-		bone.axes[spec.axis].bAnimate = true;
-		bone.axes[spec.axis].motionType = spec.motionType;
+		bone.axis(spec.axis).bAnimate = true;
+		bone.axis(spec.axis).motionType = spec.motionType;
 	}
 }
 
@@ -147,8 +152,8 @@ void Head::setupEyes() {
 		eye->manager.disablePoses();
 		eyes.push_back(eye);
 	}
-	eyes[0]->headBone = bones[EYE_L];
-	eyes[1]->headBone = bones[EYE_R];
+	eyes[0]->headBone = bones[HeadBoneKey::EyeL];
+	eyes[1]->headBone = bones[HeadBoneKey::EyeR];
 }
 
 void Head::setupBreakApart() {
@@ -176,7 +181,7 @@ void Head::update(float dt) {
 }
 
 void Head::followNeck() {
-	ofxFBXBone* neck = boneOf(NECK);
+	ofxFBXBone* neck = boneOf(HeadBoneKey::Neck);
 	if (!neck) return;
 	ofVec3f n = neck->getGlobalPosition();
 	ofQuaternion o = neck->getGlobalOrientation();
@@ -193,18 +198,19 @@ void Head::followNeck() {
 
 void Head::updateEyes(float dt) {
 	// An eye out of its socket leaves its lids wide open.
-	const std::pair<int, int> lids[2] = {{LID_TOP_L, LID_BOTTOM_L}, {LID_TOP_R, LID_BOTTOM_R}};
+	const std::pair<HeadBoneKey, HeadBoneKey> lids[2] = {{HeadBoneKey::LidTopL, HeadBoneKey::LidBottomL},
+	                                                     {HeadBoneKey::LidTopR, HeadBoneKey::LidBottomR}};
 	for (int i = 1; i >= 0; --i) {
 		if (i >= static_cast<int>(eyes.size()) || !eyes[i]->bPopped) continue;
 		HeadBone& top = *bones[lids[i].first];
 		HeadBone& bottom = *bones[lids[i].second];
-		float topOpen = top.getAbsOpenAngle(1);
-		float bottomOpen = bottom.getAbsOpenAngle(1);
-		top.setMinMaxAngles(1, topOpen * 1.1f, topOpen * 0.9f);
-		bottom.setMinMaxAngles(1, bottomOpen * 1.5f, bottomOpen * 1.25f);
+		float topOpen = top.getAbsOpenAngle(BoneAxis::Y);
+		float bottomOpen = bottom.getAbsOpenAngle(BoneAxis::Y);
+		top.setMinMaxAngles(BoneAxis::Y, topOpen * 1.1f, topOpen * 0.9f);
+		bottom.setMinMaxAngles(BoneAxis::Y, bottomOpen * 1.5f, bottomOpen * 1.25f);
 	}
 	unsigned long long frame = ofGetFrameNum();
-	bool onBeat = !ofApp::isMouseInteracting() && frame % 3 == 0 && beatLevel >= 0.9f;
+	bool onBeat = !ofAppFrameState::isMouseInteracting() && frame % 3 == 0 && beatLevel >= 0.9f;
 	bool onPress = ofGetMousePressed(-1) && frame % 10 == 0;
 	for (auto& eye : eyes) {
 		if (eye->bPopped && (onBeat || onPress)) eye->laser();
@@ -218,8 +224,8 @@ void Head::lateUpdate(float dt) {
 	ofCamera& cam = *CameraManager::__instance.getCamera();
 	ofVec3f c = cam.getPosition();
 	eyeTarget = mouseWorld + (c - mouseWorld) * -240.0f;
-	if (!ofApp::isMouseInteracting()) {
-		float m = BaseScene::getMotionAmnt(9, ofGetElapsedTimef() * 5);
+	if (!ofAppFrameState::isMouseInteracting()) {
+		float m = BaseScene::getMotionAmnt(MotionCurve::SinTanJitter, ofGetElapsedTimef() * 5);
 		ofVec3f p = cam.screenToWorld(ofVec3f(ofGetWidth() * (m * 0.5f + 0.5f), ofGetHeight() * 0.5f, 0));
 		if (std::isfinite(p.x) && std::isfinite(p.y))
 			eyeTarget.set(p.x - 240 * (c.x - p.x), p.y - 240 * (c.y - p.y), 0);
@@ -249,7 +255,7 @@ void Head::placeEyes(float dt) {
 }
 
 void Head::placeBrain() {
-	ofxFBXBone* neck = boneOf(NECK);
+	ofxFBXBone* neck = boneOf(HeadBoneKey::Neck);
 	if (!neck) return;
 	brain.node.setPosition(toWorld(neck->getGlobalPosition()));
 	brain.node.setGlobalOrientation(aboutZ(-90) * neck->getGlobalOrientation() * manager.getOrientationQuat());
@@ -437,7 +443,7 @@ void Head::popOutEye() {
 	}
 }
 
-void Head::addTimeOffsetToBone(float amount, int index) {
-	auto it = bones.find(index);
+void Head::addTimeOffsetToBone(float amount, HeadBoneKey key) {
+	auto it = bones.find(key);
 	if (it != bones.end()) it->second->timeOffset += amount;
 }

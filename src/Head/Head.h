@@ -17,6 +17,18 @@
 #include "ofxFBXManager.h"
 #include "ofxFBXScene.h"
 
+// The head's driven bones, by their key in Head::bones.
+enum class HeadBoneKey : int {
+	Jaw = 0,
+	LidTopR = 1,
+	LidBottomR = 2,
+	LidTopL = 3,
+	LidBottomL = 4,
+	EyeR = 5,
+	EyeL = 6,
+	Neck = 7
+};
+
 // The rigged head of the head scene. Its animations are off: eight driven bones move the jaw, lids
 // and neck; two eyes sit on the eye bones and pop out on chains; two kinematic capsules follow the
 // neck once an eye is out; the brain rides on the neck. The head is never drawn through its player:
@@ -42,14 +54,11 @@ public:
 	// The number of triangles to break for a share of the whole head; amounts come from the
 	// timeline file, so anything outside 0..1 is clamped and NaN breaks nothing.
 	int getBreakCount(float amount) const;
-	void addTimeOffsetToBone(float amount, int index);
-
-	// Bone keys.
-	enum { JAW = 0, LID_TOP_R = 1, LID_BOTTOM_R = 2, LID_TOP_L = 3, LID_BOTTOM_L = 4, EYE_R = 5, EYE_L = 6, NECK = 7 };
+	void addTimeOffsetToBone(float amount, HeadBoneKey key);
 
 	ofxFBXScene scene;
 	ofxFBXManager manager;
-	std::map<int, std::shared_ptr<HeadBone>> bones;
+	std::map<HeadBoneKey, std::shared_ptr<HeadBone>> bones;
 	ofxFBXScene eyeScene;
 	std::vector<std::shared_ptr<HeadEye>> eyes;
 	std::shared_ptr<ofxBulletWorldRigid> world;
@@ -73,7 +82,7 @@ public:
 private:
 	// Model space to world space through the player's node (its scale stays 1).
 	ofVec3f toWorld(const ofVec3f& v) const;
-	ofxFBXBone* boneOf(int key) const;
+	ofxFBXBone* boneOf(HeadBoneKey key) const;
 	// The steps of setup, in order.
 	// Loads one of the head's models and prints whether it loaded.
 	void loadModel(ofxFBXScene& into, const char* file, const ofxFBXSceneSettings& settings, const char* sceneName);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "MotionCurve.h"
 #include "ofVec3f.h"
+
+// The axes of an animated bone, by their place in HeadBone::axes: rotations about x, y and z.
+enum class BoneAxis : int { X = 0, Y = 1, Z = 2 };
 
 // One rotation axis of an animated bone: its angle eases towards a target that either follows a
 // motion curve scaled by the open percentage, or stays where it was put. Angles in degrees.
@@ -13,7 +17,7 @@ struct HeadAnimationAxis {
 	float current = 0;
 	float target = 0;
 	float speed = 0.1f;
-	int motionType = 0;
+	MotionCurve motionType = MotionCurve::Sin;
 	bool bAnimate = false;
 	bool bEnabled = false;
 	float openPct = 0;

@@ -7,9 +7,9 @@
 #include "ofxFBXBone.h"
 
 HeadBone::HeadBone(std::string boneName) : name(std::move(boneName)), axes(3) {
-	axes[0].axis.set(1, 0, 0);
-	axes[1].axis.set(0, 1, 0);
-	axes[2].axis.set(0, 0, 1);
+	axis(BoneAxis::X).axis.set(1, 0, 0);
+	axis(BoneAxis::Y).axis.set(0, 1, 0);
+	axis(BoneAxis::Z).axis.set(0, 0, 1);
 	// Between 0 and a random value in [-4944, -3434], so bones never swing in step.
 	timeOffset = ofRandom(ofRandom(-3434, -4944));
 }
@@ -43,17 +43,19 @@ void HeadBone::update(float dt) {
 	}
 }
 
-HeadAnimationAxis* HeadBone::axisAt(int axis) {
-	if (axis < 0 || axis >= (int)axes.size()) return nullptr;
-	return &axes[axis];
+HeadAnimationAxis* HeadBone::axisAt(BoneAxis axis) {
+	const int i = static_cast<int>(axis);
+	if (i < 0 || i >= (int)axes.size()) return nullptr;
+	return &axes[i];
 }
 
-const HeadAnimationAxis* HeadBone::axisAt(int axis) const {
-	if (axis < 0 || axis >= (int)axes.size()) return nullptr;
-	return &axes[axis];
+const HeadAnimationAxis* HeadBone::axisAt(BoneAxis axis) const {
+	const int i = static_cast<int>(axis);
+	if (i < 0 || i >= (int)axes.size()) return nullptr;
+	return &axes[i];
 }
 
-void HeadBone::setMinMaxAbsAngles(int axis, float open, float close) {
+void HeadBone::setMinMaxAbsAngles(BoneAxis axis, float open, float close) {
 	if (HeadAnimationAxis* a = axisAt(axis)) {
 		a->absOpenAngle = open;
 		a->absCloseAngle = close;
@@ -62,29 +64,29 @@ void HeadBone::setMinMaxAbsAngles(int axis, float open, float close) {
 	}
 }
 
-void HeadBone::setMinMaxAngles(int axis, float min, float max) {
+void HeadBone::setMinMaxAngles(BoneAxis axis, float min, float max) {
 	if (HeadAnimationAxis* a = axisAt(axis)) {
 		a->minAngle = min;
 		a->maxAngle = max;
 	}
 }
 
-void HeadBone::setOpenPct(int axis, float pct) {
+void HeadBone::setOpenPct(BoneAxis axis, float pct) {
 	HeadAnimationAxis* a = axisAt(axis);
 	if (a && a->bEnabled) a->openPct = pct;
 }
 
-float HeadBone::getAbsOpenAngle(int axis) const {
+float HeadBone::getAbsOpenAngle(BoneAxis axis) const {
 	const HeadAnimationAxis* a = axisAt(axis);
 	return a ? a->absOpenAngle : 0.f;
 }
 
-float HeadBone::getAbsCloseAngle(int axis) const {
+float HeadBone::getAbsCloseAngle(BoneAxis axis) const {
 	const HeadAnimationAxis* a = axisAt(axis);
 	return a ? a->absCloseAngle : 0.f;
 }
 
-float HeadBone::getOpenPct(int axis) const {
+float HeadBone::getOpenPct(BoneAxis axis) const {
 	const HeadAnimationAxis* a = axisAt(axis);
 	return a ? a->openPct : 0.f;
 }

@@ -19,14 +19,17 @@ public:
 	void setBone(ofxFBXBone* b);
 	void update(float dt);
 
-	// The axis index must be 0, 1 or 2; any other index is ignored (getters return 0).
-	void setMinMaxAbsAngles(int axis, float open, float close);
-	void setMinMaxAngles(int axis, float min, float max);
+	// An axis the bone does not have is ignored (getters return 0).
+	void setMinMaxAbsAngles(BoneAxis axis, float open, float close);
+	void setMinMaxAngles(BoneAxis axis, float min, float max);
 	// Only an enabled axis takes the percentage.
-	void setOpenPct(int axis, float pct);
-	float getAbsOpenAngle(int axis) const;
-	float getAbsCloseAngle(int axis) const;
-	float getOpenPct(int axis) const;
+	void setOpenPct(BoneAxis axis, float pct);
+	float getAbsOpenAngle(BoneAxis axis) const;
+	float getAbsCloseAngle(BoneAxis axis) const;
+	float getOpenPct(BoneAxis axis) const;
+
+	HeadAnimationAxis& axis(BoneAxis a) { return axes[static_cast<size_t>(a)]; }
+	const HeadAnimationAxis& axis(BoneAxis a) const { return axes[static_cast<size_t>(a)]; }
 
 	ofQuaternion startOrientation;
 	ofxFBXBone* bone = nullptr;
@@ -36,6 +39,6 @@ public:
 	float timeOffset = 0;
 
 private:
-	HeadAnimationAxis* axisAt(int axis);
-	const HeadAnimationAxis* axisAt(int axis) const;
+	HeadAnimationAxis* axisAt(BoneAxis axis);
+	const HeadAnimationAxis* axisAt(BoneAxis axis) const;
 };

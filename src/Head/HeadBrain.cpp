@@ -2,7 +2,8 @@
 
 #include "BaseScene.h"
 #include "BeatDetection/BinRect.h"
-#include "ofApp.h"
+#include "InputType.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -187,8 +188,8 @@ void HeadBrain::update(float dt) {
 			w.progress = ofClamp(w.progress + f / 600.f, 0.f, 1.f);
 			w.wobble = ofClamp(w.wobble + f / (60.f * 0.15f * w.speed), 0.f, 1.f);
 			const float fi = (float)i;
-			sway.set(5.f * BaseScene::getMotionAmnt(2, wordTime * fi + t),
-			         5.f * BaseScene::getMotionAmnt(4, 1.5f * fi * wordTime + t), 0);
+			sway.set(5.f * BaseScene::getMotionAmnt(MotionCurve::CosSin, wordTime * fi + t),
+			         5.f * BaseScene::getMotionAmnt(MotionCurve::SinTanCos, 1.5f * fi * wordTime + t), 0);
 		}
 		w.particle.position =
 		        w.start * (1.f - w.progress) + w.target * w.progress + sway * (1.f - w.progress) * w.wobble;
@@ -213,8 +214,8 @@ void HeadBrain::lateUpdate(float dt) {
 		if (p.bActive && now >= p.startTime) p.grow = ofLerp(p.grow, 1.f, p.growSpeed * dt * 60.f);
 	}
 	// Live input wins when both are pressed.
-	if (replayButton.bPressed) ofApp::onInputTypeChangeQueued(toNumber(InputType::AlbumTrack));
-	if (liveInputButton.bPressed) ofApp::onInputTypeChangeQueued(toNumber(InputType::LiveInput));
+	if (replayButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(InputType::AlbumTrack);
+	if (liveInputButton.bPressed) ofAppFrameState::onInputTypeChangeQueued(InputType::LiveInput);
 }
 
 void HeadBrain::draw() {
@@ -269,11 +270,11 @@ void HeadBrain::draw() {
 	}
 }
 
-void HeadBrain::beatEvent(int, BinRect const* band) {
+void HeadBrain::beatEvent(BeatCode, BinRect const* band) {
 	// The amplitude event carries no band.
 	if (!band) return;
 	const float a = ofMap(band->pulse, 0.3f, 0.7f, 0.2f, 1.f, true);
-	const float dt = ofApp::deltaTime;
+	const float dt = ofAppFrameState::deltaTime;
 	spinSpeed += dt * 0.1f * a * 60.f;
 	lineRise += dt * 0.2f * a * 60.f;
 	wordTime += dt * 0.2f * lineRise * 60.f;

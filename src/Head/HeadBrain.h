@@ -17,7 +17,8 @@
 #include "ofVbo.h"
 #include "ofVboMesh.h"
 
-class BinRect;
+#include "BeatDetection/BeatListener.h"
+
 class ofxBulletWorldRigid;
 
 // The head scene's brain: a textured model with a network of glowing nodes growing from its
@@ -38,7 +39,7 @@ public:
 	void lateUpdate(float dt);
 	void draw();
 	void draw2d() {}
-	void beatEvent(int code, BinRect const* band);
+	void beatEvent(BeatCode code, BinRect const* band);
 
 	// Copies the first mesh of "Brain.fbx", if it has one, into `mesh`.
 	void loadBrainMesh();

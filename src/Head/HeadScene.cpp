@@ -9,7 +9,7 @@
 #include "BinRect.h"
 #include "CameraManager.h"
 #include "SongEvent.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLFrameProfile.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
@@ -19,22 +19,19 @@ namespace {
 
 const ofVec3f kUp(0, 1, 0);
 
-// Bone axes driven by beats and events: 1 about y (open and close), 2 about z (sway).
-constexpr int kAxisY = 1;
-constexpr int kAxisZ = 2;
-
-int axisFromLabel(const std::string& label2) {
-	if (label2 == "axis_x") return 0;
-	if (label2 == "axis_y") return 1;
-	if (label2 == "axis_z") return 2;
-	return 1;
+// The axis a bone event names in its second label; any other text is y, the open-and-close axis.
+BoneAxis axisFromLabel(const std::string& label2) {
+	if (label2 == "axis_x") return BoneAxis::X;
+	if (label2 == "axis_y") return BoneAxis::Y;
+	if (label2 == "axis_z") return BoneAxis::Z;
+	return BoneAxis::Y;
 }
 
-std::vector<int> bonesOfGroup(const std::string& group) {
-	if (group == "left_eye") return {Head::LID_TOP_L, Head::LID_BOTTOM_L};
-	if (group == "right_eye") return {Head::LID_TOP_R, Head::LID_BOTTOM_R};
-	if (group == "jaw") return {Head::JAW};
-	if (group == "neck") return {Head::NECK};
+std::vector<HeadBoneKey> bonesOfGroup(const std::string& group) {
+	if (group == "left_eye") return {HeadBoneKey::LidTopL, HeadBoneKey::LidBottomL};
+	if (group == "right_eye") return {HeadBoneKey::LidTopR, HeadBoneKey::LidBottomR};
+	if (group == "jaw") return {HeadBoneKey::Jaw};
+	if (group == "neck") return {HeadBoneKey::Neck};
 	return {};
 }
 
@@ -62,21 +59,21 @@ void HeadScene::activate() {
 void HeadScene::deactivate() { BaseScene::deactivate(); }
 
 HeadScene::LightGreys HeadScene::lightGreysAt(float t) {
-	const float c = BaseScene::getMotionAmnt(11, t);
+	const float c = BaseScene::getMotionAmnt(MotionCurve::CosTanFlicker, t);
 	return {static_cast<int>(ofMap(c, -1, 1, 0, 60, true)), static_cast<int>(ofMap(c, -1, 1, 30, 250, true)),
 	        static_cast<int>(ofMap(c, -1, 1, 70, 210, true))};
 }
 
-HeadBone* HeadScene::bone(int key) {
+HeadBone* HeadScene::bone(HeadBoneKey key) {
 	auto it = head.bones.find(key);
 	return it == head.bones.end() ? nullptr : it->second.get();
 }
 
-void HeadScene::setOpenPct(int key, int axis, float pct) {
+void HeadScene::setOpenPct(HeadBoneKey key, BoneAxis axis, float pct) {
 	if (HeadBone* b = bone(key)) b->setOpenPct(axis, pct);
 }
 
-float HeadScene::openPct(int key, int axis) {
+float HeadScene::openPct(HeadBoneKey key, BoneAxis axis) {
 	HeadBone* b = bone(key);
 	return b ? b->getOpenPct(axis) : 0.f;
 }
@@ -90,22 +87,24 @@ void HeadScene::update(float dt) {
 	light.setDiffuseColor(grey(g.diffuse));
 	light.setSpecularColor(grey(g.specular));
 
-	// The openings close again between beats; the sway axes (2) keep what the beats gave them.
-	const float frameDt = ofApp::deltaTime;
-	for (int key : {Head::LID_TOP_R, Head::LID_BOTTOM_R, Head::LID_TOP_L, Head::LID_BOTTOM_L, Head::JAW}) {
-		setOpenPct(key, kAxisY, ofClamp(openPct(key, kAxisY) - frameDt * 0.05f * 60.f, 0, 1));
+	// The openings close again between beats; the sway axes (z) keep what the beats gave them.
+	const float frameDt = ofAppFrameState::deltaTime;
+	for (HeadBoneKey key : {HeadBoneKey::LidTopR, HeadBoneKey::LidBottomR, HeadBoneKey::LidTopL,
+	                        HeadBoneKey::LidBottomL, HeadBoneKey::Jaw}) {
+		setOpenPct(key, BoneAxis::Y, ofClamp(openPct(key, BoneAxis::Y) - frameDt * 0.05f * 60.f, 0, 1));
 	}
-	setOpenPct(Head::NECK, kAxisY, ofClamp(openPct(Head::NECK, kAxisY) - frameDt * 0.095f * 60.f, 0, 1));
+	setOpenPct(HeadBoneKey::Neck, BoneAxis::Y,
+	           ofClamp(openPct(HeadBoneKey::Neck, BoneAxis::Y) - frameDt * 0.095f * 60.f, 0, 1));
 
-	for (int key : {Head::JAW, Head::LID_TOP_R, Head::LID_TOP_L}) {
+	for (HeadBoneKey key : {HeadBoneKey::Jaw, HeadBoneKey::LidTopR, HeadBoneKey::LidTopL}) {
 		head.addTimeOffsetToBone(frameDt * 0.01f * 60.f, key);
 	}
 	// Each lower lid follows its upper lid exactly.
-	if (HeadBone* top = bone(Head::LID_TOP_R)) {
-		if (HeadBone* bottom = bone(Head::LID_BOTTOM_R)) bottom->timeOffset = top->timeOffset;
+	if (HeadBone* top = bone(HeadBoneKey::LidTopR)) {
+		if (HeadBone* bottom = bone(HeadBoneKey::LidBottomR)) bottom->timeOffset = top->timeOffset;
 	}
-	if (HeadBone* top = bone(Head::LID_TOP_L)) {
-		if (HeadBone* bottom = bone(Head::LID_BOTTOM_L)) bottom->timeOffset = top->timeOffset;
+	if (HeadBone* top = bone(HeadBoneKey::LidTopL)) {
+		if (HeadBone* bottom = bone(HeadBoneKey::LidBottomL)) bottom->timeOffset = top->timeOffset;
 	}
 
 	light.setPosition(rig.getCamera()->getPosition());
@@ -136,28 +135,28 @@ void HeadScene::draw() {
 
 void HeadScene::draw2D() { head.brain.draw2d(); }
 
-void HeadScene::beatEvent(int code, BinRect const* band) {
-	if (code >= 0 && code <= 2) {
-		const float dt = ofApp::deltaTime;
+void HeadScene::beatEvent(BeatCode code, BinRect const* band) {
+	if (isBandBeat(code)) {
+		const float dt = ofAppFrameState::deltaTime;
 		const float e = beatDetection ? ofMap(beatDetection->getAvgBinEnergy(), 0.3f, 0.7f, 0.2f, 1.f, true) : 0.2f;
 		// A band beat without its band counts as a silent one.
 		const float pulse = band ? band->pulse : 0.f;
 		const float a = pulse * (dt * 1.25f) * 60.f;
 
-		setOpenPct(Head::JAW, kAxisY, ofClamp(openPct(Head::JAW, kAxisY) + a, 0, 1));
-		setOpenPct(Head::JAW, kAxisZ, ofClamp(openPct(Head::JAW, kAxisZ) + a, 0, 1));
+		setOpenPct(HeadBoneKey::Jaw, BoneAxis::Y, ofClamp(openPct(HeadBoneKey::Jaw, BoneAxis::Y) + a, 0, 1));
+		setOpenPct(HeadBoneKey::Jaw, BoneAxis::Z, ofClamp(openPct(HeadBoneKey::Jaw, BoneAxis::Z) + a, 0, 1));
 
-		const float right = ofClamp(openPct(Head::LID_TOP_R, kAxisY) + a, 0, 1);
-		setOpenPct(Head::LID_TOP_R, kAxisY, right);
-		setOpenPct(Head::LID_BOTTOM_R, kAxisY, right);
-		const float left = ofClamp(openPct(Head::LID_TOP_L, kAxisY) + a, 0, 1);
-		setOpenPct(Head::LID_TOP_L, kAxisY, left);
-		setOpenPct(Head::LID_BOTTOM_L, kAxisY, left);
+		const float right = ofClamp(openPct(HeadBoneKey::LidTopR, BoneAxis::Y) + a, 0, 1);
+		setOpenPct(HeadBoneKey::LidTopR, BoneAxis::Y, right);
+		setOpenPct(HeadBoneKey::LidBottomR, BoneAxis::Y, right);
+		const float left = ofClamp(openPct(HeadBoneKey::LidTopL, BoneAxis::Y) + a, 0, 1);
+		setOpenPct(HeadBoneKey::LidTopL, BoneAxis::Y, left);
+		setOpenPct(HeadBoneKey::LidBottomL, BoneAxis::Y, left);
 
-		head.addTimeOffsetToBone(1.5f * a, Head::NECK);
-		setOpenPct(Head::NECK, kAxisY, ofClamp(openPct(Head::NECK, kAxisY) + a, 0, 1));
-		if (HeadBone* neck = bone(Head::NECK)) {
-			neck->setOpenPct(kAxisZ, std::cos(neck->timeOffset * 1.75f) * 0.5f + 0.5f);
+		head.addTimeOffsetToBone(1.5f * a, HeadBoneKey::Neck);
+		setOpenPct(HeadBoneKey::Neck, BoneAxis::Y, ofClamp(openPct(HeadBoneKey::Neck, BoneAxis::Y) + a, 0, 1));
+		if (HeadBone* neck = bone(HeadBoneKey::Neck)) {
+			neck->setOpenPct(BoneAxis::Z, std::cos(neck->timeOffset * 1.75f) * 0.5f + 0.5f);
 		}
 
 		// Clamped by the next update, after its decay.
@@ -191,20 +190,20 @@ void HeadScene::switchBones(const SongEvent& event) {
 	if (hasEnable) ofStringReplace(group, "bone_enable_", "");
 	if (hasDisable) ofStringReplace(group, "bone_disable_", "");
 
-	const std::vector<int> keys = bonesOfGroup(group);
+	const std::vector<HeadBoneKey> keys = bonesOfGroup(group);
 	if (keys.empty()) return;
-	const int axis = axisFromLabel(event.label2);
+	const BoneAxis axis = axisFromLabel(event.label2);
 	// Angles that are not numbers would stay in the bone for good: keep the last ones.
 	const bool rescale = std::isfinite(event.amount);
-	for (int key : keys) {
+	for (HeadBoneKey key : keys) {
 		HeadBone* b = bone(key);
 		if (!b) continue;
-		b->axes[axis].bEnabled = enable;
+		b->axis(axis).bEnabled = enable;
 		if (rescale) setMinMaxAnglesFromZero(key, axis, event.amount);
 	}
 }
 
-void HeadScene::setMinMaxAnglesFromZero(int key, int axis, float factor) {
+void HeadScene::setMinMaxAnglesFromZero(HeadBoneKey key, BoneAxis axis, float factor) {
 	if (HeadBone* b = bone(key)) {
 		b->setMinMaxAngles(axis, b->getAbsOpenAngle(axis) * factor, b->getAbsCloseAngle(axis) * factor);
 	}

@@ -26,12 +26,12 @@ public:
 	void update(float dt) override;
 	void draw() override;
 	void draw2D() override;
-	void beatEvent(int code, BinRect const* band) override;
+	void beatEvent(BeatCode code, BinRect const* band) override;
 	void songEvent(SongEvent& event) override;
 	void keyPressed(int key) override { (void)key; }
 
 	// Rescales a bone axis's min and max angles from its absolute open and close angles.
-	void setMinMaxAnglesFromZero(int bone, int axis, float factor);
+	void setMinMaxAnglesFromZero(HeadBoneKey bone, BoneAxis axis, float factor);
 
 	// The grey (0..255) of the light's ambient, diffuse and specular colour at time t (seconds).
 	struct LightGreys {
@@ -45,8 +45,8 @@ public:
 	ofLight light;
 
 private:
-	HeadBone* bone(int key);
-	void setOpenPct(int key, int axis, float pct);
-	float openPct(int key, int axis);
+	HeadBone* bone(HeadBoneKey key);
+	void setOpenPct(HeadBoneKey key, BoneAxis axis, float pct);
+	float openPct(HeadBoneKey key, BoneAxis axis);
 	void switchBones(const SongEvent& event);
 };

@@ -259,7 +259,7 @@ void SoundMenuViewController::audioSourceClicked() {
 	ProgramLog(ProgramLog::To::System) << ProgramLog::format("audioSourceClicked, %s live input: %i",
 	                                                         gtk_button_get_label(audioSourceButton), live ? 1 : 0);
 	if (actions.onInputTypeChange) {
-		actions.onInputTypeChange(toNumber(live ? InputType::LiveInput : InputType::AlbumTrack));
+		actions.onInputTypeChange(live ? InputType::LiveInput : InputType::AlbumTrack);
 	}
 }
 

@@ -8,6 +8,8 @@
 #include "GtkBuilderFile.h"
 #include "LoopbackRouter.h"
 
+#include "InputType.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +17,7 @@
 class SoundMenuViewController {
 public:
 	struct AppActions {
-		std::function<void(int type)> onInputTypeChange; // an InputType's number
+		std::function<void(InputType source)> onInputTypeChange;
 		std::function<void()> replaySongButtonClicked;
 	};
 

@@ -30,7 +30,7 @@ TEST(AlbumTrackRun, TheTimelineFiresOnTimeAndBeatsOfAllThreeBandsReachTheScene) 
 	ofTestDriver driver(frameTime, 1400, 868);
 	auto* app = new RecordingApp();
 	ASSERT_TRUE(driver.setup(app));
-	app->onInputTypeChange(1);
+	app->onInputTypeChange(InputType::AlbumTrack);
 	ASSERT_TRUE(app->songManager.isLoaded()) << "the album track is missing from the data folder";
 	ASSERT_EQ(app->beatDetection, &app->mp3BeatDetection);
 	app->journal->clear();
@@ -43,7 +43,7 @@ TEST(AlbumTrackRun, TheTimelineFiresOnTimeAndBeatsOfAllThreeBandsReachTheScene) 
 		for (size_t i = 0; i < events.size(); ++i) {
 			if (events[i].bFired && !firedAt.count(i)) {
 				firedAt[i] = app->songManager.positionSec;
-				if (events[i].type == 1) shotAfter[i] = CameraManager::__instance.camShot;
+				if (events[i].type == SongEventType::CameraShot) shotAfter[i] = CameraManager::__instance.camShot;
 			}
 		}
 	});
@@ -63,8 +63,8 @@ TEST(AlbumTrackRun, TheTimelineFiresOnTimeAndBeatsOfAllThreeBandsReachTheScene) 
 		ASSERT_TRUE(firedAt.count(i)) << "event " << i << " at " << e.time << " s never fired";
 		EXPECT_GE(firedAt[i], e.time) << "event " << i;
 		EXPECT_LT(firedAt[i], e.time + 2 * frameTime + 0.01) << "event " << i;
-		if (e.type == 0 || e.type == 3) ++forTheScene;
-		if (e.type == 1) {
+		if (e.type == SongEventType::Lyric || e.type == SongEventType::Named) ++forTheScene;
+		if (e.type == SongEventType::CameraShot) {
 			++shots;
 			EXPECT_EQ(shotAfter[i], e.value) << "camera event " << i << " sets the rig's shot";
 		}

@@ -146,7 +146,7 @@ TEST_F(AppFrameTest, MousePositionIsClampedToTheWindowAndThePreviousOneIsKept) {
 
 TEST_F(AppFrameTest, EveryFrameUpdatesAndDrawsAllScenesButDraws2DOnlyTheActiveOne) {
 	ASSERT_TRUE(start());
-	app->onInputTypeChange(1);
+	app->onInputTypeChange(InputType::AlbumTrack);
 	app->journal->clear();
 	driver->runFrames(1);
 	EXPECT_EQ(*app->journal, (Journal{"dog.update", "head.update", "dog.draw", "head.draw", "dog.draw2D"}));
@@ -155,9 +155,9 @@ TEST_F(AppFrameTest, EveryFrameUpdatesAndDrawsAllScenesButDraws2DOnlyTheActiveOn
 
 TEST_F(AppFrameTest, AQueuedChangeIsAppliedAfterTheScenesUpdated) {
 	ASSERT_TRUE(start());
-	app->onInputTypeChange(1);
-	ofApp::onInputTypeChangeQueued(1);
-	ofApp::onInputTypeChangeQueued(0);
+	app->onInputTypeChange(InputType::AlbumTrack);
+	ofApp::onInputTypeChangeQueued(InputType::AlbumTrack);
+	ofApp::onInputTypeChangeQueued(InputType::LiveInput);
 	app->journal->clear();
 	driver->runFrames(1);
 	const Journal& j = *app->journal;

@@ -1,5 +1,6 @@
 #include "RecordingApp.h"
 #include "CameraManager.h"
+#include "SceneType.h"
 #include "TerrainManager.h"
 #include "Utils.h"
 
@@ -47,44 +48,45 @@ constexpr int kCurves = 15;
 
 TEST(MotionCurves, TakeTheirValuesAtKnownPoints) {
 	struct Case {
-		int type;
+		MotionCurve curve;
 		float t;
 		double expected;
 	};
 	const Case cases[] = {
-	        {0, 0, 0},
-	        {0, float(kPi / 2), 1},
-	        {1, 0, 1},
-	        {2, float(kPi / 4), 0.5},
-	        {3, float(kPi / 2), 0.70710673},
-	        {4, 0, 0.53916137}, // sin(tan 1.2)
-	        {5, 0, 0},
-	        {6, float(kPi / 2), 0.16696260},
-	        {7, 0, 0.84147098},  // sin 1
-	        {8, 0, -0.74904647}, // sin 2e
-	        {9, 0, 0},
-	        {10, 0, 0},
-	        {10, 0.5f, 1},
-	        {10, 1.5f, 1},
-	        {11, 0, 1},
-	        {11, 1, 1},
-	        {12, 0, 0},
-	        {13, 0, 1},
-	        {13, float(kPi / 3), -1},
-	        {14, 0, 0.6},
-	        {14, float(kPi / 4), 0.36},
-	        // Any other type is sin t.
-	        {15, 0.7f, 0.64421769},
-	        {-1, 0.7f, 0.64421769},
-	        {1000, 2, 0.90929743},
+	        {MotionCurve::Sin, 0, 0},
+	        {MotionCurve::Sin, float(kPi / 2), 1},
+	        {MotionCurve::Cos, 0, 1},
+	        {MotionCurve::CosSin, float(kPi / 4), 0.5},
+	        {MotionCurve::SinBeat, float(kPi / 2), 0.70710673},
+	        {MotionCurve::SinTanCos, 0, 0.53916137}, // sin(tan 1.2)
+	        {MotionCurve::SinSoftTan, 0, 0},
+	        {MotionCurve::CosSinRipple, float(kPi / 2), 0.16696260},
+	        {MotionCurve::SinPow8, 0, 0.84147098},    // sin 1
+	        {MotionCurve::SinExpCos, 0, -0.74904647}, // sin 2e
+	        {MotionCurve::SinTanJitter, 0, 0},
+	        {MotionCurve::SinPulse, 0, 0},
+	        {MotionCurve::SinPulse, 0.5f, 1},
+	        {MotionCurve::SinPulse, 1.5f, 1},
+	        {MotionCurve::CosTanFlicker, 0, 1},
+	        {MotionCurve::CosTanFlicker, 1, 1},
+	        {MotionCurve::SinTanPow, 0, 0},
+	        {MotionCurve::CosPhase, 0, 1},
+	        {MotionCurve::CosPhase, float(kPi / 3), -1},
+	        {MotionCurve::AbsSinPow, 0, 0.6},
+	        {MotionCurve::AbsSinPow, float(kPi / 4), 0.36},
 	};
 	for (const Case& c : cases) {
-		EXPECT_NEAR(BaseScene::getMotionAmnt(c.type, c.t), c.expected, 1e-6) << "type " << c.type << " at " << c.t;
+		const int type = static_cast<int>(c.curve);
+		EXPECT_NEAR(BaseScene::getMotionAmnt(c.curve, c.t), c.expected, 1e-6) << "type " << type << " at " << c.t;
+		// The number the timeline and the tables store reaches the same curve.
+		EXPECT_EQ(BaseScene::getMotionAmnt(type, c.t), BaseScene::getMotionAmnt(c.curve, c.t)) << "type " << type;
 	}
+	// Numbers no curve has, negative ones included, give sin t.
+	for (int other : {15, -1, 1000}) EXPECT_NEAR(BaseScene::getMotionAmnt(other, 2.0f), std::sin(2.0), 1e-6) << other;
 }
 
 TEST(MotionCurves, StayBoundedAndFiniteEverywhere) {
-	// Curve 14 rises above 1 where sin 2t is negative: at most 0.6 e^(1 / (0.6 e)).
+	// AbsSinPow rises above 1 where sin 2t is negative: at most 0.6 e^(1 / (0.6 e)).
 	const double max14 = 0.6 * std::exp(1 / (0.6 * std::exp(1.0)));
 	for (int type = 0; type < kCurves; ++type) {
 		double lo = 1e9, hi = -1e9;
@@ -95,7 +97,7 @@ TEST(MotionCurves, StayBoundedAndFiniteEverywhere) {
 			hi = std::max<double>(hi, v);
 		}
 		SCOPED_TRACE(type);
-		if (type == 14) {
+		if (type == static_cast<int>(MotionCurve::AbsSinPow)) {
 			EXPECT_GE(lo, 0);
 			EXPECT_LE(hi, max14 + 1e-6);
 			EXPECT_GT(hi, 1.1);
@@ -108,14 +110,25 @@ TEST(MotionCurves, StayBoundedAndFiniteEverywhere) {
 }
 
 TEST(MotionCurves, RepeatWithTheirPeriods) {
-	// Curve 11 mixes periods 2 pi and 1 and never repeats.
-	const std::pair<int, double> periods[] = {
-	        {0, 2 * kPi}, {1, 2 * kPi},   {2, kPi},     {3, 4 * kPi}, {4, 2 * kPi}, {5, kPi},          {6, 10 * kPi},
-	        {7, 2 * kPi}, {8, 2.5 * kPi}, {9, 2 * kPi}, {10, 1},      {12, kPi},    {13, 2 * kPi / 3}, {14, kPi}};
-	for (const auto& [type, period] : periods) {
+	// CosTanFlicker mixes periods 2 pi and 1 and never repeats.
+	const std::pair<MotionCurve, double> periods[] = {{MotionCurve::Sin, 2 * kPi},
+	                                                  {MotionCurve::Cos, 2 * kPi},
+	                                                  {MotionCurve::CosSin, kPi},
+	                                                  {MotionCurve::SinBeat, 4 * kPi},
+	                                                  {MotionCurve::SinTanCos, 2 * kPi},
+	                                                  {MotionCurve::SinSoftTan, kPi},
+	                                                  {MotionCurve::CosSinRipple, 10 * kPi},
+	                                                  {MotionCurve::SinPow8, 2 * kPi},
+	                                                  {MotionCurve::SinExpCos, 2.5 * kPi},
+	                                                  {MotionCurve::SinTanJitter, 2 * kPi},
+	                                                  {MotionCurve::SinPulse, 1},
+	                                                  {MotionCurve::SinTanPow, kPi},
+	                                                  {MotionCurve::CosPhase, 2 * kPi / 3},
+	                                                  {MotionCurve::AbsSinPow, kPi}};
+	for (const auto& [curve, period] : periods) {
 		for (float t : {0.3f, 1.1f, 2.0f, 2.9f}) {
-			EXPECT_NEAR(BaseScene::getMotionAmnt(type, float(t + period)), BaseScene::getMotionAmnt(type, t), 1e-4)
-			        << "type " << type << " at " << t;
+			EXPECT_NEAR(BaseScene::getMotionAmnt(curve, float(t + period)), BaseScene::getMotionAmnt(curve, t), 1e-4)
+			        << "type " << static_cast<int>(curve) << " at " << t;
 		}
 	}
 }
@@ -134,7 +147,7 @@ TEST(MotionCurves, DependOnTheTimeAloneNotOnTheStepsThatReachedIt) {
 }
 
 TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	EXPECT_EQ(ofApp::inputType, 1);
 	EXPECT_EQ(ofApp::sceneType, 0);
 	EXPECT_EQ(take(),
@@ -142,19 +155,19 @@ TEST_F(AppRoutingTest, EachSourceRebuildsItsScenesInOrderAndActivatesTheFirst) {
 	                   "head.setupParams", "head.setBeatDetection", "dog.setupGui", "head.setupGui", "dog.activate"}));
 	ASSERT_EQ(app.scenes.size(), 2u);
 
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	EXPECT_EQ(ofApp::inputType, 0);
 	EXPECT_EQ(take(), (Journal{"dog.destroyed", "head.destroyed", "create0", "dog.setup", "dog.setupParams",
 	                           "dog.setBeatDetection", "dog.setupGui", "dog.activate"}));
 	EXPECT_EQ(app.scenes.size(), 1u);
 
 	// The same source again still gives fresh scenes.
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	EXPECT_EQ(take().front(), "dog.destroyed");
 }
 
 TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	take();
 	testing::internal::CaptureStdout();
 	app.onInputTypeChange(-1);
@@ -166,7 +179,7 @@ TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
 }
 
 TEST_F(AppRoutingTest, ANumberNoSourceHasIsRefusedAndChangesNothing) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	testing::internal::CaptureStdout();
 	app.onInputTypeChange(7);
@@ -180,18 +193,20 @@ TEST_F(AppRoutingTest, ANumberNoSourceHasIsRefusedAndChangesNothing) {
 }
 
 TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
-	for (int code = 0; code <= 4; ++code) app.beatEvent(code, nullptr);
+	for (BeatCode code :
+	     {BeatCode::LowBand, BeatCode::MidBand, BeatCode::HighBand, BeatCode::BeatBreak, BeatCode::Amplitude})
+		app.beatEvent(code, nullptr);
 	EXPECT_EQ(take(), (Journal{"dog.beat0", "dog.beat1", "dog.beat2", "dog.beat3", "dog.beat4"}));
 
 	ofApp::sceneType = 1;
-	app.beatEvent(2, nullptr);
+	app.beatEvent(BeatCode::HighBand, nullptr);
 	EXPECT_EQ(take(), (Journal{"head.beat2"}));
 
 	for (int outside : {2, -1}) {
 		ofApp::sceneType = outside;
-		app.beatEvent(0, nullptr);
+		app.beatEvent(BeatCode::LowBand, nullptr);
 		app.keyPressed('a');
 		EXPECT_EQ(app.activeScene(), nullptr);
 	}
@@ -199,24 +214,24 @@ TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {
 }
 
 TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	SongEvent lyric, named, shot, toHead, toHeadAgain;
-	lyric.type = 0;
-	named.type = 3;
-	shot.type = 1;
-	shot.value = 2;
-	toHead.type = 2;
-	toHead.value = 1;
+	lyric.type = SongEventType::Lyric;
+	named.type = SongEventType::Named;
+	shot.type = SongEventType::CameraShot;
+	shot.value = toNumber(CamShot::Side);
+	toHead.type = SongEventType::SceneSwitch;
+	toHead.value = toNumber(SceneType::Head);
 	toHeadAgain = toHead;
 
 	testing::internal::CaptureStdout();
 	app.songEvent(lyric);
 	app.songEvent(named);
-	CameraManager::__instance.setCamShot(1);
+	CameraManager::__instance.setCamShot(CamShot::Behind);
 	app.songEvent(shot);
 	EXPECT_EQ(take(), (Journal{"dog.song", "dog.song"}));
-	EXPECT_EQ(CameraManager::__instance.camShot, 2) << "a camera shot goes to the rig";
+	EXPECT_EQ(CameraManager::__instance.camShot, toNumber(CamShot::Side)) << "a camera shot goes to the rig";
 
 	app.songEvent(toHead);
 	EXPECT_EQ(ofApp::sceneType, 1);
@@ -233,30 +248,30 @@ TEST_F(AppRoutingTest, SongEventsSwitchScenesOrReachTheActiveScene) {
 }
 
 TEST_F(AppRoutingTest, ASwitchToAMissingSceneDeactivatesAndThenReachesNothing) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	take();
 	SongEvent toHead;
-	toHead.type = 2;
-	toHead.value = 1;
+	toHead.type = SongEventType::SceneSwitch;
+	toHead.value = toNumber(SceneType::Head);
 	app.songEvent(toHead);
 	EXPECT_EQ(ofApp::sceneType, 1);
 	EXPECT_EQ(take(), (Journal{"dog.deactivate"}));
 
 	SongEvent lyric;
-	lyric.type = 0;
+	lyric.type = SongEventType::Lyric;
 	app.songEvent(lyric);
-	app.beatEvent(0, nullptr);
+	app.beatEvent(BeatCode::LowBand, nullptr);
 	EXPECT_TRUE(take().empty());
 
 	SongEvent back;
-	back.type = 2;
-	back.value = 0;
+	back.type = SongEventType::SceneSwitch;
+	back.value = toNumber(SceneType::Dog);
 	app.songEvent(back);
 	EXPECT_EQ(take(), (Journal{"dog.activate"}));
 }
 
 TEST_F(AppRoutingTest, DeveloperKeysWorkOnlyInDeveloperModeAndThenReachTheScene) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	take();
 
 	app.bDevMode = false;
@@ -280,8 +295,8 @@ TEST_F(AppRoutingTest, DeveloperKeysWorkOnlyInDeveloperModeAndThenReachTheScene)
 }
 
 TEST_F(AppRoutingTest, QueuedChangesKeepTheLastValue) {
-	ofApp::onInputTypeChangeQueued(0);
-	ofApp::onInputTypeChangeQueued(1);
+	ofApp::onInputTypeChangeQueued(InputType::LiveInput);
+	ofApp::onInputTypeChangeQueued(InputType::AlbumTrack);
 	EXPECT_EQ(ofApp::inputTypeQueue, 1);
 	app.replaySongButtonClicked();
 	EXPECT_EQ(ofApp::inputTypeQueue, 1);
@@ -289,7 +304,7 @@ TEST_F(AppRoutingTest, QueuedChangesKeepTheLastValue) {
 }
 
 TEST_F(AppRoutingTest, ExitDestroysTheScenes) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	testing::internal::CaptureStderr();
 	app.exit();
@@ -300,7 +315,7 @@ TEST_F(AppRoutingTest, ExitDestroysTheScenes) {
 }
 
 TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	ASSERT_TRUE(app.gui);
 	EXPECT_EQ(app.gui->getTitle(), "Dogs Settings");
 	EXPECT_FLOAT_EQ(app.gui->getPosX(), 10.0f);
@@ -312,7 +327,7 @@ TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings
 	kd::Utils::settings["bAppPanelHidden"] = "1";
 	kd::Utils::settings["bAppPanelMin"] = "1";
 	const std::weak_ptr<ofxControlPanel> before = app.gui;
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	EXPECT_TRUE(before.expired());
 	EXPECT_FLOAT_EQ(app.gui->getPosX(), 250.5f);
 	EXPECT_TRUE(app.gui->isHidden());
@@ -327,7 +342,7 @@ TEST_F(AppRoutingTest, TheScenePanelIsRebuiltAndPlacedFromTheApplicationSettings
 }
 
 TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState) {
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	app.keyPressed('d');
 	EXPECT_TRUE(app.gui->isVisible());
 	app.bDevMode = true;
@@ -346,8 +361,8 @@ TEST_F(AppRoutingTest, TheDeveloperKeyTogglesTheScenePanelAndExitStoresItsState)
 
 TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtras) {
 	CameraManager& rig = CameraManager::__instance;
-	app.onInputTypeChange(1);
-	EXPECT_EQ(rig.camShot, 1);
+	app.onInputTypeChange(InputType::AlbumTrack);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Behind));
 	EXPECT_EQ(rig.target, ofVec3f(2, 20, 0));
 	// Looking at the target "immediately" replaces the look-at point given just before.
 	EXPECT_EQ(rig.lookAt, ofVec3f(2, 20, 0));
@@ -356,28 +371,28 @@ TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtr
 
 	testing::internal::CaptureStdout();
 	SongEvent fixed;
-	fixed.type = 1;
-	fixed.value = 2;
+	fixed.type = SongEventType::CameraShot;
+	fixed.value = toNumber(CamShot::Side);
 	fixed.amount = 0.5f;
 	app.songEvent(fixed);
-	EXPECT_EQ(rig.camShot, 2);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Side));
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.1f);
 
 	SongEvent offset;
-	offset.type = 1;
-	offset.value = 4;
+	offset.type = SongEventType::CameraShot;
+	offset.value = toNumber(CamShot::Offset);
 	offset.amount = 0.05f;
 	offset.pos.set(0, 5, -20);
 	offset.lookAt.set(0, 1, 3);
 	app.songEvent(offset);
-	EXPECT_EQ(rig.camShot, 4);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Offset));
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
 	EXPECT_EQ(rig.camOffset, ofVec3f(0, 5, -20));
 	EXPECT_EQ(rig.lookAtTarget, ofVec3f(2, 21, 3));
 	EXPECT_NE(rig.getCamera()->getPosition(), ofVec3f(2, 25, -20));
 
 	SongEvent jump = offset;
-	jump.value = 5;
+	jump.value = toNumber(CamShot::OffsetCut);
 	jump.amount = -1;
 	app.songEvent(jump);
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.05f);
@@ -389,39 +404,39 @@ TEST_F(AppRoutingTest, CameraShotEventsSetTheShotAndOnlyOffsetShotsTakeTheirExtr
 
 TEST_F(AppRoutingTest, TheOneKeyCyclesTheFixedShotsInAnyMode) {
 	CameraManager& rig = CameraManager::__instance;
-	rig.setCamShot(2);
+	rig.setCamShot(CamShot::Side);
 	for (bool dev : {false, true}) {
 		app.bDevMode = dev;
 		app.keyPressed('1');
 	}
-	EXPECT_EQ(rig.camShot, 0);
-	rig.setCamShot(1);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Overhead));
+	rig.setCamShot(CamShot::Behind);
 }
 
 TEST_F(AppRoutingTest, LeavingTheDogSceneBreaksTheTerrainApart) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	TerrainManager::__instance.bBreakApart = false;
 	SongEvent toHead;
-	toHead.type = 2;
-	toHead.value = 1;
+	toHead.type = SongEventType::SceneSwitch;
+	toHead.value = toNumber(SceneType::Head);
 	testing::internal::CaptureStdout();
 	app.songEvent(toHead);
 	EXPECT_TRUE(TerrainManager::__instance.bBreakApart);
 
 	TerrainManager::__instance.bBreakApart = false;
 	SongEvent back;
-	back.type = 2;
-	back.value = 0;
+	back.type = SongEventType::SceneSwitch;
+	back.value = toNumber(SceneType::Dog);
 	app.songEvent(back);
 	EXPECT_FALSE(TerrainManager::__instance.bBreakApart);
 	testing::internal::GetCapturedStdout();
 }
 
 TEST_F(AppRoutingTest, TheSourceChoosesTheCurrentDetectorAndTheScenesGetIt) {
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	EXPECT_EQ(app.beatDetection, &app.mp3BeatDetection);
 	for (auto& scene : app.scenes) EXPECT_EQ(scene->beatDetection, &app.mp3BeatDetection);
-	app.onInputTypeChange(0);
+	app.onInputTypeChange(InputType::LiveInput);
 	EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
 	EXPECT_EQ(app.scenes.front()->beatDetection, &app.liveBeatDetection);
 	app.onInputTypeChange(5);
@@ -431,7 +446,7 @@ TEST_F(AppRoutingTest, TheSourceChoosesTheCurrentDetectorAndTheScenesGetIt) {
 TEST_F(AppRoutingTest, OnlyTheCurrentDetectorsPanelIsToggledAndStoredAtExit) {
 	app.bDevMode = true;
 	app.keyPressed('g'); // no current detector yet: nothing to toggle
-	app.onInputTypeChange(1);
+	app.onInputTypeChange(InputType::AlbumTrack);
 	app.keyPressed('g');
 	EXPECT_TRUE(app.mp3BeatDetection.panel.isHidden());
 	EXPECT_FALSE(app.liveBeatDetection.panel.isHidden());

@@ -62,7 +62,7 @@ TEST(FirstStart, ShowsTheDogSceneWithoutPanelsAndTheFirstDogWithinFiveSeconds) {
 	auto* app = new ofApp();
 	ASSERT_TRUE(driver.setup(app));
 	// Without a display GTK can use there is no settings window to start the saved source.
-	if (app->scenes.empty()) app->onInputTypeChange(1);
+	if (app->scenes.empty()) app->onInputTypeChange(InputType::AlbumTrack);
 	ASSERT_EQ(app->beatDetection, &app->mp3BeatDetection);
 	ASSERT_TRUE(app->songManager.isLoaded());
 	ASSERT_FALSE(app->scenes.empty());

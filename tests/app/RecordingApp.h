@@ -19,11 +19,10 @@ public:
 	}
 
 protected:
-	std::vector<std::shared_ptr<BaseScene>> createScenes(int type) override {
-		journal->push_back("create" + std::to_string(type));
-		std::vector<std::shared_ptr<BaseScene>> list;
-		if (type == 0 || type == 1) list.push_back(std::make_shared<RecordingScene>("dog", journal));
-		if (type == 1) list.push_back(std::make_shared<RecordingScene>("head", journal));
+	std::vector<std::shared_ptr<BaseScene>> createScenes(InputType source) override {
+		journal->push_back("create" + std::to_string(toNumber(source)));
+		std::vector<std::shared_ptr<BaseScene>> list{std::make_shared<RecordingScene>("dog", journal)};
+		if (source == InputType::AlbumTrack) list.push_back(std::make_shared<RecordingScene>("head", journal));
 		return list;
 	}
 };

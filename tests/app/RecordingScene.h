@@ -34,7 +34,7 @@ public:
 	void update(float) override { note("update"); }
 	void draw() override { note("draw"); }
 	void draw2D() override { note("draw2D"); }
-	void beatEvent(int code, BinRect const*) override { note("beat" + std::to_string(code)); }
+	void beatEvent(BeatCode code, BinRect const*) override { note("beat" + std::to_string(toNumber(code))); }
 	void songEvent(SongEvent&) override { note("song"); }
 	void keyPressed(int key) override { note("key" + std::string(1, static_cast<char>(key))); }
 

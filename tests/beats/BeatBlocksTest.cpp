@@ -36,12 +36,14 @@ TEST(LiveBlocks, AToneOnChannelZeroBeatsInItsBand) {
 		double bin;
 		int channel;
 		float gain;
-		std::vector<int> codes;
+		std::vector<BeatCode> codes;
 	};
 	const Case cases[] = {
-	        {2, 0, 3.0f, {0}},  {20, 0, 3.0f, {1}},
-	        {45, 0, 3.0f, {2}}, {20, 1, 3.0f, {}}, // the second channel is not analysed
-	        {20, 0, 0.0f, {}},                     // the input gain scales what the bands see
+	        {2, 0, 3.0f, {BeatCode::LowBand}},
+	        {20, 0, 3.0f, {BeatCode::MidBand}},
+	        {45, 0, 3.0f, {BeatCode::HighBand}},
+	        {20, 1, 3.0f, {}}, // the second channel is not analysed
+	        {20, 0, 0.0f, {}}, // the input gain scales what the bands see
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::Message() << "bin " << c.bin << " channel " << c.channel << " gain " << c.gain);
@@ -56,7 +58,7 @@ TEST(LiveBlocks, AToneOnChannelZeroBeatsInItsBand) {
 		det.setFFTInputMult(c.gain);
 		det.audioIn(toneBlock(512, 2, c.channel, c.bin, 0.5f).data(), 512, 2);
 		det.update(1.0f / 60);
-		std::vector<int> codes;
+		std::vector<BeatCode> codes;
 		for (const Heard& h : heard) codes.push_back(h.code);
 		EXPECT_EQ(codes, c.codes);
 		for (int i = 0; i < 257; ++i) ASSERT_LE(det.amplitude[i], 1.0f);

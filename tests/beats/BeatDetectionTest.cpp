@@ -51,11 +51,11 @@ protected:
 		for (int i = from; i < to; ++i) spectrum[size_t(i)] = v;
 	}
 	// One update at `seconds`; returns the codes the first listener heard.
-	std::vector<int> step(double seconds) {
+	std::vector<BeatCode> step(double seconds) {
 		clock.seconds = seconds;
 		heard.clear();
 		det.update(kDt);
-		std::vector<int> codes;
+		std::vector<BeatCode> codes;
 		for (const Heard& h : heard)
 			if (h.listener == 1) codes.push_back(h.code);
 		return codes;
@@ -177,7 +177,7 @@ TEST_F(TrackDetector, ABandBeatsOnlyWhenItsRiseIsStrictlyAboveTheThreshold) {
 		step(1.0);
 		fill(0, 10, c.level);
 		const auto codes = step(1.1);
-		EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), c.beats ? 1 : 0);
+		EXPECT_EQ(std::count(codes.begin(), codes.end(), BeatCode::LowBand), c.beats ? 1 : 0);
 		EXPECT_THAT(step(1.2), testing::IsEmpty()) << "a constant spectrum does not beat again";
 	}
 }
@@ -186,13 +186,16 @@ TEST_F(TrackDetector, TheFirstLowBeatAfterMoreThanThreeSecondsIsABeatBreak) {
 	struct Step {
 		double at;
 		float low;
-		std::vector<int> codes;
+		std::vector<BeatCode> codes;
 	};
 	const Step steps[] = {
-	        {1.0, 0.5f, {0}},                      // 1 s after the start: no break
-	        {1.5, 0.0f, {}},  {4.0, 0.5f, {0}},    // exactly 3 s after the last beat: no break
-	        {4.5, 0.0f, {}},  {7.1, 0.5f, {3, 0}}, // more than 3 s: break, then the beat
-	        {7.2, 0.0f, {}},  {7.3, 0.5f, {0}},    // disarmed by the break
+	        {1.0, 0.5f, {BeatCode::LowBand}}, // 1 s after the start: no break
+	        {1.5, 0.0f, {}},
+	        {4.0, 0.5f, {BeatCode::LowBand}}, // exactly 3 s after the last beat: no break
+	        {4.5, 0.0f, {}},
+	        {7.1, 0.5f, {BeatCode::BeatBreak, BeatCode::LowBand}}, // more than 3 s: break, then the beat
+	        {7.2, 0.0f, {}},
+	        {7.3, 0.5f, {BeatCode::LowBand}}, // disarmed by the break
 	};
 	for (const Step& s : steps) {
 		SCOPED_TRACE(s.at);
@@ -206,7 +209,7 @@ TEST_F(TrackDetector, TheFirstLowBeatAfterMoreThanThreeSecondsIsABeatBreak) {
 	step(11.1);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "Beat Break!\n");
 	ASSERT_FALSE(heard.empty());
-	EXPECT_EQ(heard[0].code, 3);
+	EXPECT_EQ(heard[0].code, BeatCode::BeatBreak);
 	EXPECT_EQ(heard[0].band, det.bins[0].get());
 }
 
@@ -234,7 +237,7 @@ TEST_F(TrackDetector, AmplitudeEventsComeFromADropOfTheNormalisedMean) {
 		step(1.0);
 		c.after();
 		const auto codes = step(1.0);
-		EXPECT_EQ(std::count(codes.begin(), codes.end(), 4), c.fires ? 1 : 0);
+		EXPECT_EQ(std::count(codes.begin(), codes.end(), BeatCode::Amplitude), c.fires ? 1 : 0);
 		if (c.fires) {
 			EXPECT_NEAR(det.ampPulse, 0.98f, 1e-6) << "already decayed once";
 			EXPECT_EQ(heard.back().band, nullptr);
@@ -250,8 +253,11 @@ TEST_F(TrackDetector, OneUpdateSendsBreakBandsAndAmplitudeInOrderToEveryListener
 	const BinRect* low = det.bins[0].get();
 	const BinRect* mid = det.bins[1].get();
 	const BinRect* high = det.bins[2].get();
-	const std::vector<Heard> expected = {{1, 3, low}, {2, 3, low},  {1, 0, low},  {2, 0, low},     {1, 1, mid},
-	                                     {2, 1, mid}, {1, 2, high}, {2, 2, high}, {1, 4, nullptr}, {2, 4, nullptr}};
+	const BeatCode brk = BeatCode::BeatBreak, amp = BeatCode::Amplitude;
+	const BeatCode lowBeat = BeatCode::LowBand, midBeat = BeatCode::MidBand, highBeat = BeatCode::HighBand;
+	const std::vector<Heard> expected = {{1, brk, low},     {2, brk, low},     {1, lowBeat, low},   {2, lowBeat, low},
+	                                     {1, midBeat, mid}, {2, midBeat, mid}, {1, highBeat, high}, {2, highBeat, high},
+	                                     {1, amp, nullptr}, {2, amp, nullptr}};
 	EXPECT_EQ(heard, expected);
 	EXPECT_FLOAT_EQ(det.getAvgBinEnergy(), 1.0f);
 

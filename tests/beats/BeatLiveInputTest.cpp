@@ -71,7 +71,7 @@ protected:
 	}
 	// Updates the detector at about 60 per second while `samples` play into `sink`; returns the codes
 	// heard, and in lowBeatTimes the seconds since the start of each update that had a low beat.
-	std::vector<int> updateWhilePlaying(const std::string& sink, const std::vector<float>& samples) {
+	std::vector<BeatCode> updateWhilePlaying(const std::string& sink, const std::vector<float>& samples) {
 		heard.clear();
 		lowBeatTimes.clear();
 		const auto begin = std::chrono::steady_clock::now();
@@ -84,14 +84,14 @@ protected:
 			const size_t before = heard.size();
 			det.update(1.0f / 60);
 			for (size_t i = before; i < heard.size(); ++i) {
-				if (heard[i].code == 0)
+				if (heard[i].code == BeatCode::LowBand)
 					lowBeatTimes.push_back(
 					        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
 			}
 			std::this_thread::sleep_for(std::chrono::microseconds(16667));
 		}
 		player.join();
-		std::vector<int> codes;
+		std::vector<BeatCode> codes;
 		for (const Heard& h : heard) codes.push_back(h.code);
 		return codes;
 	}
@@ -129,7 +129,7 @@ TEST_F(LiveInput, HearsKicksPlayedIntoTheLoopbackSinkAsLowBeats) {
 	EXPECT_EQ(det.inStream.getBufferSize(), 512);
 
 	// Into the other sink: the loopback input hears nothing.
-	EXPECT_THAT(updateWhilePlaying("speakers", kicks(3, 0.5)), testing::Not(testing::Contains(0)));
+	EXPECT_THAT(updateWhilePlaying("speakers", kicks(3, 0.5)), testing::Not(testing::Contains(BeatCode::LowBand)));
 
 	const int played = 6;
 	updateWhilePlaying("soundflower", kicks(played, 0.5));
@@ -201,8 +201,8 @@ struct CountingInput : ofBaseSoundInput {
 // delivered 60 more blocks (a deadline aside), counting them.
 struct StallingListener : BeatListener {
 	explicit StallingListener(const CountingInput& counter) : input(counter) {}
-	void beatEvent(int code, const BinRect*) override {
-		if (code != 0 || blocksDuringStall >= 0) return;
+	void beatEvent(BeatCode code, const BinRect*) override {
+		if (code != BeatCode::LowBand || blocksDuringStall >= 0) return;
 		const int before = input.blocks;
 		kelvory_test::waitUntil([&] { return input.blocks >= before + 60; });
 		blocksDuringStall = input.blocks - before;
@@ -227,7 +227,7 @@ TEST_F(LiveInput, SmallBlocksKeepComingWhileTheMainThreadUpdatesOrStopsInsideAnU
 	det.inStream.close();
 
 	EXPECT_GT(counter.blocks.load(), 200);
-	EXPECT_THAT(heard, testing::Contains(testing::Field(&Heard::code, 0)));
+	EXPECT_THAT(heard, testing::Contains(testing::Field(&Heard::code, BeatCode::LowBand)));
 	// A callback that waited for the main thread would deliver none.
 	ASSERT_GE(stall.blocksDuringStall, 0) << "no low beat stopped the main thread";
 	EXPECT_GT(stall.blocksDuringStall, 50);

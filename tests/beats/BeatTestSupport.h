@@ -3,6 +3,7 @@
 // clock, and a track detector whose spectrum the test writes.
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "BeatDetection.h"
@@ -12,14 +13,14 @@ namespace beattest {
 
 struct Heard {
 	int listener;
-	int code;
+	BeatCode code;
 	const BinRect* band;
 	bool operator==(const Heard& o) const { return listener == o.listener && code == o.code && band == o.band; }
 };
 
 struct Recorder : BeatListener {
 	Recorder(std::vector<Heard>& log, int id) : log(log), id(id) {}
-	void beatEvent(int code, BinRect const* band) override { log.push_back({id, code, band}); }
+	void beatEvent(BeatCode code, BinRect const* band) override { log.push_back({id, code, band}); }
 	std::vector<Heard>& log;
 	int id;
 };
@@ -34,3 +35,6 @@ struct ManualElapsedTime {
 };
 
 } // namespace beattest
+
+// Failures name the code by its number.
+inline void PrintTo(BeatCode code, std::ostream* os) { *os << toNumber(code); }

@@ -80,7 +80,7 @@ std::vector<double> lowBandBeats(int mode, const std::string& settings) {
 		heard.clear();
 		det.update(float(frame));
 		for (const Heard& h : heard)
-			if (h.code == 0) beats.push_back(clock.seconds);
+			if (h.code == BeatCode::LowBand) beats.push_back(clock.seconds);
 	}
 	quiet.reset();
 	ofSoundSetPlayheadFactory({});

@@ -16,7 +16,7 @@
 #include "SparkEmitter.h"
 #include "TerrainManager.h"
 #include "WordSmith.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -36,7 +36,7 @@ protected:
 		ofSeedRandom(2026);
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		world = AppPhysicsWorld::create();
 		terrain.setupParams();
 		terrain.setup(world, 2, 2);

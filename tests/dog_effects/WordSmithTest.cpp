@@ -305,7 +305,7 @@ TEST_F(Words, EveryLyricOfTheTimelineNamesOneGroupOfTheProgramsDrawing) {
 	song.load("events.xml");
 	std::set<std::string> labels;
 	for (const SongEvent& e : song.events)
-		if (e.type == 0) labels.insert(e.label);
+		if (e.type == SongEventType::Lyric) labels.insert(e.label);
 	ASSERT_FALSE(labels.empty());
 	for (const std::string& label : labels) {
 		int groups = 0;

@@ -14,6 +14,7 @@
 #include "BackgroundManager.h"
 #include "BeatDetection.h"
 #include "CameraManager.h"
+#include "SceneType.h"
 #include "DogScene.h"
 #include "GLTestContext.h"
 #include "SongEvent.h"
@@ -62,7 +63,7 @@ protected:
 		scene->setBeatDetection(&detector);
 		scene->activate();
 		app.scenes = {scene};
-		ofApp::sceneType = 0;
+		ofApp::sceneType = toNumber(SceneType::Dog);
 		advance(1); // past the half second after setup
 	}
 	void TearDown() override {
@@ -90,9 +91,10 @@ protected:
 	void setEnergy(float e) {
 		for (auto& band : detector.bins) band->pulse = e;
 	}
-	void beat(int code, float energy) {
+	void beat(BeatCode code, float energy) {
 		setEnergy(energy);
-		scene->beatEvent(code, detector.bins[static_cast<size_t>(code < 3 ? code : 0)].get());
+		// A beat break carries the low band.
+		scene->beatEvent(code, detector.bins[static_cast<size_t>(isBandBeat(code) ? toNumber(code) : 0)].get());
 	}
 	// The application's own draw (background, scenes, overlay, panel) with this scene and panel.
 	ofPixels render() {
@@ -117,7 +119,7 @@ protected:
 TEST_F(DogSceneTest, LowBeatsBringDogsOnlyWhenActiveStrongAndHalfASecondApart) {
 	struct Beat {
 		float after; // seconds after the previous one
-		int code;
+		BeatCode code;
 		float energy;
 	};
 	struct Case {
@@ -127,11 +129,20 @@ TEST_F(DogSceneTest, LowBeatsBringDogsOnlyWhenActiveStrongAndHalfASecondApart) {
 		int dogs;
 	};
 	const Case cases[] = {
-	        {"inactive", false, {{0, 0, 1}}, 0},
-	        {"energy 0.325 is too weak", true, {{0, 0, 0.325f}}, 0},
-	        {"energy 0.33 is enough", true, {{0, 0, 0.33f}}, 1},
-	        {"0.4 s apart: one; 0.6 s after the first: two", true, {{0, 0, 1}, {0.4f, 0, 1}, {0.2f, 0, 1}}, 2},
-	        {"other bands, breaks and amplitude events", true, {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}}, 0},
+	        {"inactive", false, {{0, BeatCode::LowBand, 1}}, 0},
+	        {"energy 0.325 is too weak", true, {{0, BeatCode::LowBand, 0.325f}}, 0},
+	        {"energy 0.33 is enough", true, {{0, BeatCode::LowBand, 0.33f}}, 1},
+	        {"0.4 s apart: one; 0.6 s after the first: two",
+	         true,
+	         {{0, BeatCode::LowBand, 1}, {0.4f, BeatCode::LowBand, 1}, {0.2f, BeatCode::LowBand, 1}},
+	         2},
+	        {"other bands, breaks and amplitude events",
+	         true,
+	         {{0, BeatCode::MidBand, 1},
+	          {1, BeatCode::HighBand, 1},
+	          {1, BeatCode::BeatBreak, 1},
+	          {1, BeatCode::Amplitude, 1}},
+	         0},
 	};
 	for (const Case& c : cases) {
 		scene->dogManager.exit();
@@ -143,7 +154,7 @@ TEST_F(DogSceneTest, LowBeatsBringDogsOnlyWhenActiveStrongAndHalfASecondApart) {
 			beat(b.code, b.energy);
 		}
 		EXPECT_EQ(scene->dogManager.getNumDogs(), c.dogs) << c.name;
-		if (c.beats[0].code == 0) {
+		if (c.beats[0].code == BeatCode::LowBand) {
 			EXPECT_NE(out.text().find(std::string("DogScene :: beatEvent : ") + (c.active ? "1" : "0")),
 			          std::string::npos)
 			        << c.name;
@@ -152,7 +163,7 @@ TEST_F(DogSceneTest, LowBeatsBringDogsOnlyWhenActiveStrongAndHalfASecondApart) {
 }
 
 TEST_F(DogSceneTest, AStrongBeatBringsABeamTwentySpheresAndTwoHundredSparksInTheFeetColour) {
-	beat(0, 0.7f);
+	beat(BeatCode::LowBand, 0.7f);
 	ASSERT_EQ(scene->dogManager.getNumDogs(), 1);
 	EXPECT_EQ(scene->lightningManager.strikes.size(), 1u);
 	EXPECT_EQ(scene->sparkEmitter.spheres.size(), 20u);
@@ -164,7 +175,7 @@ TEST_F(DogSceneTest, AStrongBeatBringsABeamTwentySpheresAndTwoHundredSparksInThe
 }
 
 TEST_F(DogSceneTest, KeysAddRemoveAndToggle) {
-	beat(0, 1);
+	beat(BeatCode::LowBand, 1);
 	advance(0.1f);
 	const float lastAdd = scene->lastDogAddTime;
 	scene->keyPressed(' ');
@@ -215,7 +226,7 @@ TEST_F(DogSceneTest, LyricWordsFallFartherAheadTheFasterTheFlockRuns) {
 		scene->wordSmith.boxes.clear();
 		scene->dogManager.avgVelocity.set(0, 0, c.velocityZ);
 		SongEvent word;
-		word.type = 0;
+		word.type = SongEventType::Lyric;
 		word.label = word.text = "ember";
 		word.pos.set(0, 0, 2);
 		scene->songEvent(word);
@@ -224,7 +235,7 @@ TEST_F(DogSceneTest, LyricWordsFallFartherAheadTheFasterTheFlockRuns) {
 		EXPECT_NEAR(scene->wordSmith.boxes[0]->box->getPosition().z, camZ + c.distance + 2, 1e-3f) << c.velocityZ;
 	}
 	scene->wordSmith.boxes.clear();
-	for (int type : {1, 2, 3}) {
+	for (SongEventType type : {SongEventType::CameraShot, SongEventType::SceneSwitch, SongEventType::Named}) {
 		SongEvent other;
 		other.type = type;
 		other.label = "ember";
@@ -241,7 +252,7 @@ TEST_F(DogSceneTest, LeavingTheSceneFloatsTheDogsAndStopsRowsAndPaint) {
 	EXPECT_FALSE(scene->dogManager.bFlocking);
 	const float front = TerrainManager::__instance.frontZ;
 	const ofVec3f target = rig.target;
-	beat(0, 1);
+	beat(BeatCode::LowBand, 1);
 	EXPECT_EQ(scene->dogManager.getNumDogs(), 3) << "no dog arrives while inactive";
 	frames(30);
 	EXPECT_EQ(TerrainManager::__instance.frontZ, front);
@@ -325,7 +336,7 @@ protected:
 		// A beat now and then to keep the flock lively.
 		for (int i = 0; i < 8; ++i) {
 			setEnergy(0.5f);
-			scene->dogManager.beatEvent(0, detector.bins[0].get());
+			scene->dogManager.beatEvent(BeatCode::LowBand, detector.bins[0].get());
 			frames(30);
 		}
 	}
@@ -361,7 +372,7 @@ TEST_F(DogScenePictures, ARunningFlockWithFootprints) {
 
 TEST_F(DogScenePictures, ADogArrivesUnderLightningWithSparks) {
 	advance(1);
-	beat(0, 0.9f);
+	beat(BeatCode::LowBand, 0.9f);
 	frames(5);
 	ofPixels pix = render();
 	GLTestContext::savePicture(pix, "dog_scene_arrival");
@@ -370,7 +381,7 @@ TEST_F(DogScenePictures, ADogArrivesUnderLightningWithSparks) {
 
 TEST_F(DogScenePictures, AWordPileAmongTheDogs) {
 	SongEvent word;
-	word.type = 0;
+	word.type = SongEventType::Lyric;
 	word.label = word.text = "ember";
 	scene->songEvent(word);
 	frames(100);

@@ -358,11 +358,11 @@ struct SceneListApp : ofApp {
 
 TEST(SceneList, LiveInputGivesTheDogSceneTheAlbumTrackKeepsTheTimelinesSceneIndices) {
 	SceneListApp app;
-	const auto live = app.createScenes(0);
+	const auto live = app.createScenes(InputType::LiveInput);
 	ASSERT_EQ(live.size(), 1u);
 	EXPECT_NE(dynamic_cast<DogScene*>(live[0].get()), nullptr);
 	// The timeline switches to scene 1 at 2:00; the dog scene stays index 0.
-	const auto track = app.createScenes(1);
+	const auto track = app.createScenes(InputType::AlbumTrack);
 	ASSERT_EQ(track.size(), 2u);
 	EXPECT_NE(dynamic_cast<DogScene*>(track[0].get()), nullptr);
 	EXPECT_EQ(dynamic_cast<DogScene*>(track[1].get()), nullptr);

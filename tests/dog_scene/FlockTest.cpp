@@ -9,7 +9,7 @@
 #include "BeatDetection.h"
 #include "DogManager.h"
 #include "DogSupport.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofConstants.h"
 #include "ofEvents.h"
 #include "TestSupport.h"
@@ -26,9 +26,9 @@ protected:
 		detector.setup(BeatDetection::Mode::AlbumTrack);
 		flock.world = env.world;
 		flock.setBeatDetection(&detector);
-		ofApp::deltaTime = kDt;
-		ofApp::mouseScreenPos.set(0, 0);
-		ofApp::mouseScreenPrevPos.set(0, 0);
+		ofAppFrameState::deltaTime = kDt;
+		ofAppFrameState::mouseScreenPos.set(0, 0);
+		ofAppFrameState::mouseScreenPrevPos.set(0, 0);
 	}
 	// A dog past its fade-in, placed by hand (the empty model gives it an empty player).
 	std::shared_ptr<DoggieTuvo> dogAt(ofVec3f p, ofVec3f heading = ofVec3f(0, 0, 1)) {
@@ -217,8 +217,8 @@ TEST_F(FlockTest, UpArrowAndMouseSteerTheFlock) {
 	EXPECT_NEAR(flock.targetForce.z, 0.03f * 0.3f * 0.95f, 1e-6f);
 
 	flock.targetForce.set(0, 0, 0);
-	ofApp::mouseScreenPrevPos.set(0, 0);
-	ofApp::mouseScreenPos.set(100, 0);
+	ofAppFrameState::mouseScreenPrevPos.set(0, 0);
+	ofAppFrameState::mouseScreenPos.set(100, 0);
 	flock.update(kDt);
 	EXPECT_NEAR(flock.targetForce.x, -0.03f * 0.975f, 1e-6f);
 	EXPECT_GE(flock.addedForce.z, 0.099f * 0.03f - 1e-7f); // always a push forward
@@ -227,26 +227,27 @@ TEST_F(FlockTest, UpArrowAndMouseSteerTheFlock) {
 TEST_F(FlockTest, BeatsRaiseTheSpeedBoostOnTheLowBandAndTheSwayOnEveryBand) {
 	for (auto& band : detector.bins) band->pulse = 0.8f; // average energy e = 0.8
 	struct Case {
-		int code;
+		BeatCode code;
 		float boostStep; // of speedBoost, from 0.5
 	};
 	const float step = kDt * 0.025f * 0.8f * 60;
-	const Case cases[] = {{0, step}, {1, 0}, {2, 0}, {4, 0}};
+	const Case cases[] = {
+	        {BeatCode::LowBand, step}, {BeatCode::MidBand, 0}, {BeatCode::HighBand, 0}, {BeatCode::Amplitude, 0}};
 	for (const Case& c : cases) {
 		flock.speedBoost = 0.5f;
 		flock.swayAngle = 1.0f;
 		flock.swayAmount = 0.2f;
 		flock.beatEvent(c.code, detector.bins[0].get());
-		EXPECT_NEAR(flock.speedBoost, 0.5f + c.boostStep, 1e-6f) << "code " << c.code;
-		EXPECT_NEAR(flock.swayAngle, 1.0f + kDt * 0.015f * 60, 1e-6f) << "code " << c.code;
-		EXPECT_NEAR(flock.swayAmount, 0.2f + kDt * 0.8f * 0.01f * 60, 1e-6f) << "code " << c.code;
+		EXPECT_NEAR(flock.speedBoost, 0.5f + c.boostStep, 1e-6f) << "code " << toNumber(c.code);
+		EXPECT_NEAR(flock.swayAngle, 1.0f + kDt * 0.015f * 60, 1e-6f) << "code " << toNumber(c.code);
+		EXPECT_NEAR(flock.swayAmount, 0.2f + kDt * 0.8f * 0.01f * 60, 1e-6f) << "code " << toNumber(c.code);
 	}
 	// Kept in 0.1..1.2 by every beat.
 	flock.speedBoost = 1.19f;
-	for (int i = 0; i < 10; ++i) flock.beatEvent(0, detector.bins[0].get());
+	for (int i = 0; i < 10; ++i) flock.beatEvent(BeatCode::LowBand, detector.bins[0].get());
 	EXPECT_FLOAT_EQ(flock.speedBoost, 1.2f);
 	flock.speedBoost = 0;
-	flock.beatEvent(3, detector.bins[0].get());
+	flock.beatEvent(BeatCode::BeatBreak, detector.bins[0].get());
 	EXPECT_FLOAT_EQ(flock.speedBoost, 0.1f);
 }
 

@@ -13,7 +13,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "Head.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -31,7 +31,7 @@ protected:
 		useData(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofResetInputState();
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		world = AppPhysicsWorld::create();
 		CameraManager& rig = CameraManager::__instance;
 		rig.bTerrainFollow = false;

@@ -62,7 +62,7 @@ TEST_F(HeadTest, LoadLinesSayWhatLoaded) {
 TEST_F(HeadTest, BrainRestsAboveTheNeckAndEyesSitOnTheirBones) {
 	makeHead();
 	frames(5);
-	ofxFBXBone* neck = head->bones[Head::NECK]->bone;
+	ofxFBXBone* neck = head->bones[HeadBoneKey::Neck]->bone;
 	ASSERT_NE(neck, nullptr);
 	ofVec3f neckWorld = toWorld(neck->getGlobalPosition());
 	ofVec3f brain = head->brain.node.getGlobalPosition();
@@ -72,7 +72,7 @@ TEST_F(HeadTest, BrainRestsAboveTheNeckAndEyesSitOnTheirBones) {
 	EXPECT_GT(brain.y - neckWorld.y, 50);
 	EXPECT_NEAR(head->brain.node.getScale().x, 100, 1e-4);
 
-	const std::pair<int, int> seats[] = {{0, Head::EYE_L}, {1, Head::EYE_R}};
+	const std::pair<int, HeadBoneKey> seats[] = {{0, HeadBoneKey::EyeL}, {1, HeadBoneKey::EyeR}};
 	for (auto [eyeIndex, key] : seats) {
 		SCOPED_TRACE(eyeIndex);
 		HeadEye& eye = *head->eyes[eyeIndex];
@@ -196,12 +196,12 @@ TEST_F(HeadTest, PoppingEyesOneAtATimeAndCapsulesOnce) {
 	EXPECT_TRUE(std::isfinite(t.getOrigin().x()) && std::isfinite(t.getRotation().w()));
 
 	// An eye out leaves its lids wide: open × 1.1 .. × 0.9 for the upper lid.
-	HeadBone& topR = *head->bones[Head::LID_TOP_R];
-	EXPECT_NEAR(topR.axes[1].minAngle, 12 * 1.1f, 1e-4);
-	EXPECT_NEAR(topR.axes[1].maxAngle, 12 * 0.9f, 1e-4);
-	HeadBone& bottomL = *head->bones[Head::LID_BOTTOM_L];
-	EXPECT_NEAR(bottomL.axes[1].minAngle, -8 * 1.5f, 1e-4);
-	EXPECT_NEAR(bottomL.axes[1].maxAngle, -8 * 1.25f, 1e-4);
+	HeadBone& topR = *head->bones[HeadBoneKey::LidTopR];
+	EXPECT_NEAR(topR.axis(BoneAxis::Y).minAngle, 12 * 1.1f, 1e-4);
+	EXPECT_NEAR(topR.axis(BoneAxis::Y).maxAngle, 12 * 0.9f, 1e-4);
+	HeadBone& bottomL = *head->bones[HeadBoneKey::LidBottomL];
+	EXPECT_NEAR(bottomL.axis(BoneAxis::Y).minAngle, -8 * 1.5f, 1e-4);
+	EXPECT_NEAR(bottomL.axis(BoneAxis::Y).maxAngle, -8 * 1.25f, 1e-4);
 }
 
 TEST_F(HeadTest, PoppingAfterABreakPopsNothing) {
@@ -240,7 +240,7 @@ TEST_F(HeadTest, LasersFireByTheRules) {
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.frame);
 		micros += 1'000'000;
-		ofApp::lastTimeMouseWasGoodToMe = c.interacting ? ofGetElapsedTimef() : -1000;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = c.interacting ? ofGetElapsedTimef() : -1000;
 		ofSetMousePressedState(0, c.pressed);
 		head->beatLevel = c.beat;
 		popped.lastLaserTime = -1000;
@@ -259,7 +259,7 @@ TEST_F(HeadTest, AModelLackingBonesRunsWithoutThem) {
 	for (auto& entry : head->bones) EXPECT_EQ(entry.second->bone, nullptr) << entry.second->name;
 	EXPECT_EQ(out.find("Head :: setup"), std::string::npos) << out;
 	EXPECT_EQ(head->getTotalTris(), 4);
-	for (auto& entry : head->bones) entry.second->axes[1].bEnabled = true;
+	for (auto& entry : head->bones) entry.second->axis(BoneAxis::Y).bEnabled = true;
 	frames(3);
 	quietly([this] { head->popOutEye(); });
 	quietly([this] { head->popOutEye(); });
@@ -362,7 +362,7 @@ TEST_F(HeadTest, ThirtySecondsOfLaseringStaysFinite) {
 		head->popOutEye();
 	});
 	ofSetMousePressedState(0, true);
-	ofApp::lastTimeMouseWasGoodToMe = -1000;
+	ofAppFrameState::lastTimeMouseWasGoodToMe = -1000;
 	head->beatLevel = 1;
 	frames(30 * 60);
 	ofSetMousePressedState(0, false);

@@ -26,9 +26,9 @@ protected:
 	}
 
 	// The axis follows its curve and reaches its target in one frame.
-	HeadAnimationAxis& animated(int i, float open, float close) {
+	HeadAnimationAxis& animated(BoneAxis i, float open, float close) {
 		head.setMinMaxAbsAngles(i, open, close);
-		HeadAnimationAxis& a = head.axes[i];
+		HeadAnimationAxis& a = head.axis(i);
 		a.bEnabled = true;
 		a.bAnimate = true;
 		a.speed = 1;
@@ -48,36 +48,46 @@ using kelvory_test::expectNear;
 
 TEST_F(HeadBoneTest, TargetFollowsTheCurveScaledByTheOpenPercentage) {
 	struct Case {
-		int motionType;
+		MotionCurve motionType;
 		float clock;
 		float openPct;
 		float angle;
 	};
 	// Closed at 5 degrees, open at 45: curve -1 rests at 5, curve +1 reaches 5 + 40 * openPct.
 	const Case cases[] = {
-	        {0, kPi / 2, 0.0f, 5},   {0, -kPi / 2, 0.0f, 5},  {0, 0, 0.0f, 5},        {0, kPi / 2, 0.5f, 25},
-	        {0, 0, 0.5f, 15},        {0, -kPi / 2, 0.5f, 5},  {0, kPi / 2, 1.0f, 45}, {0, 0, 1.0f, 25},
-	        {0, -kPi / 2, 1.0f, 5},  {1, 0, 1.0f, 45},        {1, kPi, 1.0f, 5}, // cos
-	        {2, kPi / 4, 1.0f, 35},  {2, -kPi / 4, 1.0f, 15},                    // cos * sin = +-0.5
-	        {13, 0, 0.5f, 25},                                                   // cos(3t + sin 3t) = 1 at 0
-	        {99, kPi / 2, 1.0f, 45},                                             // unknown types are sin
+	        {MotionCurve::Sin, kPi / 2, 0.0f, 5},
+	        {MotionCurve::Sin, -kPi / 2, 0.0f, 5},
+	        {MotionCurve::Sin, 0, 0.0f, 5},
+	        {MotionCurve::Sin, kPi / 2, 0.5f, 25},
+	        {MotionCurve::Sin, 0, 0.5f, 15},
+	        {MotionCurve::Sin, -kPi / 2, 0.5f, 5},
+	        {MotionCurve::Sin, kPi / 2, 1.0f, 45},
+	        {MotionCurve::Sin, 0, 1.0f, 25},
+	        {MotionCurve::Sin, -kPi / 2, 1.0f, 5},
+	        {MotionCurve::Cos, 0, 1.0f, 45},
+	        {MotionCurve::Cos, kPi, 1.0f, 5}, // cos
+	        {MotionCurve::CosSin, kPi / 4, 1.0f, 35},
+	        {MotionCurve::CosSin, -kPi / 4, 1.0f, 15},         // cos * sin = +-0.5
+	        {MotionCurve::CosPhase, 0, 0.5f, 25},              // cos(3t + sin 3t) = 1 at 0
+	        {static_cast<MotionCurve>(99), kPi / 2, 1.0f, 45}, // unknown types are sin
 	};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(::testing::Message() << "type " << c.motionType << " clock " << c.clock << " open " << c.openPct);
+		SCOPED_TRACE(::testing::Message()
+		             << "type " << static_cast<int>(c.motionType) << " clock " << c.clock << " open " << c.openPct);
 		bone.setOrientation(start);
 		HeadBone b("jaw");
 		b.setBone(&bone);
-		b.setMinMaxAbsAngles(0, 45, 5);
-		b.axes[0].bEnabled = true;
-		b.axes[0].bAnimate = true;
-		b.axes[0].speed = 1;
-		b.axes[0].motionType = c.motionType;
-		b.setOpenPct(0, c.openPct);
+		b.setMinMaxAbsAngles(BoneAxis::X, 45, 5);
+		b.axis(BoneAxis::X).bEnabled = true;
+		b.axis(BoneAxis::X).bAnimate = true;
+		b.axis(BoneAxis::X).speed = 1;
+		b.axis(BoneAxis::X).motionType = c.motionType;
+		b.setOpenPct(BoneAxis::X, c.openPct);
 		b.timeOffset = c.clock;
 		b.update(kDt);
 		const float expected = c.angle;
-		EXPECT_NEAR(b.axes[0].target, expected, 1e-3f);
-		EXPECT_NEAR(b.axes[0].current, expected, 1e-3f);
+		EXPECT_NEAR(b.axis(BoneAxis::X).target, expected, 1e-3f);
+		EXPECT_NEAR(b.axis(BoneAxis::X).current, expected, 1e-3f);
 		expectNear(turn(bone.getOrientationQuat()), turn(start * ofQuaternion(expected, ofVec3f(1, 0, 0))), 1e-4f);
 	}
 }
@@ -95,7 +105,7 @@ TEST_F(HeadBoneTest, AnglesEaseTheShortWayRound) {
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::Message() << c.current << " -> " << c.target);
-		HeadAnimationAxis& a = head.axes[1];
+		HeadAnimationAxis& a = head.axis(BoneAxis::Y);
 		a.bEnabled = true;
 		a.current = c.current;
 		a.target = c.target;
@@ -107,13 +117,13 @@ TEST_F(HeadBoneTest, AnglesEaseTheShortWayRound) {
 }
 
 TEST_F(HeadBoneTest, DisabledAxesKeepTheirValuesAndStayOutOfTheRotation) {
-	HeadAnimationAxis& x = animated(0, 40, 0);
+	HeadAnimationAxis& x = animated(BoneAxis::X, 40, 0);
 	x.bEnabled = false;
 	x.current = 12;
-	head.setOpenPct(0, 0.8f);
-	EXPECT_EQ(head.getOpenPct(0), 0) << "a disabled axis ignores open percentages";
+	head.setOpenPct(BoneAxis::X, 0.8f);
+	EXPECT_EQ(head.getOpenPct(BoneAxis::X), 0) << "a disabled axis ignores open percentages";
 
-	HeadAnimationAxis& y = head.axes[1];
+	HeadAnimationAxis& y = head.axis(BoneAxis::Y);
 	y.bEnabled = true;
 	y.current = y.target = 25;
 	head.timeOffset = kPi / 2;
@@ -124,9 +134,9 @@ TEST_F(HeadBoneTest, DisabledAxesKeepTheirValuesAndStayOutOfTheRotation) {
 
 	// Enabled later, the axis starts from where it was.
 	x.bEnabled = true;
-	EXPECT_EQ(head.getOpenPct(0), 0);
-	head.setOpenPct(0, 0.5f);
-	EXPECT_EQ(head.getOpenPct(0), 0.5f);
+	EXPECT_EQ(head.getOpenPct(BoneAxis::X), 0);
+	head.setOpenPct(BoneAxis::X, 0.5f);
+	EXPECT_EQ(head.getOpenPct(BoneAxis::X), 0.5f);
 	head.update(kDt);
 	EXPECT_NEAR(x.current, 20, 1e-3f);
 }
@@ -152,8 +162,8 @@ TEST_F(HeadBoneTest, BonesThatCannotTurnAreLeftAlone) {
 	// Every driven axis at 0: the bone keeps whatever it was last given.
 	const ofQuaternion moved(50, ofVec3f(1, 0, 0));
 	bone.setOrientation(moved);
-	head.axes[0].bEnabled = true;
-	head.axes[2].bEnabled = true;
+	head.axis(BoneAxis::X).bEnabled = true;
+	head.axis(BoneAxis::Z).bEnabled = true;
 	head.update(kDt);
 	expectNear(turn(bone.getOrientationQuat()), turn(moved), 1e-4f);
 
@@ -162,8 +172,8 @@ TEST_F(HeadBoneTest, BonesThatCannotTurnAreLeftAlone) {
 	root.setOrientation(moved);
 	HeadBone rootHead("neck");
 	rootHead.setBone(&root);
-	rootHead.axes[0].bEnabled = true;
-	rootHead.axes[0].current = rootHead.axes[0].target = 30;
+	rootHead.axis(BoneAxis::X).bEnabled = true;
+	rootHead.axis(BoneAxis::X).current = rootHead.axis(BoneAxis::X).target = 30;
 	rootHead.update(kDt);
 	expectNear(turn(root.getOrientationQuat()), turn(moved), 1e-4f);
 
@@ -171,10 +181,10 @@ TEST_F(HeadBoneTest, BonesThatCannotTurnAreLeftAlone) {
 	HeadBone missing("left_lid");
 	missing.setBone(nullptr);
 	EXPECT_EQ(missing.bone, nullptr);
-	missing.axes[0].bEnabled = true;
-	missing.axes[0].target = 30;
+	missing.axis(BoneAxis::X).bEnabled = true;
+	missing.axis(BoneAxis::X).target = 30;
 	missing.update(kDt);
-	EXPECT_EQ(missing.axes[0].current, 0);
+	EXPECT_EQ(missing.axis(BoneAxis::X).current, 0);
 }
 
 TEST(HeadBone, StartsDisabledOnXYZWithAClockInItsRange) {
@@ -183,9 +193,9 @@ TEST(HeadBone, StartsDisabledOnXYZWithAClockInItsRange) {
 		EXPECT_EQ(b.name, "neck");
 		EXPECT_EQ(b.bone, nullptr);
 		ASSERT_EQ(b.axes.size(), 3u);
-		EXPECT_EQ(b.axes[0].axis, ofVec3f(1, 0, 0));
-		EXPECT_EQ(b.axes[1].axis, ofVec3f(0, 1, 0));
-		EXPECT_EQ(b.axes[2].axis, ofVec3f(0, 0, 1));
+		EXPECT_EQ(b.axis(BoneAxis::X).axis, ofVec3f(1, 0, 0));
+		EXPECT_EQ(b.axis(BoneAxis::Y).axis, ofVec3f(0, 1, 0));
+		EXPECT_EQ(b.axis(BoneAxis::Z).axis, ofVec3f(0, 0, 1));
 		for (const HeadAnimationAxis& a : b.axes) {
 			EXPECT_FALSE(a.bEnabled);
 			EXPECT_FALSE(a.bAnimate);
@@ -200,17 +210,18 @@ TEST(HeadBone, StartsDisabledOnXYZWithAClockInItsRange) {
 
 TEST(HeadBone, AngleSettersTouchOnlyTheirAxisAndIgnoreBadIndices) {
 	HeadBone b("jaw");
-	b.setMinMaxAbsAngles(1, 30, -5);
-	b.setMinMaxAngles(2, 12, 3);
-	EXPECT_EQ(b.getAbsOpenAngle(1), 30);
-	EXPECT_EQ(b.getAbsCloseAngle(1), -5);
-	EXPECT_EQ(b.axes[1].minAngle, 30);
-	EXPECT_EQ(b.axes[1].maxAngle, -5);
-	EXPECT_EQ(b.axes[2].minAngle, 12);
-	EXPECT_EQ(b.axes[2].maxAngle, 3);
-	EXPECT_EQ(b.getAbsOpenAngle(2), 10) << "setMinMaxAngles leaves the reference angles";
-	EXPECT_EQ(b.axes[0].minAngle, 10);
-	for (int bad : {-1, 3, 100}) {
+	b.setMinMaxAbsAngles(BoneAxis::Y, 30, -5);
+	b.setMinMaxAngles(BoneAxis::Z, 12, 3);
+	EXPECT_EQ(b.getAbsOpenAngle(BoneAxis::Y), 30);
+	EXPECT_EQ(b.getAbsCloseAngle(BoneAxis::Y), -5);
+	EXPECT_EQ(b.axis(BoneAxis::Y).minAngle, 30);
+	EXPECT_EQ(b.axis(BoneAxis::Y).maxAngle, -5);
+	EXPECT_EQ(b.axis(BoneAxis::Z).minAngle, 12);
+	EXPECT_EQ(b.axis(BoneAxis::Z).maxAngle, 3);
+	EXPECT_EQ(b.getAbsOpenAngle(BoneAxis::Z), 10) << "setMinMaxAngles leaves the reference angles";
+	EXPECT_EQ(b.axis(BoneAxis::X).minAngle, 10);
+	for (int number : {-1, 3, 100}) {
+		const BoneAxis bad = static_cast<BoneAxis>(number); // no axis has these numbers
 		b.setMinMaxAbsAngles(bad, 1, 2);
 		b.setMinMaxAngles(bad, 1, 2);
 		b.setOpenPct(bad, 1);

@@ -13,7 +13,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "HeadBrain.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
 #include "TestSupport.h"
@@ -48,13 +48,13 @@ protected:
 		if (!context.open(400, 300)) GTEST_SKIP() << "no GL context";
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::deltaTime = kDt;
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::deltaTime = kDt;
+		ofAppFrameState::inputTypeQueue = -1;
 		ofViewport(0, 0, 400, 300);
 	}
 	void TearDown() override {
 		ofSetElapsedTimeSource({});
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::inputTypeQueue = -1;
 	}
 
 	void frame(HeadBrain& b) {
@@ -148,17 +148,19 @@ TEST_F(HeadBrainTest, NodesFollowTheBrainAndGrowAfterTheirStart) {
 
 TEST_F(HeadBrainTest, BandPulsesRaiseSpinLinesAndSwayPhase) {
 	struct Case {
-		int code;
+		BeatCode code;
 		bool band;
 		float pulse;
 		float a; // 0: no change at all
 	};
 	const Case cases[] = {
-	        {0, true, 0.0f, 0.2f}, {1, true, 0.3f, 0.2f}, {2, true, 0.5f, 0.6f}, {0, true, 0.7f, 1.0f},
-	        {1, true, 1.0f, 1.0f}, {3, true, 0.6f, 0.8f}, {4, false, 0, 0},      {3, false, 0, 0},
+	        {BeatCode::LowBand, true, 0.0f, 0.2f},  {BeatCode::MidBand, true, 0.3f, 0.2f},
+	        {BeatCode::HighBand, true, 0.5f, 0.6f}, {BeatCode::LowBand, true, 0.7f, 1.0f},
+	        {BeatCode::MidBand, true, 1.0f, 1.0f},  {BeatCode::BeatBreak, true, 0.6f, 0.8f},
+	        {BeatCode::Amplitude, false, 0, 0},     {BeatCode::BeatBreak, false, 0, 0},
 	};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(::testing::Message() << "code " << c.code << " pulse " << c.pulse);
+		SCOPED_TRACE(::testing::Message() << "code " << toNumber(c.code) << " pulse " << c.pulse);
 		HeadBrain b;
 		b.spinSpeed = 0.05f;
 		b.lineRise = 0.02f;
@@ -195,7 +197,7 @@ TEST_F(HeadBrainTest, WithoutBeatsLinesFadeInFifteenFramesAndTheSpinSettles) {
 	// A beat lifts the lines over the next frames, then they fade again.
 	BinRect band;
 	band.pulse = 1;
-	b.beatEvent(0, &band);
+	b.beatEvent(BeatCode::LowBand, &band);
 	b.update(kDt);
 	EXPECT_GT(b.lineAlpha, 0.05f);
 	for (int i = 0; i < 60; ++i) b.update(kDt);
@@ -231,7 +233,7 @@ TEST_F(HeadBrainTest, WordParticlesWaitAtTheirLinesThenArriveOneAfterAnother) {
 	// Not started: they stay at the midpoints, whatever the beats do.
 	BinRect band;
 	band.pulse = 1;
-	b.beatEvent(0, &band);
+	b.beatEvent(BeatCode::LowBand, &band);
 	frames(b, 120);
 	for (size_t i = 0; i < b.wordParticles.size(); ++i) {
 		EXPECT_EQ(b.wordParticles[i].particle.position, b.wordParticles[i].start);
@@ -317,7 +319,7 @@ TEST_F(HeadBrainTest, MissingDataLeavesABrainThatStillRuns) {
 		b.activateButtons();
 		BinRect band;
 		band.pulse = 1;
-		b.beatEvent(1, &band);
+		b.beatEvent(BeatCode::MidBand, &band);
 		frames(b, 30);
 		b.draw();
 	}
@@ -345,7 +347,7 @@ TEST_F(HeadBrainTest, ButtonsTakeClicksOnlyAfterTheyAreShownAndQueueTheSource) {
 	ofNotifyMousePressed(replayAt.x, replayAt.y, 0);
 	frame(b);
 	EXPECT_FALSE(b.replayButton.bPressed);
-	EXPECT_EQ(ofApp::inputTypeQueue, -1);
+	EXPECT_EQ(ofAppFrameState::inputTypeQueue, -1);
 	ofNotifyMouseReleased(replayAt.x, replayAt.y, 0);
 
 	b.activateButtons();
@@ -362,14 +364,14 @@ TEST_F(HeadBrainTest, ButtonsTakeClicksOnlyAfterTheyAreShownAndQueueTheSource) {
 	for (const Case& c : {Case{"replay", true, false, 1}, Case{"live input", false, true, 0},
 	                      Case{"both: live input wins", true, true, 0}, Case{"neither", false, false, -1}}) {
 		SCOPED_TRACE(c.what);
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::inputTypeQueue = -1;
 		if (c.replay) ofNotifyMousePressed(replayAt.x, replayAt.y, 0);
 		if (c.live) ofNotifyMousePressed(liveAt.x, liveAt.y, 0);
 		// A second press lands outside the other button, so set both states as two held clicks.
 		b.replayButton.bPressed = c.replay;
 		b.liveInputButton.bPressed = c.live;
 		frame(b);
-		EXPECT_EQ(ofApp::inputTypeQueue, c.queued);
+		EXPECT_EQ(ofAppFrameState::inputTypeQueue, c.queued);
 		ofNotifyMouseReleased(0, 0, 0);
 		EXPECT_FALSE(b.replayButton.bPressed || b.liveInputButton.bPressed);
 	}

@@ -9,7 +9,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "HeadBrain.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -30,8 +30,8 @@ protected:
 		ofDisableArbTex(); // as the program runs: the brain's UVs are 0..1
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::deltaTime = kDt;
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::deltaTime = kDt;
+		ofAppFrameState::inputTypeQueue = -1;
 		brain.setup(nullptr);
 		brain.node.setScale(100);
 		cam = CameraManager::__instance.getCamera();
@@ -42,7 +42,7 @@ protected:
 	void TearDown() override {
 		ofEnableArbTex();
 		ofSetElapsedTimeSource({});
-		ofApp::inputTypeQueue = -1;
+		ofAppFrameState::inputTypeQueue = -1;
 	}
 
 	void frames(int n, bool beats) {
@@ -51,7 +51,7 @@ protected:
 			micros += static_cast<uint64_t>(kDt * 1e6);
 			if (beats && i % 30 == 0) {
 				band.pulse = 0.8f;
-				brain.beatEvent(0, &band);
+				brain.beatEvent(BeatCode::LowBand, &band);
 			}
 			brain.update(kDt);
 			brain.lateUpdate(kDt);
@@ -95,7 +95,7 @@ TEST_F(BrainScreenshot, TheGrownNetwork) {
 	// Just after a beat, while the lines glow.
 	BinRect band;
 	band.pulse = 1;
-	brain.beatEvent(0, &band);
+	brain.beatEvent(BeatCode::LowBand, &band);
 	frames(3, false);
 	ofPixels pix = render();
 	GLTestContext::savePicture(pix, "head_parts_brain_network");

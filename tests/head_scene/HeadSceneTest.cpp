@@ -17,7 +17,7 @@
 #include "GLTestContext.h"
 #include "HeadScene.h"
 #include "SongEvent.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -32,7 +32,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 SongEvent named(const std::string& label, float amount = 0, const std::string& label2 = "default") {
 	SongEvent e;
-	e.type = 3;
+	e.type = SongEventType::Named;
 	e.label = label;
 	e.label2 = label2;
 	e.amount = amount;
@@ -52,8 +52,8 @@ protected:
 		ofSetDataPathRoot(std::string(KELVORY_BINARY_DIR) + "/Kelvory/Resources/");
 		ofSetElapsedTimeSource([this] { return micros; });
 		ofResetInputState();
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
-		ofApp::deltaTime = kDt;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::deltaTime = kDt;
 		stage.emplace();
 		scene = std::make_unique<HeadScene>();
 		quietly([this] {
@@ -85,12 +85,13 @@ protected:
 	void event(SongEvent e) {
 		quietly([&] { scene->songEvent(e); });
 	}
-	void beat(int code, float pulse) {
-		stage->detector.bins[code]->pulse = pulse;
-		scene->beatEvent(code, stage->detector.bins[code].get());
+	void beat(BeatCode code, float pulse) {
+		BinRect& band = *stage->detector.bins[static_cast<size_t>(toNumber(code))];
+		band.pulse = pulse;
+		scene->beatEvent(code, &band);
 	}
-	HeadBone& bone(int key) { return *scene->head.bones.at(key); }
-	HeadAnimationAxis& axis(int key, int a) { return bone(key).axes[a]; }
+	HeadBone& bone(HeadBoneKey key) { return *scene->head.bones.at(key); }
+	HeadAnimationAxis& axis(HeadBoneKey key, BoneAxis a) { return bone(key).axis(a); }
 	void enableAll() {
 		for (const char* group : {"jaw", "left_eye", "right_eye", "neck"}) {
 			event(named(std::string("bone_enable_") + group, 1, "axis_y"));
@@ -117,44 +118,51 @@ TEST_F(HeadSceneTest, BoneEventsEnableDisableAndRescaleByGroupAndAxis) {
 		const char* label;
 		const char* label2;
 		float amount;
-		std::vector<int> bones;
-		int axis;
+		std::vector<HeadBoneKey> bones;
+		BoneAxis axis;
 		bool enabled;
 	};
 	const Case cases[] = {
-	        {"bone_enable_jaw", "axis_y", 0.5f, {Head::JAW}, 1, true},
-	        {"bone_enable_jaw", "axis_z", 0.3f, {Head::JAW}, 2, true},
-	        {"bone_enable_left_eye", "axis_y", 1, {Head::LID_TOP_L, Head::LID_BOTTOM_L}, 1, true},
-	        {"bone_enable_right_eye", "axis_y", 0.8f, {Head::LID_TOP_R, Head::LID_BOTTOM_R}, 1, true},
-	        {"bone_enable_neck", "axis_x", 2, {Head::NECK}, 0, true},
-	        {"bone_disable_neck", "axis_y", 0.2f, {Head::NECK}, 1, false},
+	        {"bone_enable_jaw", "axis_y", 0.5f, {HeadBoneKey::Jaw}, BoneAxis::Y, true},
+	        {"bone_enable_jaw", "axis_z", 0.3f, {HeadBoneKey::Jaw}, BoneAxis::Z, true},
+	        {"bone_enable_left_eye", "axis_y", 1, {HeadBoneKey::LidTopL, HeadBoneKey::LidBottomL}, BoneAxis::Y, true},
+	        {"bone_enable_right_eye",
+	         "axis_y",
+	         0.8f,
+	         {HeadBoneKey::LidTopR, HeadBoneKey::LidBottomR},
+	         BoneAxis::Y,
+	         true},
+	        {"bone_enable_neck", "axis_x", 2, {HeadBoneKey::Neck}, BoneAxis::X, true},
+	        {"bone_disable_neck", "axis_y", 0.2f, {HeadBoneKey::Neck}, BoneAxis::Y, false},
 	        // A bare group name disables too.
-	        {"jaw", "axis_y", 0.4f, {Head::JAW}, 1, false},
-	        {"right_eye", "axis_z", 0.5f, {Head::LID_TOP_R, Head::LID_BOTTOM_R}, 2, false},
+	        {"jaw", "axis_y", 0.4f, {HeadBoneKey::Jaw}, BoneAxis::Y, false},
+	        {"right_eye", "axis_z", 0.5f, {HeadBoneKey::LidTopR, HeadBoneKey::LidBottomR}, BoneAxis::Z, false},
 	        // Both prefixes: disable.
-	        {"bone_enable_bone_disable_neck", "axis_z", 0.6f, {Head::NECK}, 2, false},
+	        {"bone_enable_bone_disable_neck", "axis_z", 0.6f, {HeadBoneKey::Neck}, BoneAxis::Z, false},
 	        // Any other axis text, the empty one included, is axis 1.
-	        {"bone_enable_jaw", "", 0.7f, {Head::JAW}, 1, true},
-	        {"bone_enable_neck", "axis_w", 0.9f, {Head::NECK}, 1, true},
+	        {"bone_enable_jaw", "", 0.7f, {HeadBoneKey::Jaw}, BoneAxis::Y, true},
+	        {"bone_enable_neck", "axis_w", 0.9f, {HeadBoneKey::Neck}, BoneAxis::Y, true},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(c.label) + " " + c.label2);
 		// Start from a bone that is enabled where the case disables and the other way round.
-		for (int key : c.bones) {
+		for (HeadBoneKey key : c.bones) {
 			axis(key, c.axis).bEnabled = !c.enabled;
 			bone(key).setMinMaxAngles(c.axis, 99, 99);
 		}
 		event(named(c.label, c.amount, c.label2));
-		for (int key : c.bones) {
-			EXPECT_EQ(axis(key, c.axis).bEnabled, c.enabled) << key;
-			EXPECT_FLOAT_EQ(axis(key, c.axis).minAngle, bone(key).getAbsOpenAngle(c.axis) * c.amount) << key;
-			EXPECT_FLOAT_EQ(axis(key, c.axis).maxAngle, bone(key).getAbsCloseAngle(c.axis) * c.amount) << key;
+		for (HeadBoneKey key : c.bones) {
+			EXPECT_EQ(axis(key, c.axis).bEnabled, c.enabled) << static_cast<int>(key);
+			EXPECT_FLOAT_EQ(axis(key, c.axis).minAngle, bone(key).getAbsOpenAngle(c.axis) * c.amount)
+			        << static_cast<int>(key);
+			EXPECT_FLOAT_EQ(axis(key, c.axis).maxAngle, bone(key).getAbsCloseAngle(c.axis) * c.amount)
+			        << static_cast<int>(key);
 		}
 	}
 	// The jaw's axis 1 after "bone_enable_jaw" at 0.5: open -60 and close 5 halved.
 	event(named("bone_enable_jaw", 0.5f, "axis_y"));
-	EXPECT_FLOAT_EQ(axis(Head::JAW, 1).minAngle, -30);
-	EXPECT_FLOAT_EQ(axis(Head::JAW, 1).maxAngle, 2.5f);
+	EXPECT_FLOAT_EQ(axis(HeadBoneKey::Jaw, BoneAxis::Y).minAngle, -30);
+	EXPECT_FLOAT_EQ(axis(HeadBoneKey::Jaw, BoneAxis::Y).maxAngle, 2.5f);
 }
 
 TEST_F(HeadSceneTest, LabelsOfNoGroupAndAmountsThatAreNoNumberLeaveTheBonesAlone) {
@@ -176,7 +184,7 @@ TEST_F(HeadSceneTest, LabelsOfNoGroupAndAmountsThatAreNoNumberLeaveTheBonesAlone
 		EXPECT_EQ(snapshot(), before);
 	}
 	// A bone event without a number still switches the axis but keeps its angles, silently.
-	const float min = axis(Head::JAW, 1).minAngle;
+	const float min = axis(HeadBoneKey::Jaw, BoneAxis::Y).minAngle;
 	for (float bad : {kNaN, kInf, -kInf}) {
 		std::string out = quietly([&] {
 			SongEvent e = named("bone_enable_jaw", bad, "axis_y");
@@ -185,8 +193,8 @@ TEST_F(HeadSceneTest, LabelsOfNoGroupAndAmountsThatAreNoNumberLeaveTheBonesAlone
 			scene->songEvent(length);
 		});
 		EXPECT_EQ(out, "");
-		EXPECT_TRUE(axis(Head::JAW, 1).bEnabled);
-		EXPECT_FLOAT_EQ(axis(Head::JAW, 1).minAngle, min);
+		EXPECT_TRUE(axis(HeadBoneKey::Jaw, BoneAxis::Y).bEnabled);
+		EXPECT_FLOAT_EQ(axis(HeadBoneKey::Jaw, BoneAxis::Y).minAngle, min);
 	}
 }
 
@@ -278,7 +286,7 @@ TEST_F(HeadSceneTest, BreakApartAmountsCountTrianglesWithinTheHead) {
 TEST_F(HeadSceneTest, BeatsMoveNothingBeforeAnEnable) {
 	const std::vector<float> closed = openings();
 	for (int i = 0; i < 30; ++i) {
-		for (int code = 0; code < 3; ++code) beat(code, 1);
+		for (BeatCode code : {BeatCode::LowBand, BeatCode::MidBand, BeatCode::HighBand}) beat(code, 1);
 		frames(1);
 	}
 	EXPECT_EQ(openings(), closed);
@@ -288,39 +296,41 @@ TEST_F(HeadSceneTest, BeatsMoveNothingBeforeAnEnable) {
 TEST_F(HeadSceneTest, ABandBeatOpensJawLidsAndNeckByItsPulse) {
 	enableAll();
 	struct Case {
-		int code;
+		BeatCode code;
 		float pulse;
 		bool nullBand;
 		float neckSway; // neck axis 2 after the beat, from its clock at 2 + 1.5 a
 	};
-	const Case cases[] = {{0, 0.2f, false, 0.2360445f},
-	                      {1, 0.5f, false, 0.7076334f},
-	                      {2, 1, false, 0.9392544f},
-	                      {0, 1, true, 0.0317717f},
-	                      {1, 0.1f, false, 0.1132757f}};
+	const Case cases[] = {{BeatCode::LowBand, 0.2f, false, 0.2360445f},
+	                      {BeatCode::MidBand, 0.5f, false, 0.7076334f},
+	                      {BeatCode::HighBand, 1, false, 0.9392544f},
+	                      {BeatCode::LowBand, 1, true, 0.0317717f},
+	                      {BeatCode::MidBand, 0.1f, false, 0.1132757f}};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(::testing::Message() << "code " << c.code << " pulse " << c.pulse << " null " << c.nullBand);
+		SCOPED_TRACE(::testing::Message()
+		             << "code " << toNumber(c.code) << " pulse " << c.pulse << " null " << c.nullBand);
 		// From a half-open head with the neck clock at a known place.
 		for (auto& [key, b] : scene->head.bones)
 			for (auto& a : b->axes) a.openPct = 0.3f;
-		bone(Head::NECK).timeOffset = 2;
+		bone(HeadBoneKey::Neck).timeOffset = 2;
 		const float a = c.nullBand ? 0 : c.pulse * kDt * 1.25f * 60;
 		const float open = std::min(0.3f + a, 1.f);
 		if (c.nullBand) {
-			stage->detector.bins[c.code]->pulse = c.pulse;
+			stage->detector.bins[static_cast<size_t>(toNumber(c.code))]->pulse = c.pulse;
 			scene->beatEvent(c.code, nullptr);
 		} else {
 			beat(c.code, c.pulse);
 		}
-		EXPECT_FLOAT_EQ(axis(Head::JAW, 1).openPct, open);
-		EXPECT_FLOAT_EQ(axis(Head::JAW, 2).openPct, open);
-		for (int key : {Head::LID_TOP_R, Head::LID_BOTTOM_R, Head::LID_TOP_L, Head::LID_BOTTOM_L})
-			EXPECT_FLOAT_EQ(axis(key, 1).openPct, open) << key;
-		EXPECT_FLOAT_EQ(axis(Head::NECK, 1).openPct, open);
-		EXPECT_FLOAT_EQ(bone(Head::NECK).timeOffset, 2 + 1.5f * a);
-		EXPECT_NEAR(axis(Head::NECK, 2).openPct, c.neckSway, 1e-5);
+		EXPECT_FLOAT_EQ(axis(HeadBoneKey::Jaw, BoneAxis::Y).openPct, open);
+		EXPECT_FLOAT_EQ(axis(HeadBoneKey::Jaw, BoneAxis::Z).openPct, open);
+		for (HeadBoneKey key :
+		     {HeadBoneKey::LidTopR, HeadBoneKey::LidBottomR, HeadBoneKey::LidTopL, HeadBoneKey::LidBottomL})
+			EXPECT_FLOAT_EQ(axis(key, BoneAxis::Y).openPct, open) << static_cast<int>(key);
+		EXPECT_FLOAT_EQ(axis(HeadBoneKey::Neck, BoneAxis::Y).openPct, open);
+		EXPECT_FLOAT_EQ(bone(HeadBoneKey::Neck).timeOffset, 2 + 1.5f * a);
+		EXPECT_NEAR(axis(HeadBoneKey::Neck, BoneAxis::Z).openPct, c.neckSway, 1e-5);
 		// Axes never driven by beats stay where they were.
-		EXPECT_FLOAT_EQ(axis(Head::JAW, 0).openPct, 0.3f);
+		EXPECT_FLOAT_EQ(axis(HeadBoneKey::Jaw, BoneAxis::X).openPct, 0.3f);
 	}
 }
 
@@ -333,10 +343,10 @@ TEST_F(HeadSceneTest, BeatLevelRisesWithTheBandEnergyAndTheUpdateClampsIt) {
 		SCOPED_TRACE(c.energy);
 		scene->head.beatLevel = 0;
 		for (auto& band : stage->detector.bins) band->pulse = c.energy;
-		scene->beatEvent(0, stage->detector.bins[0].get());
+		scene->beatEvent(BeatCode::LowBand, stage->detector.bins[0].get());
 		EXPECT_NEAR(scene->head.beatLevel, c.rise, 1e-5);
 	}
-	for (int i = 0; i < 5; ++i) scene->beatEvent(0, stage->detector.bins[0].get());
+	for (int i = 0; i < 5; ++i) scene->beatEvent(BeatCode::LowBand, stage->detector.bins[0].get());
 	EXPECT_GT(scene->head.beatLevel, 1);
 	frames(1);
 	EXPECT_FLOAT_EQ(scene->head.beatLevel, 1);
@@ -350,12 +360,12 @@ TEST_F(HeadSceneTest, BeatBreaksAndAmplitudeEventsReachOnlyTheBrain) {
 	enableAll();
 	for (auto& band : stage->detector.bins) band->pulse = 1;
 	const std::vector<float> before = openings();
-	const float neckClock = bone(Head::NECK).timeOffset;
+	const float neckClock = bone(HeadBoneKey::Neck).timeOffset;
 	const float spin = scene->head.brain.spinSpeed;
-	scene->beatEvent(3, stage->detector.bins[0].get());
-	scene->beatEvent(4, nullptr);
+	scene->beatEvent(BeatCode::BeatBreak, stage->detector.bins[0].get());
+	scene->beatEvent(BeatCode::Amplitude, nullptr);
 	EXPECT_EQ(openings(), before);
-	EXPECT_EQ(bone(Head::NECK).timeOffset, neckClock);
+	EXPECT_EQ(bone(HeadBoneKey::Neck).timeOffset, neckClock);
 	EXPECT_EQ(scene->head.beatLevel, 0);
 	// The beat break carries the low band and turns the brain.
 	EXPECT_GT(scene->head.brain.spinSpeed, spin);
@@ -364,43 +374,43 @@ TEST_F(HeadSceneTest, BeatBreaksAndAmplitudeEventsReachOnlyTheBrain) {
 TEST_F(HeadSceneTest, OpeningsCloseEachFrameButTheJawAndNeckSwayStays) {
 	enableAll();
 	struct Case {
-		int key;
-		int axis;
+		HeadBoneKey key;
+		BoneAxis axis;
 		float perFrame;
 	};
-	const Case cases[] = {{Head::JAW, 1, 0.05f},
-	                      {Head::LID_TOP_R, 1, 0.05f},
-	                      {Head::LID_BOTTOM_R, 1, 0.05f},
-	                      {Head::LID_TOP_L, 1, 0.05f},
-	                      {Head::LID_BOTTOM_L, 1, 0.05f},
-	                      {Head::NECK, 1, 0.095f},
-	                      {Head::JAW, 2, 0},
-	                      {Head::NECK, 2, 0}};
+	const Case cases[] = {{HeadBoneKey::Jaw, BoneAxis::Y, 0.05f},
+	                      {HeadBoneKey::LidTopR, BoneAxis::Y, 0.05f},
+	                      {HeadBoneKey::LidBottomR, BoneAxis::Y, 0.05f},
+	                      {HeadBoneKey::LidTopL, BoneAxis::Y, 0.05f},
+	                      {HeadBoneKey::LidBottomL, BoneAxis::Y, 0.05f},
+	                      {HeadBoneKey::Neck, BoneAxis::Y, 0.095f},
+	                      {HeadBoneKey::Jaw, BoneAxis::Z, 0},
+	                      {HeadBoneKey::Neck, BoneAxis::Z, 0}};
 	for (const Case& c : cases) axis(c.key, c.axis).openPct = 1;
 	for (int n = 1; n <= 3; ++n) {
 		frames(1);
 		for (const Case& c : cases) {
 			EXPECT_NEAR(axis(c.key, c.axis).openPct, std::max(0.f, 1 - n * c.perFrame), 1e-5)
-			        << c.key << "/" << c.axis << " frame " << n;
+			        << static_cast<int>(c.key) << "/" << static_cast<int>(c.axis) << " frame " << n;
 		}
 	}
 	frames(30);
-	EXPECT_FLOAT_EQ(axis(Head::NECK, 1).openPct, 0);
+	EXPECT_FLOAT_EQ(axis(HeadBoneKey::Neck, BoneAxis::Y).openPct, 0);
 	// Beats keep raising the jaw's sway until it sticks at 1.
 	for (int i = 0; i < 10; ++i) {
-		beat(0, 0.3f);
+		beat(BeatCode::LowBand, 0.3f);
 		frames(5);
 	}
-	EXPECT_FLOAT_EQ(axis(Head::JAW, 2).openPct, 1);
-	EXPECT_LT(axis(Head::JAW, 1).openPct, 1);
+	EXPECT_FLOAT_EQ(axis(HeadBoneKey::Jaw, BoneAxis::Z).openPct, 1);
+	EXPECT_LT(axis(HeadBoneKey::Jaw, BoneAxis::Y).openPct, 1);
 }
 
 TEST_F(HeadSceneTest, LowerLidsFollowTheirUpperLidsClock) {
-	const float jaw = bone(Head::JAW).timeOffset;
+	const float jaw = bone(HeadBoneKey::Jaw).timeOffset;
 	frames(10);
-	EXPECT_NEAR(bone(Head::JAW).timeOffset, jaw + 10 * 0.01f, 1e-3);
-	EXPECT_EQ(bone(Head::LID_BOTTOM_R).timeOffset, bone(Head::LID_TOP_R).timeOffset);
-	EXPECT_EQ(bone(Head::LID_BOTTOM_L).timeOffset, bone(Head::LID_TOP_L).timeOffset);
+	EXPECT_NEAR(bone(HeadBoneKey::Jaw).timeOffset, jaw + 10 * 0.01f, 1e-3);
+	EXPECT_EQ(bone(HeadBoneKey::LidBottomR).timeOffset, bone(HeadBoneKey::LidTopR).timeOffset);
+	EXPECT_EQ(bone(HeadBoneKey::LidBottomL).timeOffset, bone(HeadBoneKey::LidTopL).timeOffset);
 }
 
 TEST_F(HeadSceneTest, LightColoursFollowTheirMotionCurve) {

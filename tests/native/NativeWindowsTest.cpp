@@ -98,9 +98,9 @@ protected:
 	}
 
 	SoundMenuViewController& load() {
-		controller =
-		        SoundMenuViewController::create(folder.string() + "/", *handlers,
-		                                        {[this](int type) { sources.push_back(type); }, [this] { ++replays; }});
+		controller = SoundMenuViewController::create(
+		        folder.string() + "/", *handlers,
+		        {[this](InputType source) { sources.push_back(source); }, [this] { ++replays; }});
 		EXPECT_TRUE(controller);
 		handlers->setRouter(&controller->router());
 		EXPECT_TRUE(controller->loadView());
@@ -115,7 +115,7 @@ protected:
 	std::unique_ptr<AudioRoutingHandlers> handlers;
 	std::unique_ptr<SoundMenuViewController> controller;
 	std::vector<std::string> opened;
-	std::vector<int> sources;
+	std::vector<InputType> sources;
 	int replays = 0;
 };
 
@@ -256,7 +256,7 @@ TEST_F(NativeWindows, ControlsActThroughTheirSignals) {
 	EXPECT_FALSE(gtk_widget_get_sensitive(widget("mInputDevices")));
 	gtk_button_clicked(GTK_BUTTON(widget("audioSourceButton")));
 	EXPECT_TRUE(c.isLiveAudioSelected());
-	EXPECT_THAT(sources, ElementsAre(1, 0));
+	EXPECT_THAT(sources, ElementsAre(InputType::AlbumTrack, InputType::LiveInput));
 
 	gtk_button_clicked(GTK_BUTTON(widget("replayButton")));
 	EXPECT_EQ(replays, 1);

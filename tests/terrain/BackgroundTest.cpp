@@ -7,7 +7,7 @@ namespace {
 
 TEST(BackgroundPulse, EveryBeatAddsAndEachFrameDecays) {
 	BackgroundManager bg;
-	for (int i = 0; i < 5; ++i) bg.beatEvent(i % 3, nullptr);
+	for (int i = 0; i < 5; ++i) bg.beatEvent(bandBeatCode(i % 3), nullptr);
 	EXPECT_NEAR(bg.pulse, 1.0f, 1e-6);
 	bg.update(1 / 60.0f);
 	EXPECT_NEAR(bg.pulse, 0.93f, 1e-6);
@@ -23,7 +23,7 @@ TEST(BackgroundPulse, EveryBeatAddsAndEachFrameDecays) {
 
 TEST(BackgroundPulse, ABurstIsClampedBeforeTheDecay) {
 	BackgroundManager bg;
-	for (int i = 0; i < 15; ++i) bg.beatEvent(0, nullptr);
+	for (int i = 0; i < 15; ++i) bg.beatEvent(BeatCode::LowBand, nullptr);
 	EXPECT_NEAR(bg.pulse, 3.0f, 1e-5) << "above the clamp until the next update";
 	bg.update(1 / 60.0f);
 	EXPECT_NEAR(bg.pulse, 1.4f * 0.93f, 1e-6);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "CameraManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofUtils.h"
 
 namespace {
@@ -14,7 +14,7 @@ protected:
 	void SetUp() override {
 		// The mouse has been idle for long: no turn.
 		ofSetElapsedTimeSource([] { return uint64_t(1000) * 1000000; });
-		ofApp::lastTimeMouseWasGoodToMe = 0;
+		ofAppFrameState::lastTimeMouseWasGoodToMe = 0;
 		rig.defaults();
 		rig.setHeightSource([this](float, float z) { return height(z); });
 	}
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(CameraTest, DefaultsResetTheShotTargetsAndPositionButNotTheMouseTurn) {
-	rig.setCamShot(3);
+	rig.setCamShot(CamShot::Front);
 	rig.setTarget(ofVec3f(1, 2, 3), ofVec3f(1, 0, 0), false);
 	rig.setCamOffset(ofVec3f(4, 4, 4));
 	rig.setLookAtOffset(ofVec3f(5, 5, 5));
@@ -40,7 +40,7 @@ TEST_F(CameraTest, DefaultsResetTheShotTargetsAndPositionButNotTheMouseTurn) {
 	rig.cam.setPosition(7, 7, 7);
 	rig.mouseRot.set(2, 1);
 	rig.defaults();
-	EXPECT_EQ(rig.camShot, 1);
+	EXPECT_EQ(rig.camShot, toNumber(CamShot::Behind));
 	EXPECT_TRUE(rig.bTerrainFollow);
 	EXPECT_TRUE(rig.bLookAtTarget);
 	EXPECT_FLOAT_EQ(rig.lerpAmnt, 0.1f);
@@ -52,13 +52,14 @@ TEST_F(CameraTest, DefaultsResetTheShotTargetsAndPositionButNotTheMouseTurn) {
 
 TEST_F(CameraTest, ShotsSettleAboveTheGroundWithAFloor) {
 	struct Case {
-		int shot;
+		CamShot shot;
 		float ground;
 		ofVec3f expected;
 	};
 	const Case cases[] = {
-	        {1, 50, {5, 52, 6}},  {0, 50, {5, 78, 9.99f}}, {2, 50, {-1, 52, 10}},
-	        {3, 50, {5, 51, 20}}, {1, -100, {5, -86, 6}},  {0, -100, {5, -60, 9.99f}},
+	        {CamShot::Behind, 50, {5, 52, 6}},    {CamShot::Overhead, 50, {5, 78, 9.99f}},
+	        {CamShot::Side, 50, {-1, 52, 10}},    {CamShot::Front, 50, {5, 51, 20}},
+	        {CamShot::Behind, -100, {5, -86, 6}}, {CamShot::Overhead, -100, {5, -60, 9.99f}},
 	};
 	for (const Case& c : cases) {
 		height = [&c](float) { return c.ground; };
@@ -66,7 +67,7 @@ TEST_F(CameraTest, ShotsSettleAboveTheGroundWithAFloor) {
 		rig.setTarget(ofVec3f(5, 0, 10), ofVec3f(0, 1, 0), true);
 		rig.setCamShot(c.shot);
 		settle();
-		EXPECT_NEAR(position().distance(c.expected), 0, 1e-3) << "shot " << c.shot << " ground " << c.ground;
+		EXPECT_NEAR(position().distance(c.expected), 0, 1e-3) << "shot " << toNumber(c.shot) << " ground " << c.ground;
 	}
 }
 
@@ -103,19 +104,27 @@ TEST_F(CameraTest, EasesAFractionOfTheWayScaledByFrameTime) {
 
 TEST_F(CameraTest, ShotZeroKeepsTheUpVectorTheOthersReset) {
 	rig.setTarget(ofVec3f(0, 0, 0), ofVec3f(1, 0, 0), true);
-	rig.setCamShot(0);
+	rig.setCamShot(CamShot::Overhead);
 	rig.update(1 / 60.0f);
 	EXPECT_EQ(rig.up, ofVec3f(1, 0, 0));
-	for (int shot : {1, 2, 3}) {
+	for (CamShot shot : {CamShot::Behind, CamShot::Side, CamShot::Front}) {
 		rig.up.set(1, 0, 0);
 		rig.setCamShot(shot);
 		rig.update(1 / 60.0f);
-		EXPECT_EQ(rig.up, ofVec3f(0, 1, 0)) << "shot " << shot;
+		EXPECT_EQ(rig.up, ofVec3f(0, 1, 0)) << "shot " << toNumber(shot);
 	}
 }
 
 TEST_F(CameraTest, NextCamPositionCyclesTheFixedShots) {
-	const int cases[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {5, 0}, {-2, -1}};
+	const int overhead = toNumber(CamShot::Overhead), behind = toNumber(CamShot::Behind);
+	const int side = toNumber(CamShot::Side), front = toNumber(CamShot::Front);
+	// Offset shots go to the first framing too, except below it, where the count goes on.
+	const int cases[][2] = {{overhead, behind},
+	                        {behind, side},
+	                        {side, front},
+	                        {front, overhead},
+	                        {toNumber(CamShot::OffsetCut), overhead},
+	                        {-2, -1}};
 	for (const auto& c : cases) {
 		rig.setCamShot(c[0]);
 		rig.nextCamPosition();
@@ -126,7 +135,7 @@ TEST_F(CameraTest, NextCamPositionCyclesTheFixedShots) {
 TEST_F(CameraTest, OffsetShotsPlaceCameraAndLookAtRelativeToTheGround) {
 	height = [](float) { return 3.0f; };
 	rig.setTarget(ofVec3f(10, 99, 20), ofVec3f(0, 1, 0), false);
-	rig.setCamShot(4);
+	rig.setCamShot(CamShot::Offset);
 	rig.setCamOffset(ofVec3f(1, 2, -3));
 	rig.setLookAtOffset(ofVec3f(0, 1, 5));
 	rig.setLookAtTargetToTarget();

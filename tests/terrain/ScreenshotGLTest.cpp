@@ -12,7 +12,7 @@
 #include "CameraManager.h"
 #include "GLTestContext.h"
 #include "TerrainManager.h"
-#include "ofApp.h"
+#include "ofAppFrameState.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -31,7 +31,7 @@ protected:
 		if (!context.open(1400, 868)) GTEST_SKIP() << "no GL context";
 		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		ofApp::lastTimeMouseWasGoodToMe = -1000; // mouse idle
+		ofAppFrameState::lastTimeMouseWasGoodToMe = -1000; // mouse idle
 		world = std::make_shared<ofxBulletWorldRigid>();
 		world->setup();
 		terrain.setupParams();
@@ -57,7 +57,7 @@ protected:
 		float t = micros / 1e6f;
 		if (++frames % 24 == 0) {
 			lowPulse = 1;
-			background.beatEvent(0, nullptr);
+			background.beatEvent(BeatCode::LowBand, nullptr);
 		}
 		lowPulse *= 1 - 1.2f * kDt;
 		float step = ofClamp(lowPulse - fade, -kDt * 60 / 120, kDt * 60 / 120);
@@ -119,12 +119,14 @@ protected:
 
 TEST_F(TerrainScreenshot, ShotsOfTheRunningTerrain) {
 	struct Shot {
-		int shot;
+		CamShot shot;
 		int frames;
 		const char* name;
 	};
-	const Shot shots[] = {
-	        {1, 300, "terrain_shot1"}, {0, 120, "terrain_shot0"}, {2, 120, "terrain_shot2"}, {3, 120, "terrain_shot3"}};
+	const Shot shots[] = {{CamShot::Behind, 300, "terrain_shot1"},
+	                      {CamShot::Overhead, 120, "terrain_shot0"},
+	                      {CamShot::Side, 120, "terrain_shot2"},
+	                      {CamShot::Front, 120, "terrain_shot3"}};
 	for (const Shot& s : shots) {
 		rig.setCamShot(s.shot);
 		for (int i = 0; i < s.frames; ++i) frame();

@@ -55,7 +55,7 @@ TEST(SongManagerParse, ReadsAttributesAndChildrenByType) {
 	EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
 
 	struct Expect {
-		int type;
+		SongEventType type;
 		float time;
 		std::string text;
 		int value;
@@ -65,15 +65,16 @@ TEST(SongManagerParse, ReadsAttributesAndChildrenByType) {
 	};
 	const ofVec3f zero(0, 0, 0);
 	const std::vector<Expect> expected = {
-	        {0, 12.5f, "ember", 0, 0, "ember", "default", ofVec3f(1, 2, -3), zero},
-	        {0, 65.0f, "default", 0, 0, "default", "default", zero, zero}, // no "min": minute 1
-	        {1, 1.0f, "default", 4, 0.05f, "default", "default", ofVec3f(0, -20, -40), ofVec3f(0, 10, 260)},
-	        {1, 2.0f, "default", 1, -1.0f, "default", "default", zero, zero},
-	        {2, 120.0f, "default", 1, 0, "default", "default", zero, zero},
-	        {2, 3.0f, "default", 0, 0, "default", "default", zero, zero},
-	        {3, 4.0f, "default", 0, 0.25f, "break_apart", "axis_z", zero, zero},
-	        {0, 1.0f, "hi", 0, 0, "default", "default", zero, zero},
-	        {3, 0.5f, "default", 0, 0, "popEye", "default", zero, zero},
+	        {SongEventType::Lyric, 12.5f, "ember", 0, 0, "ember", "default", ofVec3f(1, 2, -3), zero},
+	        {SongEventType::Lyric, 65.0f, "default", 0, 0, "default", "default", zero, zero}, // no "min": minute 1
+	        {SongEventType::CameraShot, 1.0f, "default", 4, 0.05f, "default", "default", ofVec3f(0, -20, -40),
+	         ofVec3f(0, 10, 260)},
+	        {SongEventType::CameraShot, 2.0f, "default", 1, -1.0f, "default", "default", zero, zero},
+	        {SongEventType::SceneSwitch, 120.0f, "default", 1, 0, "default", "default", zero, zero},
+	        {SongEventType::SceneSwitch, 3.0f, "default", 0, 0, "default", "default", zero, zero},
+	        {SongEventType::Named, 4.0f, "default", 0, 0.25f, "break_apart", "axis_z", zero, zero},
+	        {SongEventType::Lyric, 1.0f, "hi", 0, 0, "default", "default", zero, zero},
+	        {SongEventType::Named, 0.5f, "default", 0, 0, "popEye", "default", zero, zero},
 	};
 	ASSERT_EQ(songs.events.size(), expected.size());
 	for (size_t i = 0; i < expected.size(); i++) {

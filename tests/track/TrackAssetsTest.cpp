@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "CameraManager.h"
+#include "SceneType.h"
 #include "SongManager.h"
 #include "TrackTestSupport.h"
 #include "ofMp3Decoder.h"
@@ -95,7 +97,7 @@ TEST(TrackAssets, TimelineFitsTheTrackTheWordsAndTheScenes) {
 		SCOPED_TRACE(e.toString() + " at " + ofToString(e.time));
 		EXPECT_GE(e.time, 0.0f);
 		EXPECT_LT(e.time, 228.0f);
-		if (e.type == 0) {
+		if (e.type == SongEventType::Lyric) {
 			lyrics = true;
 			EXPECT_EQ(headGroups.count(e.label), 0u);
 			int holders = 0;
@@ -103,21 +105,22 @@ TEST(TrackAssets, TimelineFitsTheTrackTheWordsAndTheScenes) {
 				if (ofIsStringInString(ofToLower(g.id), ofToLower(e.label))) holders++;
 			}
 			EXPECT_EQ(holders, 1) << "the label names exactly one word drawing";
-		} else if (e.type == 1 && e.value >= 4) {
+		} else if (e.type == SongEventType::CameraShot && e.value >= toNumber(CamShot::Offset)) {
 			offsetShots = true;
 			EXPECT_NE(e.pos, ofVec3f(0, 0, 0));
 			EXPECT_NE(e.lookAt, ofVec3f(0, 0, 0));
 			EXPECT_GT(e.pos.distance(e.lookAt), 150.0f) << "the head is framed from a distance";
-		} else if (e.type == 1) {
+		} else if (e.type == SongEventType::CameraShot) {
 			fixedShots.insert(e.value);
-		} else if (e.type == 2 && e.value == 1) {
+		} else if (e.type == SongEventType::SceneSwitch && e.value == toNumber(SceneType::Head)) {
 			switchesToHead = true;
 		}
 	}
 	EXPECT_TRUE(lyrics);
 	EXPECT_TRUE(switchesToHead);
 	EXPECT_TRUE(offsetShots);
-	EXPECT_EQ(fixedShots, (std::set<int>{0, 1, 2, 3}));
+	EXPECT_EQ(fixedShots, (std::set<int>{toNumber(CamShot::Overhead), toNumber(CamShot::Behind),
+	                                     toNumber(CamShot::Side), toNumber(CamShot::Front)}));
 
 	// The track measures as 228 s, the length the timeline and the time text assume.
 	songs.loadSound("");

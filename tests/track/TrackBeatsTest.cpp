@@ -23,8 +23,9 @@ bool near(const std::vector<double>& times, double t, double tolerance) {
 
 // The times of each event code the detector sends.
 struct EventTimes : BeatListener {
-	void beatEvent(int code, const BinRect*) override {
-		if (code >= 0 && code < 5) found[size_t(code)].push_back(now);
+	void beatEvent(BeatCode code, const BinRect*) override {
+		const size_t i = size_t(toNumber(code));
+		if (i < 5) found[i].push_back(now);
 	}
 	double now = 0;
 	std::vector<double> found[5];
@@ -67,5 +68,5 @@ TEST(TrackBeats, PlacedBeatsAreFoundBandByBandByTheTrackDetector) {
 		EXPECT_GE(double(hits), 0.95 * double(truth.size()));
 		EXPECT_LE(double(extra), 0.1 * double(truth.size()));
 	}
-	EXPECT_GE(events.found[3].size(), 1u) << "a beat break";
+	EXPECT_GE(events.found[toNumber(BeatCode::BeatBreak)].size(), 1u) << "a beat break";
 }

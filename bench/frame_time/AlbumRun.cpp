@@ -92,7 +92,7 @@ public:
 		const double playTime = player.getPositionMS() / 1000.0;
 		const double late = playTime - event.time;
 		std::printf("album: %s %s fired at play time %s (%+.3f s)\n", songTimeText(event.time).c_str(),
-		            (event.type == 3 ? "Event: " + event.label : event.toString()).c_str(),
+		            (event.type == SongEventType::Named ? "Event: " + event.label : event.toString()).c_str(),
 		            songTimeText(playTime).c_str(), late);
 		earliest = std::min(earliest, late);
 		latest = std::max(latest, late);

@@ -312,7 +312,7 @@ TEST_F(FlockTest, WithoutADetectorTheSteeringStandsAndTheDogsWithIt) {
 	const float z = dog->getZ();
 	frames(30);
 	ofNotifyKeyReleased(OF_KEY_UP);
-	flock.beatEvent(0, detector.bins[0].get());
+	flock.beatEvent(BeatCode::LowBand, detector.bins[0].get());
 	// Only the heights go, as the first step of every update does.
 	EXPECT_EQ(flock.targetForce, ofVec3f(0.01f, 0, 0.02f));
 	EXPECT_EQ(flock.addedForce, ofVec3f(0.002f, 0, 0.003f));

@@ -398,8 +398,8 @@ TEST_F(HeadTest, WithoutTheEyeModelTwoEmptyEyesPopChainAndFire) {
 	EXPECT_NE(head->eyes[0]->manager.getFbxScene(), nullptr);
 	EXPECT_EQ(head->eyes[0]->manager.getFbxScene(), head->eyes[1]->manager.getFbxScene());
 	EXPECT_TRUE(head->eyes[0]->manager.getMeshes().empty());
-	EXPECT_EQ(head->eyes[0]->headBone, head->bones[Head::EYE_L]);
-	EXPECT_EQ(head->eyes[1]->headBone, head->bones[Head::EYE_R]);
+	EXPECT_EQ(head->eyes[0]->headBone, head->bones[HeadBoneKey::EyeL]);
+	EXPECT_EQ(head->eyes[1]->headBone, head->bones[HeadBoneKey::EyeR]);
 	EXPECT_EQ(head->getTotalTris(), 4);
 	frames(3);
 

@@ -55,6 +55,22 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
 	state.counters[name + "_p95_us"] = BenchStats::nearestPercentile(micros, 0.95);
 }
 
+// The program's world with a little terrain under the flock, seen from behind it as the rig sees it.
+std::shared_ptr<ofxBulletWorldRigid> worldWithTerrain() {
+	ofSeedRandom(42);
+	ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
+	auto world = AppPhysicsWorld::create();
+	TerrainManager& terrain = TerrainManager::__instance;
+	terrain.setupParams();
+	terrain.setup(world, 2, 2);
+	terrain.addTiles(kFlock, 0.7f);
+	terrain.update(kDt);
+	ofCamera& cam = *CameraManager::__instance.getCamera();
+	cam.setPosition(kFlock + ofVec3f(0, 12, -25));
+	cam.lookAt(kFlock + ofVec3f(0, 0, 10));
+	return world;
+}
+
 // A tiny window: the draw's vertices are processed as in the program, but a software rasteriser
 // (the test machines have no GPU) spends next to nothing on its pixels. The canvas keeps its size.
 constexpr int kWindowW = 70;
@@ -62,18 +78,8 @@ constexpr int kWindowH = 43;
 
 struct FullLoad {
 	FullLoad() {
-		ofSeedRandom(42);
-		ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
 		ofSetElapsedTimeSource([this] { return micros; });
-		world = AppPhysicsWorld::create();
-		terrain.setupParams();
-		terrain.setup(world, 2, 2);
-		terrain.addTiles(kFlock, 0.7f);
-		terrain.update(kDt);
-
-		ofCamera& cam = *CameraManager::__instance.getCamera();
-		cam.setPosition(kFlock + ofVec3f(0, 12, -25));
-		cam.lookAt(kFlock + ofVec3f(0, 0, 10));
+		world = worldWithTerrain();
 
 		for (int i = 0; i < 60; ++i) {
 			ofVec3f at = kFlock + ofVec3f((i % 10 - 4.5f) * 2.2f, 0, (i / 10) * 2.5f);
@@ -248,19 +254,8 @@ double residentMiB() {
 
 void BM_WordsAtOnce(benchmark::State& state) {
 	const int count = static_cast<int>(state.range(0));
-	ofSeedRandom(42);
-	ofSetDataPathRoot(std::string(KELVORY_SOURCE_DIR) + "/data/");
-	auto world = std::make_shared<ofxBulletWorldRigid>();
-	world->setup();
-	world->setGravity(ofVec3f(0, -29.8f, 0));
+	auto world = worldWithTerrain();
 	TerrainManager& terrain = TerrainManager::__instance;
-	terrain.setupParams();
-	terrain.setup(world, 2, 2);
-	terrain.addTiles(kFlock, 0.7f);
-	terrain.update(kDt);
-	ofCamera& cam = *CameraManager::__instance.getCamera();
-	cam.setPosition(kFlock + ofVec3f(0, 12, -25));
-	cam.lookAt(kFlock + ofVec3f(0, 0, 10));
 	WordSmith words;
 	words.setup(world);
 	words.load("words.svg");

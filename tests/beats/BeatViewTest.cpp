@@ -11,13 +11,22 @@
 
 using BeatView = GLFrameTest;
 
+namespace {
+
+// The album track's detector at its built-in tuning, reading the given spectrum.
+void readFrom(BeatDetection& det, std::array<float, 512>& spectrum) {
+	det.setup(BeatDetection::Mode::AlbumTrack);
+	det.setSpectrumSource([&spectrum](int) { return spectrum.data(); });
+	det.loadSettings("kelvory-beats-no-such-file.xml");
+}
+
+} // namespace
+
 TEST_F(BeatView, DrawsBandsPulsesAndTheSpectrum) {
 	beattest::ManualElapsedTime clock;
 	std::array<float, 512> spectrum{};
 	BeatDetection det;
-	det.setup(BeatDetection::Mode::AlbumTrack);
-	det.setSpectrumSource([&](int) { return spectrum.data(); });
-	det.loadSettings("kelvory-beats-no-such-file.xml");
+	readFrom(det, spectrum);
 	det.update(1.0f / 60);
 	for (int i = 0; i < 10; ++i) spectrum[size_t(i)] = 1.0f;    // the low band beats, at full height
 	for (int i = 290; i < 311; ++i) spectrum[size_t(i)] = 0.5f; // a plateau outside the bands
@@ -59,9 +68,7 @@ TEST_F(BeatView, BandsSpanTheirEdgesUnclampedAndTheAmplitudeOutlineIsAmpAvgWide)
 	beattest::ManualElapsedTime clock;
 	std::array<float, 512> spectrum{};
 	BeatDetection det;
-	det.setup(BeatDetection::Mode::AlbumTrack);
-	det.setSpectrumSource([&](int) { return spectrum.data(); });
-	det.loadSettings("kelvory-beats-no-such-file.xml");
+	readFrom(det, spectrum);
 	det.bins[0]->start = -0.5f; // 75 pixels left of the view
 	det.update(1.0f / 60);
 	for (int i = 0; i < 256; ++i) spectrum[size_t(i)] = 1.0f; // the low band beats; ampAvg 0.5

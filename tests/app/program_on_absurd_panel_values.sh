@@ -11,8 +11,9 @@
 # run carries the values that read as non-zero flags in the other app_settings.xml fields. A run
 # breaks only fields whose faults it cannot hide: broken detector settings stop the beats that
 # bring the dogs the scene fields act on, and a hidden or minimised panel is not drawn, so the
-# first two runs show every panel. Each run lasts until a marker 5 s into the track (the copy's
-# timeline holds only that event), after the first dogs have come with the track's first low beats.
+# first two runs show every panel. Each run lasts until a marker 8 s into the track (the copy's
+# timeline holds only that event), after the first dogs have come with the track's first low beats
+# (ABSURD_NEED_DOGS=0 drops that wait where frames are too slow to hear the beats: sanitizer builds).
 #
 # Usage: program_on_absurd_panel_values.sh <kelvory> [value...]   (default: every value below)
 set -euo pipefail
@@ -37,7 +38,7 @@ fresh_copy() {
   cp "$app" "$work/Kelvory/bin/"
   for f in "$bundle/Resources/"*; do
     case "$f" in
-      events.xml) printf '<event type="cameraShot" min="0" sec="5"><value>1</value></event>\n' >"$data/events.xml" ;;
+      */events.xml) printf '<event type="cameraShot" min="0" sec="8"><value>1</value></event>\n' >"$data/events.xml" ;;
       *.xml) cp "$f" "$data/" ;;
       *) ln -s "$f" "$data/$(basename "$f")" ;;
     esac
@@ -91,7 +92,7 @@ run() {
     fi
     sleep 0.1
   done
-  if [[ -n "$dogs" ]] && ! grep -q "DogScene :: beatEvent" "$log"; then
+  if [[ -n "$dogs" && "${ABSURD_NEED_DOGS:-1}" != 0 ]] && ! grep -q "DogScene :: beatEvent" "$log"; then
     echo "$what: no low beat reached the dogs"; kill -9 "$pid"; cat "$log"; return 1
   fi
   peak="$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")"

@@ -12,8 +12,9 @@
 # breaks only fields whose faults it cannot hide: broken detector settings stop the beats that
 # bring the dogs the scene fields act on, and a hidden or minimised panel is not drawn, so the
 # first two runs show every panel. Each run lasts until a marker 8 s into the track (the copy's
-# timeline holds only that event), after the first dogs have come with the track's first low beats
-# (ABSURD_NEED_DOGS=0 drops that wait where frames are too slow to hear the beats: sanitizer builds).
+# timeline holds only that event) and, in the runs that need dogs, until the track's low beats have
+# reached the dog scene (ABSURD_NEED_DOGS=0 drops that wait where frames can be too slow to hear a
+# beat at all: sanitizer builds).
 #
 # Usage: program_on_absurd_panel_values.sh <kelvory> [value...]   (default: every value below)
 set -euo pipefail
@@ -86,15 +87,16 @@ run() {
   env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >>"$log" 2>&1 &
   local pid=$! deadline=$((SECONDS + ${ABSURD_RUN_DEADLINE:-300}))
   peak=0
-  until grep -q -- "Cam Shot: 1 |" "$log"; do
+  local beats=1
+  [[ -n "$dogs" && "${ABSURD_NEED_DOGS:-1}" != 0 ]] && beats=0
+  # On a busy machine frames are few and the first beats may be missed: wait for one, not for a time.
+  until grep -q -- "Cam Shot: 1 |" "$log" && { ((beats)) || grep -q "DogScene :: beatEvent" "$log"; }; do
     if ! kill -0 "$pid" 2>/dev/null || ((SECONDS >= deadline)); then
-      echo "$what: the marker never came"; kill -9 "$pid" 2>/dev/null || true; cat "$log"; return 1
+      echo "$what: the marker or a low beat in the dog scene never came"; kill -9 "$pid" 2>/dev/null || true
+      cat "$log"; return 1
     fi
     sleep 0.1
   done
-  if [[ -n "$dogs" && "${ABSURD_NEED_DOGS:-1}" != 0 ]] && ! grep -q "DogScene :: beatEvent" "$log"; then
-    echo "$what: no low beat reached the dogs"; kill -9 "$pid"; cat "$log"; return 1
-  fi
   peak="$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")"
   kill -TERM "$pid"
   local status=0

@@ -164,9 +164,9 @@ expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 lyrics_at() { # <count> <label> <second>
   for _ in $(seq 1 "$1"); do printf '<event type="lyric" min="0" sec="%s" label="%s"><value>%s</value></event>\n' "$3" "$2" "$2"; done
 }
-# run_words <words>: starts the program, sends SIGTERM once the camera shot at 10 s has fired (in a
-# frame after the words at 8 s), and checks that it added that many words; prints the peak resident
-# memory in kB.
+# run_words <words>: starts the program, sends SIGTERM once a song event has fired in a frame after
+# the words at 8 s (a slow start can fire the words and the camera shot at 10 s in one frame), and
+# checks that it added that many words; prints the peak resident memory in kB.
 run_words() {
   local want="$1" log="$work/log" peak=0 rss
   local env=(XDG_CONFIG_HOME="$work/config")
@@ -178,8 +178,11 @@ run_words() {
   for _ in $(seq 1 1800); do
     rss="$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
     (( rss > peak )) && peak=$rss
-    # The camera shot at 10 s fires in a frame after the words.
-    grep -q "Cam Shot" "$log" && break
+    # The last field of an event's line is the frame it fired in.
+    awk '/^SongManager :: .*Lyric: / { words = $NF } /^SongManager :: / && words != "" && $NF + 0 > words + 0 { later = 1 }
+         END { exit !later }' "$log" && break
+    # Without words, the camera shot at 10 s.
+    [[ "$want" == 0 ]] && grep -q "Cam Shot" "$log" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done

@@ -171,7 +171,10 @@ run_words() {
   local want="$1" log="$work/log" peak=0 rss
   local env=(XDG_CONFIG_HOME="$work/config")
   if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
-    env+=(LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+    # AddressSanitizer keeps up to 256 MB of freed blocks in quarantine: its memory, not the program's,
+    # and thousands of word boxes freed in one frame fill it. A small one keeps the comparison fair.
+    env+=(LD_PRELOAD="$KELVORY_PRELOAD"
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:quarantine_size_mb=16")
   fi
   env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >"$log" 2>&1 &
   local pid=$!

@@ -15,35 +15,35 @@
 #include "ProgramLog.h"
 
 namespace {
-struct BoneSpec {
+struct DrivenBone {
 	HeadBoneKey key;
 	const char* name;
 };
 // Creation order of the bones.
-const BoneSpec kBones[] = {{HeadBoneKey::Jaw, "Jaw"},
-                           {HeadBoneKey::LidTopR, "EyeLidTop_R"},
-                           {HeadBoneKey::LidBottomR, "EyeLidBottom_R"},
-                           {HeadBoneKey::LidTopL, "EyeLidTop_L"},
-                           {HeadBoneKey::LidBottomL, "EyeLidBottom_L"},
-                           {HeadBoneKey::EyeL, "Eye_L"},
-                           {HeadBoneKey::EyeR, "Eye_R"},
-                           {HeadBoneKey::Neck, "Neck"}};
+const DrivenBone kBones[] = {{HeadBoneKey::Jaw, "Jaw"},
+                             {HeadBoneKey::LidTopR, "EyeLidTop_R"},
+                             {HeadBoneKey::LidBottomR, "EyeLidBottom_R"},
+                             {HeadBoneKey::LidTopL, "EyeLidTop_L"},
+                             {HeadBoneKey::LidBottomL, "EyeLidBottom_L"},
+                             {HeadBoneKey::EyeL, "Eye_L"},
+                             {HeadBoneKey::EyeR, "Eye_R"},
+                             {HeadBoneKey::Neck, "Neck"}};
 
-struct AxisSpec {
+struct DrivenAxis {
 	HeadBoneKey key;
 	BoneAxis axis;
 	float open;
 	float close;
 	MotionCurve motionType;
 };
-const AxisSpec kAxes[] = {{HeadBoneKey::LidTopL, BoneAxis::Y, 12, -10, MotionCurve::SinTanPow},
-                          {HeadBoneKey::LidBottomL, BoneAxis::Y, -8, 0, MotionCurve::SinTanPow},
-                          {HeadBoneKey::LidTopR, BoneAxis::Y, 12, -10, MotionCurve::CosTanFlicker},
-                          {HeadBoneKey::LidBottomR, BoneAxis::Y, -8, 0, MotionCurve::CosTanFlicker},
-                          {HeadBoneKey::Jaw, BoneAxis::Y, -60, 5, MotionCurve::Sin},
-                          {HeadBoneKey::Jaw, BoneAxis::Z, -10, 10, MotionCurve::SinBeat},
-                          {HeadBoneKey::Neck, BoneAxis::Y, -20, 15, MotionCurve::Sin},
-                          {HeadBoneKey::Neck, BoneAxis::Z, -20, 20, MotionCurve::SinBeat}};
+const DrivenAxis kAxes[] = {{HeadBoneKey::LidTopL, BoneAxis::Y, 12, -10, MotionCurve::SinTanPow},
+                            {HeadBoneKey::LidBottomL, BoneAxis::Y, -8, 0, MotionCurve::SinTanPow},
+                            {HeadBoneKey::LidTopR, BoneAxis::Y, 12, -10, MotionCurve::CosTanFlicker},
+                            {HeadBoneKey::LidBottomR, BoneAxis::Y, -8, 0, MotionCurve::CosTanFlicker},
+                            {HeadBoneKey::Jaw, BoneAxis::Y, -60, 5, MotionCurve::Sin},
+                            {HeadBoneKey::Jaw, BoneAxis::Z, -10, 10, MotionCurve::SinBeat},
+                            {HeadBoneKey::Neck, BoneAxis::Y, -20, 15, MotionCurve::Sin},
+                            {HeadBoneKey::Neck, BoneAxis::Z, -20, 20, MotionCurve::SinBeat}};
 
 const ofVec3f kBigCapsuleAnchor(80, -18, 34);
 const ofVec3f kSmallCapsuleAnchor(90, -20, 95);
@@ -132,14 +132,14 @@ void Head::placeHeadPlayer() {
 }
 
 void Head::setupBones() {
-	for (const BoneSpec& spec : kBones) bones[spec.key] = std::make_shared<HeadBone>(spec.name);
+	for (const DrivenBone& driven : kBones) bones[driven.key] = std::make_shared<HeadBone>(driven.name);
 	// A bone the model lacks stays null; whatever needs it is skipped from here on.
 	for (auto& entry : bones) entry.second->setBone(manager.getBone(entry.second->name, 0));
-	for (const AxisSpec& spec : kAxes) {
-		HeadBone& bone = *bones[spec.key];
-		bone.setMinMaxAbsAngles(spec.axis, spec.open, spec.close);
-		bone.axis(spec.axis).bAnimate = true;
-		bone.axis(spec.axis).motionType = spec.motionType;
+	for (const DrivenAxis& driven : kAxes) {
+		HeadBone& bone = *bones[driven.key];
+		bone.setMinMaxAbsAngles(driven.axis, driven.open, driven.close);
+		bone.axis(driven.axis).bAnimate = true;
+		bone.axis(driven.axis).motionType = driven.motionType;
 	}
 }
 

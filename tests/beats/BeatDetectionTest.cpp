@@ -273,17 +273,20 @@ TEST_F(TrackDetector, OneUpdateSendsBreakBandsAndAmplitudeInOrderToEveryListener
 TEST(BeatSilence, NoBeatsAndNoNaNWithoutSound) {
 	struct Case {
 		const char* name;
-		int mode;
+		BeatDetection::Mode mode;
 		bool nullSpectrum;
 	};
+	using Mode = BeatDetection::Mode;
+	// The iTunes mode has no source of its own, so it never beats.
 	for (const Case& c :
-	     {Case{"no track playing", 1, false}, Case{"no spectrum", 1, true}, Case{"no input", 0, false}}) {
+	     {Case{"no track playing", Mode::AlbumTrack, false}, Case{"no spectrum", Mode::AlbumTrack, true},
+	      Case{"no input", Mode::LiveInput, false}, Case{"the iTunes mode", Mode::ITunes, false}}) {
 		SCOPED_TRACE(c.name);
 		ManualElapsedTime clock;
 		std::vector<Heard> heard;
 		Recorder recorder(heard, 1);
 		BeatDetection det;
-		det.setup(BeatDetection::Mode(c.mode));
+		det.setup(c.mode);
 		if (c.nullSpectrum) det.setSpectrumSource([](int) -> float* { return nullptr; });
 		det.loadSettings(missingFile());
 		det.addListener(&recorder);
@@ -299,7 +302,7 @@ TEST(BeatSilence, NoBeatsAndNoNaNWithoutSound) {
 	}
 }
 
-// Each mode titles its panel; the iTunes mode has its title and no source, so it never beats.
+// Each mode titles its panel (the iTunes mode's silence is a case of BeatSilence above).
 TEST(BeatModes, EachModeTitlesItsPanelAndTheITunesModeHearsNothing) {
 	struct Case {
 		BeatDetection::Mode mode;
@@ -317,16 +320,6 @@ TEST(BeatModes, EachModeTitlesItsPanelAndTheITunesModeHearsNothing) {
 		det.setup(c.mode);
 		det.loadSettings(missingFile());
 		EXPECT_EQ(det.panel.getTitle(), c.title);
-		if (c.mode != BeatDetection::Mode::ITunes) continue;
-		std::vector<Heard> heard;
-		Recorder recorder(heard, 0);
-		det.addListener(&recorder);
-		for (int i = 0; i < 300; ++i) {
-			clock.seconds += kDt;
-			det.update(kDt);
-		}
-		EXPECT_THAT(heard, testing::IsEmpty());
-		EXPECT_EQ(det.ampAvg, 0.0f);
-		det.audioIn(nullptr, 0, 2); // no stream of its own either
+		if (c.mode == BeatDetection::Mode::ITunes) det.audioIn(nullptr, 0, 2); // no stream of its own either
 	}
 }

@@ -80,14 +80,7 @@ void ofFbo::allocate(Settings s) {
 		s.numSamples = maxS;
 	}
 	settings = s;
-	// Reallocating drops the previous objects.
-	fbo.reset();
-	fboTextures.reset();
-	renderbuffers.clear();
-	textures.clear();
-	depthTexture.clear();
-	bIsAllocated = false;
-	dirty = false;
+	releaseObjects(); // reallocating drops the previous objects
 
 	GLint previous = 0;
 	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -142,12 +135,16 @@ void ofFbo::allocate(Settings s) {
 }
 
 void ofFbo::clear() {
+	releaseObjects();
+	settings = Settings();
+}
+
+void ofFbo::releaseObjects() {
 	fbo.reset();
 	fboTextures.reset();
 	renderbuffers.clear();
 	textures.clear();
 	depthTexture.clear();
-	settings = Settings();
 	bIsAllocated = false;
 	dirty = false;
 }

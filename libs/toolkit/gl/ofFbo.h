@@ -71,6 +71,7 @@ public:
 	static int maxSamples();
 
 private:
+	void releaseObjects();
 	void resolve();
 	void attachDepthStencil(int samples);
 

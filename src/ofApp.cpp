@@ -348,26 +348,24 @@ void ofApp::onInputTypeChange(int type) {
 		ProgramLog() << "new input type is less then 0 returning";
 		return;
 	}
-	const std::optional<InputType> source = inputTypeFromNumber(type);
-	if (!source) {
-		ofLogWarning("ofApp") << "onInputTypeChange : no audio source has the number " << type
-		                      << "; the source and the scenes stay as they are";
-		return;
-	}
-	changeInputType(*source);
+	changeInputType(type);
 }
 
 void ofApp::onInputTypeChange(InputType source) {
 	ProgramLog() << "****** Audio Type Changed *******";
-	changeInputType(source);
+	changeInputType(toNumber(source));
 }
 
-void ofApp::changeInputType(InputType source) {
-	inputType = toNumber(source);
-	if (soundMenuViewController) {
-		soundMenuViewController->setAudioButton(source == InputType::LiveInput);
+void ofApp::changeInputType(int number) {
+	// A number no source has keeps the detector and the track as they are and builds no scene.
+	const std::optional<InputType> source = inputTypeFromNumber(number);
+	inputType = number;
+	if (source) {
+		if (soundMenuViewController) {
+			soundMenuViewController->setAudioButton(*source == InputType::LiveInput);
+		}
+		switchDetectorAndTrack(*source);
 	}
-	switchDetectorAndTrack(source);
 	rebuildSceneList(source);
 	resetCameraRig();
 	setupScenes();
@@ -398,16 +396,19 @@ void ofApp::switchDetectorAndTrack(InputType source) {
 	}
 }
 
-void ofApp::rebuildSceneList(InputType source) {
+void ofApp::rebuildSceneList(std::optional<InputType> source) {
 	scenes.clear();
+	if (!source) {
+		return;
+	}
 	CameraManager::__instance.setCamShot(CamShot::Behind);
-	if (source == InputType::AlbumTrack) {
+	if (*source == InputType::AlbumTrack) {
 		// Read after the rewind the position is 0, so the track always starts on the dog scene.
 		sceneType = toNumber(songManager.getPosition() > 0.3f ? SceneType::Head : SceneType::Dog);
 	} else {
 		sceneType = toNumber(SceneType::Dog);
 	}
-	scenes = createScenes(source);
+	scenes = createScenes(*source);
 }
 
 void ofApp::resetCameraRig() {

@@ -116,9 +116,9 @@ private:
 	void chooseStartingSource();
 
 	// The steps of onInputTypeChange, in order.
-	void changeInputType(InputType source);
+	void changeInputType(int number);
 	void switchDetectorAndTrack(InputType source);
-	void rebuildSceneList(InputType source);
+	void rebuildSceneList(std::optional<InputType> source);
 	void resetCameraRig();
 	void setupScenes();
 	void rebuildScenePanel();

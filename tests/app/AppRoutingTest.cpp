@@ -178,18 +178,33 @@ TEST_F(AppRoutingTest, ANegativeSourceIsRefusedAndChangesNothing) {
 	EXPECT_EQ(app.scenes.size(), 1u);
 }
 
-TEST_F(AppRoutingTest, ANumberNoSourceHasIsRefusedAndChangesNothing) {
+TEST_F(AppRoutingTest, ANumberNoSourceHasKeepsDetectorAndTrackAndBuildsNoScene) {
 	app.onInputTypeChange(InputType::AlbumTrack);
 	take();
 	testing::internal::CaptureStdout();
 	app.onInputTypeChange(7);
 	const std::string out = testing::internal::GetCapturedStdout();
-	EXPECT_NE(out.find("no audio source has the number 7"), std::string::npos) << out;
-	EXPECT_EQ(ofApp::inputType, 1);
+	EXPECT_EQ(out.find("****** Audio Type Changed *******\n"), 0u) << out;
+	EXPECT_EQ(out.find("no audio source"), std::string::npos) << out;
+	EXPECT_EQ(ofApp::inputType, 7);
 	EXPECT_EQ(ofApp::sceneType, 0);
-	EXPECT_TRUE(take().empty());
-	EXPECT_EQ(app.scenes.size(), 2u);
+	EXPECT_TRUE(app.scenes.empty());
 	EXPECT_EQ(app.beatDetection, &app.mp3BeatDetection);
+	EXPECT_TRUE(app.gui) << "the scene panel is rebuilt with the list";
+	const Journal journal = take();
+	EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+	                        [](const std::string& line) { return line.rfind("create", 0) == 0; }),
+	          0);
+
+	// With no scene, beats reach nothing and break nothing.
+	app.beatEvent(BeatCode::LowBand, nullptr);
+	EXPECT_TRUE(take().empty());
+
+	// A real source afterwards builds its scenes again.
+	app.onInputTypeChange(InputType::LiveInput);
+	EXPECT_EQ(ofApp::inputType, 0);
+	EXPECT_EQ(app.scenes.size(), 1u);
+	EXPECT_EQ(app.beatDetection, &app.liveBeatDetection);
 }
 
 TEST_F(AppRoutingTest, BeatsReachTheActiveSceneOnly) {

@@ -60,7 +60,8 @@ void BM_LoadTimeline(benchmark::State& state) {
 
 } // namespace
 
-// Up to the largest "app_settings.xml" read (1 MiB, about 12,000 settings).
-BENCHMARK(BM_SaveAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTimeline)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+// Up to an "app_settings.xml" of 30,000 settings (some 2 MB) and a timeline of 45,000 events
+// (some 5 MB, of which the first 5000 are kept).
+BENCHMARK(BM_SaveAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTimeline)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(45000)->Unit(benchmark::kMillisecond);

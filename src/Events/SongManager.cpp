@@ -9,8 +9,6 @@
 
 namespace {
 const char* const kTrackFile = "05_Emberlit_master3.mp3";
-// A song's timeline holds hundreds of events; a thousand times that is not a timeline.
-constexpr std::size_t kMaxTimelineBytes = std::size_t(4) << 20;
 } // namespace
 
 SongManager::SongManager() = default;
@@ -18,7 +16,6 @@ SongManager::SongManager() = default;
 void SongManager::load(std::string file) {
 	events.clear();
 	timelineFile = ofToDataPath(file, true);
-	xml.setMaxFileSize(kMaxTimelineBytes);
 	// A missing or broken timeline leaves it empty; a partly parsed file is not used.
 	if (xml.load(file)) populateEvents();
 }

@@ -168,7 +168,6 @@ TEST_F(BadFilesTest, EveryReaderRefusesABadPathQuietlyAndLeavesItAlone) {
 		const char* reason;
 		bool needsNonRoot;
 	};
-	const std::string big = "<setting name=\"a\" value=\"" + std::string(5u << 20, 'x') + "\"/>";
 	const Case cases[] = {
 	        {"nested 40,000 deep", [](const std::string& p) { write(p, nested(40000)); }, "nest deeper", false},
 	        {"an element with thousands of attributes",
@@ -178,7 +177,13 @@ TEST_F(BadFilesTest, EveryReaderRefusesABadPathQuietlyAndLeavesItAlone) {
 		         write(p, s + "/>");
 	         },
 	         "attributes", false},
-	        {"larger than any such file", [&](const std::string& p) { write(p, big); }, "larger than", false},
+	        // Thousands of times any such file (its tail a hole, so it costs no disk).
+	        {"past the reader's bound",
+	         [](const std::string& p) {
+		         write(p, "<setting name=\"a\" value=\"1\"/>");
+		         fs::resize_file(p, ofxXmlSettings::kMaxFileBytes + 1);
+	         },
+	         "larger than", false},
 	        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "folder", false},
 	        {"a named pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, "not a regular file", false},
 	        {"a dangling link", [](const std::string& p) { fs::create_symlink(p + ".gone", p); }, "link to nothing",
@@ -200,8 +205,9 @@ TEST_F(BadFilesTest, EveryReaderRefusesABadPathQuietlyAndLeavesItAlone) {
 			fs::remove(path, ignored);
 			c.make(path);
 			const auto before = fs::symlink_status(path).type();
-			const std::string content =
-			        before == fs::file_type::regular ? kelvory_test::readTextFile(path) : std::string();
+			const bool small = before == fs::file_type::regular && fs::file_size(path) < (1u << 20);
+			const std::uintmax_t size = before == fs::file_type::regular ? fs::file_size(path) : 0;
+			const std::string content = small ? kelvory_test::readTextFile(path) : std::string();
 
 			testing::internal::CaptureStdout();
 			testing::internal::CaptureStderr();
@@ -219,7 +225,10 @@ TEST_F(BadFilesTest, EveryReaderRefusesABadPathQuietlyAndLeavesItAlone) {
 			EXPECT_EQ(fs::symlink_status(path).type(), before);
 			if (before == fs::file_type::regular) {
 				fs::permissions(path, fs::perms::owner_read, ignored);
-				EXPECT_TRUE(kelvory_test::readTextFile(path) == content);
+				EXPECT_EQ(fs::file_size(path), size);
+				if (small) {
+					EXPECT_TRUE(kelvory_test::readTextFile(path) == content);
+				}
 			}
 			fs::remove_all(path, ignored);
 		}

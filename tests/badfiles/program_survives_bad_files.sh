@@ -27,7 +27,7 @@ fresh_copy() {
   for f in events.xml fftSettings.xml mp3Settings.xml; do cp "$src_data/$f" "$work/Kelvory/Resources/"; done
 }
 
-# run <how>: how = escape | term-at-start
+# run <how>: how = escape | term (SIGTERM once the window shows) | term-at-start
 run() {
   local how="$1" log="$work/log"
   local env=(XDG_CONFIG_HOME="$work/config")
@@ -58,8 +58,12 @@ run() {
     done
     if [[ -z "$win" ]]; then echo "no window appeared"; cat "$log"; kill -9 "$pid" 2>/dev/null; return 1; fi
     sleep 1
-    for _ in $(seq 1 50); do xdotool windowfocus "$win" 2>/dev/null && break; sleep 0.1; done
-    xdotool key --clearmodifiers Escape
+    if [[ "$how" == term ]]; then
+      kill -TERM "$pid" 2>/dev/null || true
+    else
+      for _ in $(seq 1 50); do xdotool windowfocus "$win" 2>/dev/null && break; sleep 0.1; done
+      xdotool key --clearmodifiers Escape
+    fi
   fi
   # Sanitizer builds on a busy machine: the first frames and the leak check take a while.
   for _ in $(seq 1 1200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -75,8 +79,8 @@ expect_logged() {
   grep -q -- "$1" "$work/log" || { echo "expected in the log: $1"; cat "$work/log"; exit 1; }
 }
 
-# 1. Nesting that overflowed TinyXML's stack, a folder, a dangling link, a settings file too big to
-#    be ours, and user defaults that cannot be read.
+# 1. Nesting that overflowed TinyXML's stack, a folder, a dangling link, a timeline of nothing but
+#    5 MB of spaces, and user defaults that cannot be read.
 fresh_copy
 deep="$(repeat '<setting>' 40000)"
 rm "$data/fftSettings.xml" "$data/mp3Settings.xml" "$data/events.xml"
@@ -105,6 +109,25 @@ grep -q "<window" "$work/real_settings.xml" || { echo "not saved through the lin
 fresh_copy
 printf '%s' "$deep" >"$data/app_settings.xml"
 run term-at-start
+
+# 3b. Large files of their kind are read whole: a timeline of 45,000 events in 4.5 MB gives its
+#     first 5000 with one line, and application settings of 2 MB are read and, after SIGTERM,
+#     written back with every entry, nothing set aside.
+fresh_copy
+awk 'BEGIN { for (i = 58; i < 45000; i++)
+  printf "<event type=\"lyric\" min=\"9\" sec=\"%d\" label=\"ember\" x=\"0.25\" y=\"1.5\" z=\"-2\"><value>w%05d</value></event>\n", i % 60, i }' \
+  >>"$data/events.xml"
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "<setting name=\"legacy%d\" value=\"%060d\"></setting>\n", i, i
+  print "<setting name=\"bFFTPanelMin\" value=\"1\"></setting>" }' >"$data/app_settings.xml"
+(( $(stat -c %s "$data/events.xml") >= 4500000 && $(stat -c %s "$data/app_settings.xml") >= 2000000 )) ||
+  { echo "the large files are smaller than meant"; exit 1; }
+run term
+expect_logged "SongManager :: load : .*events.xml holds 45000 events, more than any song: read the first 5000, left out 40000"
+! grep -q "unable to load" "$work/log" || { echo "the large settings were not read"; cat "$work/log"; exit 1; }
+[[ -z "$(find "$data" -name '*.unreadable*')" ]] || { echo "a large file was set aside"; exit 1; }
+grep -q '<setting name="legacy19999"' "$data/app_settings.xml" || { echo "the large settings lost entries"; exit 1; }
+grep -q '<setting name="bFFTPanelMin" value="1"' "$data/app_settings.xml" ||
+  { echo "the large settings' minimised panels were not used"; exit 1; }
 
 # 4. Absurd values and lying headers: a negative terrain width, NaN and a negative speed in the
 #    scene panel's file, band edges beyond the spectrum, a picture whose header claims 100,000 x

@@ -8,15 +8,9 @@ std::map<std::string, std::string> Utils::settings;
 ofxXmlSettings Utils::appSettings;
 bool Utils::bSettingsLoadedOk = false;
 
-namespace {
-// A few hundred settings at most; thousands of times that is not a file of ours.
-constexpr std::size_t kMaxSettingsFileBytes = std::size_t(1) << 20;
-} // namespace
-
 bool Utils::loadAppSettings(std::string path) {
 	settings.clear();
 	appSettings.clear();
-	appSettings.setMaxFileSize(kMaxSettingsFileBytes);
 	bSettingsLoadedOk = appSettings.loadFile(path);
 	if (!bSettingsLoadedOk) {
 		ofLogWarning() << "kd::Utils :: loadAppSettings : unable to load " << path;

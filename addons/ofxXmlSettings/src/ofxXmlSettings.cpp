@@ -42,8 +42,7 @@ ofxXmlSettings::ofxXmlSettings(const std::string& xmlFile) : current(&doc) { loa
 
 ofxXmlSettings::ofxXmlSettings(const ofxXmlSettings& other)
     : doc(other.doc), bDocLoaded(other.bDocLoaded), current(&doc), filename(other.filename),
-      maxFileSize(other.maxFileSize), loadStatus(other.loadStatus), loadError(other.loadError),
-      unreadFile(other.unreadFile) {}
+      loadStatus(other.loadStatus), loadError(other.loadError), unreadFile(other.unreadFile) {}
 
 ofxXmlSettings& ofxXmlSettings::operator=(const ofxXmlSettings& other) {
 	if (this != &other) {
@@ -51,7 +50,6 @@ ofxXmlSettings& ofxXmlSettings::operator=(const ofxXmlSettings& other) {
 		doc = other.doc;
 		bDocLoaded = other.bDocLoaded;
 		filename = other.filename;
-		maxFileSize = other.maxFileSize;
 		loadStatus = other.loadStatus;
 		loadError = other.loadError;
 		unreadFile = other.unreadFile;
@@ -72,7 +70,7 @@ bool ofxXmlSettings::loadFile(const std::string& xmlFile) {
 	unreadFile.clear();
 	resetPosition();
 	std::string text, reason;
-	switch (ofSafeFile::read(filename, maxFileSize, text, reason)) {
+	switch (ofSafeFile::read(filename, kMaxFileBytes, text, reason)) {
 		case ofSafeFile::ReadResult::Missing:
 			loadStatus = LoadStatus::Missing;
 			loadError = "no such file";

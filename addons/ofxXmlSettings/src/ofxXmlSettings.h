@@ -24,9 +24,9 @@ public:
 
 	// Path through ofToDataPath. A missing file returns false and keeps the document; an empty or
 	// malformed one returns false with the document cleared. The push level goes back to 0.
-	// Every read is bounded (file size, nesting depth, attributes per element, see ofxXmlBounds):
-	// a file over a bound, a folder, a special file, a dangling link or a file we may not read is
-	// refused and counts as malformed; nothing is logged, getLoadError() says why.
+	// Every read is bounded (kMaxFileBytes, nesting depth, attributes per element, see
+	// ofxXmlBounds): a file over a bound, a folder, a special file, a dangling link or a file we
+	// may not read is refused and counts as malformed; nothing is logged, getLoadError() says why.
 	bool loadFile(const std::string& xmlFile);
 	bool load(const std::string& xmlFile) { return loadFile(xmlFile); }
 	// Writes beside the target (through symbolic links) and renames over it, so a failed save
@@ -36,9 +36,10 @@ public:
 	bool saveFile();
 	bool save(const std::string& xmlFile) { return saveFile(xmlFile); }
 
-	// The largest file loadFile reads; each owner sets what its files need (default 1 MiB).
-	void setMaxFileSize(std::size_t bytes) { maxFileSize = bytes; }
-	std::size_t getMaxFileSize() const { return maxFileSize; }
+	// The largest file loadFile reads. The text is read whole and its document takes 15 to 60
+	// times its size again, so a file of gigabytes would take the machine's memory; 256 MiB is
+	// thousands of times any settings file, timeline or drawing, so every real one is read.
+	static constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
 
 	enum class LoadStatus { Loaded, Missing, Malformed };
 	LoadStatus getLoadStatus() const { return loadStatus; }
@@ -123,7 +124,6 @@ private:
 	TiXmlNode* current;
 	int level = 0;
 	std::string filename;
-	std::size_t maxFileSize = std::size_t(1) << 20;
 	LoadStatus loadStatus = LoadStatus::Missing;
 	std::string loadError;
 	std::string unreadFile; // found by the last load but not readable: kept aside before a save

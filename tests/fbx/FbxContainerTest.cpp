@@ -88,6 +88,8 @@ TEST(FbxContainer, RefusesHostileFixtures) {
 	        {"bad_deep.fbx", "nested too deeply"},
 	        {"bad_bool_bomb.fbx", "array of 70000000 values is too large"},
 	        {"bad_empty_array_payload.fbx", "array of 0 values carries a payload"},
+	        {"bad_material_index.fbx", "uses material 65536, beyond the largest material index 65535"},
+	        {"bad_material_ranges.fbx", "meshes name 4259840 material ranges together, more than 4194304"},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.file);

@@ -253,6 +253,25 @@ TEST_F(FbxSceneLoad, TexturesAreFoundWhereTheModelIsAndOnlyInLowerCaseFormats) {
 	}
 }
 
+// Material 3 of a node with one material: the table grows to four records, the two between hold
+// nothing, and the last has no program material, so it draws without one.
+TEST_F(FbxSceneLoad, AMaterialIndexPastTheNodesMaterialsGetsItsOwnRangeWithoutAMaterial) {
+	auto scene = loadHeadless("fbx_scene/past_materials.fbx");
+	ofxFBXMesh* mesh = meshNamed(*scene, "PastMaterials");
+	ASSERT_NE(mesh, nullptr);
+	const std::vector<ofxFBXSubMesh>& records = mesh->getSubMeshes();
+	ASSERT_EQ(records.size(), 4u);
+	const int expected[4][2] = {{0, 6}, {6, 0}, {6, 0}, {6, 6}}; // offset, count
+	for (size_t r = 0; r < 4; ++r) {
+		EXPECT_EQ(records[r].indexOffset, expected[r][0]) << "record " << r;
+		EXPECT_EQ(records[r].indexCount, expected[r][1]) << "record " << r;
+	}
+	const fbx::Node* node = mesh->fbxMesh->node(0);
+	ASSERT_EQ(node->materials.size(), 1u);
+	EXPECT_NE(scene->getMaterialOf(node, 0), nullptr);
+	for (int i = 1; i < 4; ++i) EXPECT_EQ(scene->getMaterialOf(node, i), nullptr) << i;
+}
+
 TEST_F(FbxSceneLoad, TexturePathsNeedAFileWithALowerCaseImageExtension) {
 	struct Case {
 		std::string path;

@@ -310,6 +310,41 @@ TEST_F(FbxSceneLoad, UnreadableFilesAreRefusedWithTheSceneError) {
 	}
 }
 
+// A file of a version the reader does not read names both versions after the refusal; other
+// refusals do not.
+TEST_F(FbxSceneLoad, AnUnsupportedVersionIsReportedWithBothVersions) {
+	const struct {
+		const char* file;
+		const char* reason;
+	} cases[] = {
+	        {"fbx_scene/old_version.fbx", "unsupported FBX version 6100 (at byte 23)"},
+	        {"fbx_scene/old_version_ascii.fbx", "unsupported FBX version 6100 (ASCII FBX 7.x is read)"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.file);
+		ScopedLogCapture log;
+		testing::internal::CaptureStdout();
+		auto scene = loadHeadless(c.file);
+		const std::string out = testing::internal::GetCapturedStdout();
+		const std::string path = ofToDataPath(c.file);
+		EXPECT_EQ(out, "Autodesk FBX SDK version Kelvory FBX reader 0.1\n"
+		               "Call to FbxImporter::Initialize() failed.\n"
+		               "Error returned: " +
+		                       path + ": " + c.reason +
+		                       "\n\n"
+		                       "FBX file format version for this FBX SDK is 7.7.0\n"
+		                       "FBX file format version for file '" +
+		                       path + "' is 6.1.0\n\n");
+		EXPECT_TRUE(log->has(OF_LOG_ERROR, "ofxFBXScene", "An error occurred while loading the scene... :("));
+		EXPECT_TRUE(scene->getMeshes().empty());
+	}
+	testing::internal::CaptureStdout();
+	auto broken = loadHeadless(kReaderFixtures + "bad_cycle.fbx");
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("Error returned: "), std::string::npos);
+	EXPECT_EQ(out.find("FBX file format version"), std::string::npos) << out;
+}
+
 TEST_F(FbxSceneLoad, ASecondLoadIsRefusedAndChangesNothing) {
 	ScopedLogCapture log;
 	auto scene = loadHeadless("fbx_scene/layouts.fbx");

@@ -198,6 +198,13 @@ def past_materials():
     return s.encode()
 
 
+def old_version(ascii):
+    """A triangle written as FBX 6.1, a version the reader does not read."""
+    s = Scene()
+    mesh_node(s, "Old", [], [], POINTS[:3], [[0, 1, 2]])
+    return s.encode_ascii(6100) if ascii else s.encode(6100)
+
+
 def report():
     """Two animation stacks and a mesh with normals per control point: what the load prints."""
     s = Scene()
@@ -214,6 +221,8 @@ FILES = {
     "atlas_quad.fbx": atlas_quad,
     "report.fbx": report,
     "past_materials.fbx": past_materials,
+    "old_version.fbx": lambda: old_version(False),
+    "old_version_ascii.fbx": lambda: old_version(True),
     "atlas.png": atlas,
     "cell_a.png": lambda: solid((255, 0, 0)),
     "cell_b.png": lambda: solid((0, 255, 0)),

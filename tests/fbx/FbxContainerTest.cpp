@@ -70,6 +70,17 @@ TEST(FbxContainer, RefusesBrokenBytesWithAReason) {
 		SCOPED_TRACE(c.what);
 		EXPECT_NE(refusal(c.bytes).find(c.reason), std::string::npos) << refusal(c.bytes);
 	}
+	// Only the version's refusal says so, and keeps the version it refused.
+	fbx::Scene scene;
+	ASSERT_FALSE(scene.loadFromMemory(badVersion.data(), badVersion.size()));
+	EXPECT_EQ(scene.status(), fbx::LoadStatus::InvalidFileVersion);
+	EXPECT_EQ(scene.fileVersion(), 6100u);
+	ASSERT_FALSE(scene.loadFromMemory(badMagic.data(), badMagic.size()));
+	EXPECT_EQ(scene.status(), fbx::LoadStatus::Failure);
+	EXPECT_EQ(scene.fileVersion(), 0u);
+	ASSERT_TRUE(scene.loadFromMemory(good.data(), good.size()));
+	EXPECT_EQ(scene.status(), fbx::LoadStatus::Success);
+	EXPECT_EQ(scene.fileVersion(), 7400u);
 }
 
 TEST(FbxContainer, RefusesHostileFixtures) {
@@ -88,6 +99,8 @@ TEST(FbxContainer, RefusesHostileFixtures) {
 	        {"bad_deep.fbx", "nested too deeply"},
 	        {"bad_bool_bomb.fbx", "array of 70000000 values is too large"},
 	        {"bad_empty_array_payload.fbx", "array of 0 values carries a payload"},
+	        {"bad_material_index.fbx", "uses material 65536, beyond the largest material index 65535"},
+	        {"bad_material_ranges.fbx", "meshes name 4259840 material ranges together, more than 4194304"},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.file);

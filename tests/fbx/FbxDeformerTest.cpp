@@ -120,13 +120,19 @@ TEST(FbxMesh, TriangulateFansPolygonsAndCarriesLayerElements) {
 	EXPECT_EQ(m.polygonMaterial(0), 3);
 	EXPECT_EQ(m.polygonMaterial(1), 3);
 	EXPECT_EQ(m.polygonMaterial(2), 5);
+	// Material indices are not held to any node's materials: one past them draws without one.
+	// Negative ones mean none; only an index past any material ID an exporter writes is refused.
 	std::string why;
-	EXPECT_TRUE(m.validate(6, why)) << why;
-	EXPECT_FALSE(m.validate(5, why)); // material 5 of five
-	EXPECT_NE(why.find("uses material 5"), std::string::npos) << why;
+	for (int index : {-7, 0, 5, fbx::LayerElement::kMaxMaterialIndex}) {
+		m.materials[0].index = {3, index};
+		EXPECT_TRUE(m.validate(why)) << index << ": " << why;
+	}
+	m.materials[0].index = {3, fbx::LayerElement::kMaxMaterialIndex + 1};
+	EXPECT_FALSE(m.validate(why));
+	EXPECT_NE(why.find("uses material 65536, beyond the largest material index 65535"), std::string::npos) << why;
 	// A material array shorter than the polygons is read; the polygons past it have none.
 	m.materials[0].index = {3};
-	EXPECT_TRUE(m.validate(6, why)) << why;
+	EXPECT_TRUE(m.validate(why)) << why;
 	EXPECT_EQ(m.polygonMaterial(0), 3);
 	EXPECT_EQ(m.polygonMaterial(2), -1);
 }

@@ -719,6 +719,26 @@ def bad_shape_index():
     return s.encode()
 
 
+def by_polygon_materials(indices):
+    return element("LayerElementMaterial", "", "ByPolygon", "IndexToDirect", N("Materials", list(indices)))
+
+
+def bad_material_index():
+    """A triangle naming material 65,536, past any material ID an exporter writes."""
+    return bad_mesh([by_polygon_materials([65536])]).encode()
+
+
+def bad_material_ranges():
+    """65 triangles of their own, each naming material 65,535: 4,259,840 ranges in all."""
+    s = Scene()
+    for i in range(65):
+        node = s.model("M%d" % i, "Mesh", 0)
+        geo = s.mesh("M%dMesh" % i, [(0, 0, 0), (1, 0, 0), (0, 1, 0)], [[0, 1, 2]], [by_polygon_materials([65535])],
+                     ["LayerElementMaterial"])
+        s.oo(geo, node)
+    return s.encode()
+
+
 def bad_array(raw):
     s = Scene()
     node = s.model("M", "Mesh", 0)
@@ -802,6 +822,8 @@ FIXTURES = {
     "bad_count_mismatch.fbx": bad_count_mismatch,
     "bad_curve.fbx": bad_curve,
     "bad_deep.fbx": bad_deep,
+    "bad_material_index.fbx": bad_material_index,
+    "bad_material_ranges.fbx": bad_material_ranges,
 }
 
 

@@ -155,3 +155,22 @@ TEST_F(FbxSceneDraw, MaterialBeginAndEndFollowTheirSwitches) {
 		EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), GL_FALSE);
 	}
 }
+
+// The left square uses material 0, a red texture; the right one material 3, which its node does
+// not have: that range draws in the current colour, without material or texture.
+TEST_F(FbxSceneDraw, ARangePastTheNodesMaterialsDrawsWithoutMaterialOrTexture) {
+	ofxFBXScene scene;
+	ASSERT_TRUE(scene.load("fbx_scene/past_materials.fbx"));
+	ASSERT_EQ(scene.getMeshes().size(), 1u);
+	ofxFBXMesh& strip = *scene.getMeshes()[0];
+	ASSERT_EQ(strip.getNumSubMeshes(), 4);
+	ofMesh copy;
+	strip.configureMesh(copy);
+	drawAt(strip, copy, 10);
+	const ofPixels pixels = GLTestContext::readWindow();
+	GLTestContext::saveIfFailed(pixels, "fbx_scene_past_materials");
+	EXPECT_TRUE(near(pixels.getColor(40, 60), ofColor(255, 0, 0))) << pixels.getColor(40, 60);
+	EXPECT_TRUE(near(pixels.getColor(100, 60), ofColor(255))) << pixels.getColor(100, 60);
+	EXPECT_TRUE(near(pixels.getColor(145, 60), ofColor(0))) << pixels.getColor(145, 60);
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

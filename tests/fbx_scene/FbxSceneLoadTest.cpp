@@ -253,6 +253,25 @@ TEST_F(FbxSceneLoad, TexturesAreFoundWhereTheModelIsAndOnlyInLowerCaseFormats) {
 	}
 }
 
+// Material 3 of a node with one material: the table grows to four records, the two between hold
+// nothing, and the last has no program material, so it draws without one.
+TEST_F(FbxSceneLoad, AMaterialIndexPastTheNodesMaterialsGetsItsOwnRangeWithoutAMaterial) {
+	auto scene = loadHeadless("fbx_scene/past_materials.fbx");
+	ofxFBXMesh* mesh = meshNamed(*scene, "PastMaterials");
+	ASSERT_NE(mesh, nullptr);
+	const std::vector<ofxFBXSubMesh>& records = mesh->getSubMeshes();
+	ASSERT_EQ(records.size(), 4u);
+	const int expected[4][2] = {{0, 6}, {6, 0}, {6, 0}, {6, 6}}; // offset, count
+	for (size_t r = 0; r < 4; ++r) {
+		EXPECT_EQ(records[r].indexOffset, expected[r][0]) << "record " << r;
+		EXPECT_EQ(records[r].indexCount, expected[r][1]) << "record " << r;
+	}
+	const fbx::Node* node = mesh->fbxMesh->node(0);
+	ASSERT_EQ(node->materials.size(), 1u);
+	EXPECT_NE(scene->getMaterialOf(node, 0), nullptr);
+	for (int i = 1; i < 4; ++i) EXPECT_EQ(scene->getMaterialOf(node, i), nullptr) << i;
+}
+
 TEST_F(FbxSceneLoad, TexturePathsNeedAFileWithALowerCaseImageExtension) {
 	struct Case {
 		std::string path;
@@ -289,6 +308,41 @@ TEST_F(FbxSceneLoad, UnreadableFilesAreRefusedWithTheSceneError) {
 		EXPECT_TRUE(scene->animations.empty());
 		EXPECT_TRUE(scene->textureSlots.empty());
 	}
+}
+
+// A file of a version the reader does not read names both versions after the refusal; other
+// refusals do not.
+TEST_F(FbxSceneLoad, AnUnsupportedVersionIsReportedWithBothVersions) {
+	const struct {
+		const char* file;
+		const char* reason;
+	} cases[] = {
+	        {"fbx_scene/old_version.fbx", "unsupported FBX version 6100 (at byte 23)"},
+	        {"fbx_scene/old_version_ascii.fbx", "unsupported FBX version 6100 (ASCII FBX 7.x is read)"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.file);
+		ScopedLogCapture log;
+		testing::internal::CaptureStdout();
+		auto scene = loadHeadless(c.file);
+		const std::string out = testing::internal::GetCapturedStdout();
+		const std::string path = ofToDataPath(c.file);
+		EXPECT_EQ(out, "Autodesk FBX SDK version Kelvory FBX reader 0.1\n"
+		               "Call to FbxImporter::Initialize() failed.\n"
+		               "Error returned: " +
+		                       path + ": " + c.reason +
+		                       "\n\n"
+		                       "FBX file format version for this FBX SDK is 7.7.0\n"
+		                       "FBX file format version for file '" +
+		                       path + "' is 6.1.0\n\n");
+		EXPECT_TRUE(log->has(OF_LOG_ERROR, "ofxFBXScene", "An error occurred while loading the scene... :("));
+		EXPECT_TRUE(scene->getMeshes().empty());
+	}
+	testing::internal::CaptureStdout();
+	auto broken = loadHeadless(kReaderFixtures + "bad_cycle.fbx");
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("Error returned: "), std::string::npos);
+	EXPECT_EQ(out.find("FBX file format version"), std::string::npos) << out;
 }
 
 TEST_F(FbxSceneLoad, ASecondLoadIsRefusedAndChangesNothing) {

@@ -185,6 +185,26 @@ def atlas_quad():
     return s.encode()
 
 
+def past_materials():
+    """Two squares of one mesh: the left one uses material 0, a red texture; the right one uses
+    material 3 of a node that has one material."""
+    s = Scene()
+    tris = [[0, 1, 2], [0, 2, 3], [1, 4, 5], [1, 5, 2]]
+    node = mesh_node(s, "PastMaterials", [corner_uvs(tris), by_polygon([0, 0, 3, 3])],
+                     ["LayerElementUV", "LayerElementMaterial"], POINTS, tris)
+    m = material(s, "Red", vec("DiffuseColor", 1, 1, 1, "Color", "A"), vec("AmbientColor", 1, 1, 1, "Color", "A"))
+    s.op(texture(s, "RedMap", "cell_a.png", "cell_a.png"), m, "DiffuseColor")
+    s.oo(m, node)
+    return s.encode()
+
+
+def old_version(ascii):
+    """A triangle written as FBX 6.1, a version the reader does not read."""
+    s = Scene()
+    mesh_node(s, "Old", [], [], POINTS[:3], [[0, 1, 2]])
+    return s.encode_ascii(6100) if ascii else s.encode(6100)
+
+
 def report():
     """Two animation stacks and a mesh with normals per control point: what the load prints."""
     s = Scene()
@@ -200,6 +220,9 @@ FILES = {
     "textures.fbx": textures,
     "atlas_quad.fbx": atlas_quad,
     "report.fbx": report,
+    "past_materials.fbx": past_materials,
+    "old_version.fbx": lambda: old_version(False),
+    "old_version_ascii.fbx": lambda: old_version(True),
     "atlas.png": atlas,
     "cell_a.png": lambda: solid((255, 0, 0)),
     "cell_b.png": lambda: solid((0, 255, 0)),

@@ -157,19 +157,26 @@ bool ofxFBXScene::load(std::string fileName, ofxFBXSceneSettings loadSettings) {
 	return true;
 }
 
+// The reader's version, then the file's (7400 is 7.4.0).
+void ofxFBXScene::printVersions(const std::string& path) const {
+	std::printf("FBX file format version for this FBX SDK is %d.%d.%d\n", kReaderFormatMajor, kReaderFormatMinor,
+	            kReaderFormatRevision);
+	const unsigned version = fbxScene->fileVersion();
+	std::printf("FBX file format version for file '%s' is %u.%u.%u\n\n", path.c_str(), version / 1000,
+	            version / 100 % 10, version % 100);
+}
+
 // The import with its console report. Our reader opens no protected files and asks for no
 // password: such a file fails like any file it cannot read.
 bool ofxFBXScene::loadScene(const std::string& path) {
 	if (!fbxScene->load(path)) {
 		std::printf("Call to FbxImporter::Initialize() failed.\n");
 		std::printf("Error returned: %s\n\n", fbxScene->error().c_str());
+		if (fbxScene->status() == fbx::LoadStatus::InvalidFileVersion) printVersions(path);
+		std::fflush(stdout);
 		return false;
 	}
-	std::printf("FBX file format version for this FBX SDK is %d.%d.%d\n", kReaderFormatMajor, kReaderFormatMinor,
-	            kReaderFormatRevision);
-	const unsigned version = fbxScene->fileVersion();
-	std::printf("FBX file format version for file '%s' is %u.%u.%u\n\n", path.c_str(), version / 1000,
-	            version / 100 % 10, version % 100);
+	printVersions(path);
 	const std::vector<fbx::AnimStack*>& stacks = fbxScene->animStacks();
 	std::printf("Animation Stack Information\n");
 	std::printf("    Number of Animation Stacks: %d\n", static_cast<int>(stacks.size()));

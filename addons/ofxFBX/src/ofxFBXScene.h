@@ -77,6 +77,7 @@ public:
 
 private:
 	bool loadScene(const std::string& path);
+	void printVersions(const std::string& path) const;
 	void cacheTexturesInScene();
 	void cacheMaterialsRecursive(fbx::Node* node);
 	void populateAnimationInformation();

@@ -360,10 +360,13 @@ bool AsciiParser::parse(const uint8_t* data, size_t size, Element& root) {
 	line_ = 1;
 	peeked_ = false;
 	version_ = 0;
+	versionRefused_ = false;
 	decodedBytes_ = 0;
 	error_.clear();
 	root = Element();
 	readHeaderVersion();
+	// A version named in the opening comment is judged before the records are read.
+	if (version_ != 0 && refuseVersion()) return false;
 	if (!parseRecords(root, 1, 0)) return false;
 	if (root.children.empty()) return fail("file holds no records", line_);
 	if (version_ == 0)
@@ -374,10 +377,13 @@ bool AsciiParser::parse(const uint8_t* data, size_t size, Element& root) {
 		error_ = "not an FBX file: no FBX version in its header";
 		return false;
 	}
-	if (version_ < 7000 || version_ >= 8000) {
-		error_ = "unsupported FBX version " + std::to_string(version_) + " (ASCII FBX 7.x is read)";
-		return false;
-	}
+	return !refuseVersion();
+}
+
+bool AsciiParser::refuseVersion() {
+	if (version_ >= 7000 && version_ < 8000) return false;
+	versionRefused_ = true;
+	error_ = "unsupported FBX version " + std::to_string(version_) + " (ASCII FBX 7.x is read)";
 	return true;
 }
 

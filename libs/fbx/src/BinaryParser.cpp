@@ -134,13 +134,18 @@ bool BinaryParser::footerAt(size_t pos) const {
 bool BinaryParser::parse(const uint8_t* data, size_t size, Element& root) {
 	data_ = data;
 	size_ = size;
+	version_ = 0;
+	versionRefused_ = false;
 	decodedBytes_ = 0;
 	error_.clear();
 	root = Element();
 	if (!data || size < kHeaderSize) return fail("file too short for a binary FBX header", 0);
 	if (!hasBinaryMagic(data, size)) return fail("not an FBX file (bad magic)", 0);
 	version_ = static_cast<uint32_t>(readLE(data + 23, 4));
-	if (version_ < 7000 || version_ >= 8000) return fail("unsupported FBX version " + std::to_string(version_), 23);
+	if (version_ < 7000 || version_ >= 8000) {
+		versionRefused_ = true;
+		return fail("unsupported FBX version " + std::to_string(version_), 23);
+	}
 
 	size_t pos = kHeaderSize;
 	const size_t recordHeader = version_ >= 7500 ? 25 : 13;

@@ -10,20 +10,24 @@ bool Document::load(const uint8_t* data, size_t size, const ParseLimits& limits)
 	ascii_ = !BinaryParser::hasBinaryMagic(data, size) && AsciiParser::looksLikeAscii(data, size);
 	if (ascii_) {
 		AsciiParser parser(limits);
-		if (!parser.parse(data, size, root_)) {
+		const bool parsed = parser.parse(data, size, root_);
+		version_ = parser.version();
+		versionRefused_ = parser.versionRefused();
+		if (!parsed) {
 			error_ = parser.error();
 			root_ = Element();
 			return false;
 		}
-		version_ = parser.version();
 	} else {
 		BinaryParser parser(limits);
-		if (!parser.parse(data, size, root_)) {
+		const bool parsed = parser.parse(data, size, root_);
+		version_ = parser.version();
+		versionRefused_ = parser.versionRefused();
+		if (!parsed) {
 			error_ = parser.error();
 			root_ = Element();
 			return false;
 		}
-		version_ = parser.version();
 	}
 	readTemplates();
 	if (!readObjects()) return false;

@@ -1,5 +1,6 @@
 #include "fbx/LayerElement.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fbx {
@@ -58,7 +59,7 @@ bool LayerElement::read(const Element& e, const char* dataName, const char* inde
 }
 
 bool LayerElement::validate(size_t controlPoints, size_t polygonVertices, size_t polygons, std::string& error,
-                            bool isMaterial, int materialCount) const {
+                            bool isMaterial) const {
 	size_t needed = 0;
 	switch (mapping) {
 		case MappingMode::None:
@@ -79,14 +80,15 @@ bool LayerElement::validate(size_t controlPoints, size_t polygonVertices, size_t
 	}
 	const std::string what = "layer element \"" + name + "\"";
 	if (isMaterial) {
-		// A material array of the wrong length is tolerated (users fall back to one material);
-		// an index past the node's materials is not.
-		const int limit = materialCount > 1 ? materialCount : 1;
-		for (int i : index)
-			if (i >= limit) {
-				error = what + " uses material " + std::to_string(i) + " of " + std::to_string(materialCount);
-				return false;
-			}
+		// A material array of the wrong length is tolerated (users fall back to one material), and
+		// so is an index past the node's materials (it draws without one). An index beyond any
+		// material ID an exporter writes would only make users keep that many empty ranges.
+		const int largest = largestIndex();
+		if (largest > kMaxMaterialIndex) {
+			error = what + " uses material " + std::to_string(largest) + ", beyond the largest material index " +
+			        std::to_string(kMaxMaterialIndex);
+			return false;
+		}
 		return true;
 	}
 	if (reference == ReferenceMode::Direct) {
@@ -107,6 +109,12 @@ bool LayerElement::validate(size_t controlPoints, size_t polygonVertices, size_t
 			return false;
 		}
 	return true;
+}
+
+int LayerElement::largestIndex() const {
+	int largest = -1;
+	for (int i : index) largest = std::max(largest, i);
+	return largest;
 }
 
 int LayerElement::slot(int controlPoint, int polygonVertex, int polygon) const {

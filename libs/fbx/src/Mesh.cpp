@@ -92,7 +92,7 @@ bool Mesh::read(const Element& e, std::string& error) {
 	return true;
 }
 
-bool Mesh::validate(int materialCount, std::string& error) const {
+bool Mesh::validate(std::string& error) const {
 	const std::string what = "mesh " + std::to_string(id) + " (" + name + ")";
 	for (int idx : polygonVertices)
 		if (idx < 0 || static_cast<size_t>(idx) >= controlPoints.size()) {
@@ -107,7 +107,7 @@ bool Mesh::validate(int materialCount, std::string& error) const {
 	for (const LayerElement& el : uvs)
 		if (!el.validate(cp, pv, pc, why)) return error = what + ": " + why, false;
 	for (const LayerElement& el : materials)
-		if (!el.validate(cp, pv, pc, why, true, materialCount)) return error = what + ": " + why, false;
+		if (!el.validate(cp, pv, pc, why, true)) return error = what + ": " + why, false;
 	return true;
 }
 

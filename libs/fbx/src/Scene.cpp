@@ -26,6 +26,8 @@ Scene::~Scene() = default;
 
 void Scene::reset() {
 	loaded_ = false;
+	status_ = LoadStatus::Failure;
+	fileVersion_ = 0;
 	error_.clear();
 	settings_ = GlobalSettings();
 	conversion_ = AMatrix();
@@ -100,12 +102,20 @@ bool Scene::readDocument(const uint8_t* data, size_t size, const BinaryParser::L
 		         std::to_string(limits.maxFileBytes >> 20) + " MB limit";
 		return false;
 	}
-	if (!document_->load(data, size, limits)) {
+	const bool read = document_->load(data, size, limits);
+	const uint32_t version = document_->version();
+	if (!read) {
 		const std::string why = document_->error();
+		const bool versionRefused = document_->versionRefused();
 		reset();
 		error_ = why;
+		if (versionRefused) {
+			status_ = LoadStatus::InvalidFileVersion;
+			fileVersion_ = version;
+		}
 		return false;
 	}
+	fileVersion_ = version;
 	return true;
 }
 
@@ -122,8 +132,6 @@ bool Scene::buildFromDocument() {
 	loaded_ = true;
 	return true;
 }
-
-uint32_t Scene::fileVersion() const { return document_->version(); }
 
 Node* Scene::findNode(const std::string& name) const {
 	for (Node* n : nodes_.items)

@@ -406,10 +406,17 @@ bool SceneBuilder::checkHierarchy(std::string& error) {
 }
 
 bool SceneBuilder::validate(std::string& error) {
+	int64_t materialRanges = 0;
 	for (const Mesh* m : scene_.meshes_.items) {
-		int materialCount = 0;
-		for (const Node* n : m->nodes) materialCount = std::max(materialCount, static_cast<int>(n->materials.size()));
-		if (!m->validate(materialCount, error)) return false;
+		if (!m->validate(error)) return false;
+		int largest = -1;
+		for (const LayerElement& el : m->materials) largest = std::max(largest, el.largestIndex());
+		materialRanges += largest + 1;
+	}
+	if (materialRanges > kMaxMaterialRanges) {
+		error = "meshes name " + std::to_string(materialRanges) + " material ranges together, more than " +
+		        std::to_string(kMaxMaterialRanges);
+		return false;
 	}
 	for (const BlendShapeChannel* c : scene_.channels_.items) {
 		if (!c->blendShape || !c->blendShape->geometry) continue;

@@ -20,6 +20,8 @@ public:
 	bool parse(const uint8_t* data, size_t size, Element& root);
 
 	uint32_t version() const { return version_; }
+	// True when the refusal was for the file's version (read into version()).
+	bool versionRefused() const { return versionRefused_; }
 	const std::string& error() const { return error_; }
 	uint64_t decodedBytes() const { return decodedBytes_; }
 
@@ -43,6 +45,7 @@ private:
 	bool number(const Token& t, bool& isInt, int64_t& i, double& d);
 	std::string text(const Token& t) const;
 	void readHeaderVersion();
+	bool refuseVersion();
 	bool charge(uint64_t bytes, size_t line);
 	bool fail(const std::string& message, size_t line);
 
@@ -54,6 +57,7 @@ private:
 	bool peeked_ = false;
 	Token peek_;
 	uint32_t version_ = 0;
+	bool versionRefused_ = false;
 	uint64_t decodedBytes_ = 0;
 	std::string error_;
 };

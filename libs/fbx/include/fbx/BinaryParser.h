@@ -23,6 +23,8 @@ public:
 	bool parse(const uint8_t* data, size_t size, Element& root);
 
 	uint32_t version() const { return version_; }
+	// True when the refusal was for the file's version (read into version()).
+	bool versionRefused() const { return versionRefused_; }
 	const std::string& error() const { return error_; }
 	uint64_t decodedBytes() const { return decodedBytes_; }
 
@@ -40,6 +42,7 @@ private:
 	const uint8_t* data_ = nullptr;
 	size_t size_ = 0;
 	uint32_t version_ = 0;
+	bool versionRefused_ = false;
 	uint64_t decodedBytes_ = 0;
 	std::string error_;
 };

@@ -48,7 +48,10 @@ public:
 	// Frees one object's record early (its element becomes null).
 	void releaseRecord(size_t objectIndex);
 
+	// The file's version (7400 for 7.4), also when it was refused for it.
 	uint32_t version() const { return version_; }
+	// True when the load failed for the file's version.
+	bool versionRefused() const { return versionRefused_; }
 	bool isAscii() const { return ascii_; }
 	const Element& root() const { return root_; }
 	const Element* section(const std::string& name) const { return root_.child(name); }
@@ -69,6 +72,7 @@ private:
 
 	Element root_;
 	uint32_t version_ = 0;
+	bool versionRefused_ = false;
 	bool ascii_ = false;
 	std::string error_;
 	std::map<std::string, PropertyTable> templates_;

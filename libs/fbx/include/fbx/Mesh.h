@@ -32,8 +32,9 @@ public:
 
 	// Reads Vertices, PolygonVertexIndex and the layer elements (without validation).
 	bool read(const Element& e, std::string& error);
-	// Checks every index against the arrays it reaches.
-	bool validate(int materialCount, std::string& error) const;
+	// Checks every index against the arrays it reaches; material indices only against
+	// LayerElement::kMaxMaterialIndex, since a node may have fewer materials than its mesh names.
+	bool validate(std::string& error) const;
 
 	int polygonCount() const { return polygonStarts.empty() ? 0 : static_cast<int>(polygonStarts.size()) - 1; }
 	int polygonSize(int polygon) const;                    // 0 when out of range

@@ -18,6 +18,7 @@
 #include "fbx/Document.h"
 #include "fbx/GlobalSettings.h"
 #include "fbx/LayeredTexture.h"
+#include "fbx/LoadStatus.h"
 #include "fbx/Material.h"
 #include "fbx/Mesh.h"
 #include "fbx/Node.h"
@@ -44,8 +45,11 @@ public:
 	[[nodiscard]] bool loadFromMemory(const uint8_t* data, size_t size, const BinaryParser::Limits& limits = {});
 	const std::string& error() const { return error_; }
 	bool isLoaded() const { return loaded_; }
+	// How the last load ended: a refusal for the file's version is told apart.
+	LoadStatus status() const { return loaded_ ? LoadStatus::Success : status_; }
 
-	uint32_t fileVersion() const;
+	// The file's version (7400 for 7.4); after a refusal for the version, the refused one.
+	uint32_t fileVersion() const { return fileVersion_; }
 	const GlobalSettings& globalSettings() const { return settings_; }
 	const Document& document() const { return *document_; }
 
@@ -111,6 +115,8 @@ private:
 	std::unique_ptr<Document> document_;
 	std::string error_;
 	bool loaded_ = false;
+	LoadStatus status_ = LoadStatus::Failure;
+	uint32_t fileVersion_ = 0;
 	GlobalSettings settings_;
 	AMatrix conversion_;
 	std::unique_ptr<Node> root_;

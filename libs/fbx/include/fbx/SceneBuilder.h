@@ -33,6 +33,10 @@ class AnimCurve;
 class SceneBuilder {
 public:
 	static constexpr int kMaxNodeDepth = 1000;
+	// Per-material ranges the meshes' material indices ask for together (each mesh: its largest
+	// index + 1). A few thousand meshes of hundreds of materials fit; a file of many small meshes
+	// each naming material 65,535 would ask a user for gigabytes of empty ranges.
+	static constexpr int64_t kMaxMaterialRanges = int64_t(1) << 22;
 
 	explicit SceneBuilder(Scene& scene) : scene_(scene) {}
 	bool build(std::string& error);

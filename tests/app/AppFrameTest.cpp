@@ -354,13 +354,15 @@ TEST_F(CaptureTest, TheFrameBufferIsKeptUntilTheWindowSizeChanges) {
 		driver->runFrames(1);
 		return ofGetWidth() == kSmallWidth && ofGetHeight() == kSmallHeight;
 	}));
+	const double held = residentMiB();
 	capture("resized");
 	EXPECT_EQ(app->highResFbo.getWidth(), 4 * kSmallWidth);
 	EXPECT_EQ(app->highResFbo.getHeight(), 4 * kSmallHeight);
 	EXPECT_EQ(pngSize(high.string()), std::make_pair(4 * kSmallWidth, 4 * kSmallHeight));
 	// Colour and depth-stencil at four samples, and the resolved colour.
-	const double smallMiB = 16.0 * kSmallWidth * kSmallHeight * (4 * 8 + 4) / 1048576.0;
-	EXPECT_LT(residentMiB() - before, 64.0 + smallMiB) << "the first size's frame buffer is still held";
+	auto bufferMiB = [](int w, int h) { return 16.0 * w * h * (4 * 8 + 4) / 1048576.0; };
+	EXPECT_LT(residentMiB(), held - bufferMiB(kWidth, kHeight) + bufferMiB(kSmallWidth, kSmallHeight) + 64.0)
+	        << "the first size's frame buffer is still held";
 	ofRemoveListener(ofEvents().draw, &scene, &PaintedCanvas::onDraw, OF_EVENT_ORDER_AFTER_APP);
 	driver->exit();
 }

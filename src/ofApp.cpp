@@ -205,6 +205,7 @@ void ofApp::draw() {
 	if (bSaveHighRes) {
 		const int w = ofGetWidth() * 4;
 		const int h = ofGetHeight() * 4;
+		// Kept between captures: allocating some 700 MB takes seconds on software GL.
 		if (highResFbo.getWidth() != w || highResFbo.getHeight() != h) {
 			highResFbo.allocate(w, h, GL_RGB, 4);
 		}
@@ -277,8 +278,6 @@ void ofApp::saveCapture() {
 		highResFbo.readToPixels(pixels);
 		ofSaveImage(pixels, folder + ofGetTimestampString() + "_high.png", OF_IMAGE_QUALITY_BEST);
 	}
-	// Four times the window with four samples is some 700 MB; kept, it would stay for the whole run.
-	highResFbo.clear();
 	ofSaveScreen(folder + ofGetTimestampString() + "_low.png");
 }
 

@@ -43,8 +43,9 @@ struct BeatDetectionDefaults {
 // player's spectrum in update(). update(), draw() and the listeners run on the main thread.
 class BeatDetection : public ofBaseDraws, public ofBaseSoundInput, public ofBaseSoundOutput {
 public:
-	// The numbers are what callers and the benchmark's records store. ITunes has a panel title and
-	// nothing else: it reads no spectrum, so it never beats.
+	// The program passes the names; the beat-accuracy benchmark keeps a mode as its number in its
+	// records and converts it back. ITunes has a panel title and nothing else: it reads no spectrum,
+	// so it never beats.
 	enum class Mode : int { LiveInput = 0, AlbumTrack = 1, ITunes = 2 };
 
 	// Where the album-track mode reads its spectrum; the default is ofSoundGetSpectrum.

@@ -75,7 +75,7 @@ void HeadBrain::setupNodes(const ofMesh& source) {
 	nodes.clear();
 	const std::vector<ofVec3f>& verts = source.getVertices();
 	const std::vector<ofVec3f>& norms = source.getNormals();
-	if (!verts.empty() && verts.size() == norms.size()) {
+	if (verts.size() == norms.size()) { // an empty mesh too: its line, then no nodes
 		ProgramLog() << "HeadBrain :: setup verts == norms ";
 		nodes.resize(verts.size() / 4);
 		for (size_t j = 0; j < nodes.size(); ++j) {

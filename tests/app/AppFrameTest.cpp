@@ -311,9 +311,10 @@ struct PaintedCanvas {
 
 } // namespace
 
-// Four times the window with four samples is some 700 MB; it goes once the capture is saved, and a
-// second capture allocates it again.
-TEST_F(CaptureTest, ACaptureGivesItsMemoryBack) {
+// Four times the window with four samples is some 700 MB: the first capture makes it, later ones
+// at the same window size draw into the same one, and a capture after a change of size makes it
+// again at the new size and gives the old one back.
+TEST_F(CaptureTest, TheFrameBufferIsKeptUntilTheWindowSizeChanges) {
 	fs::create_directories(root / "AppRenders");
 	startInDeveloperMode();
 	PaintedCanvas scene;
@@ -321,18 +322,47 @@ TEST_F(CaptureTest, ACaptureGivesItsMemoryBack) {
 	ofAddListener(ofEvents().draw, &scene, &PaintedCanvas::onDraw, OF_EVENT_ORDER_AFTER_APP);
 	driver->runFrames(3);
 	const double before = residentMiB();
-	for (int i = 0; i < 2; ++i) {
+	auto capture = [&](const char* which) {
 		app->bSaveHighRes = true;
 		const auto start = std::chrono::steady_clock::now();
 		driver->runFrames(1);
 		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		ASSERT_FALSE(app->bSaveHighRes);
-		EXPECT_FALSE(app->highResFbo.isAllocated());
+		EXPECT_FALSE(app->bSaveHighRes);
 		driver->runFrames(1);
-		const double after = residentMiB();
-		std::printf("capture %d: %.2f s; resident %.1f MiB before, %.1f MiB after\n", i + 1, seconds, before, after);
-		EXPECT_LT(after - before, 64.0) << "capture " << i + 1;
+		std::printf("%s capture: %.2f s; resident %.1f MiB before the first, %.1f MiB now\n", which, seconds, before,
+		            residentMiB());
+	};
+	const fs::path high = root / "AppRenders" / "3_7" / "2026-03-07-18-29-35-000_high.png";
+
+	capture("first");
+	ASSERT_TRUE(app->highResFbo.isAllocated());
+	EXPECT_EQ(pngSize(high.string()), std::make_pair(4 * kWidth, 4 * kHeight));
+	{
+		// A copy shares the GL objects and keeps their names taken: a new allocation gets other names.
+		ofFbo first = app->highResFbo;
+		capture("second");
+		ASSERT_TRUE(app->highResFbo.isAllocated());
+		EXPECT_EQ(app->highResFbo.getFbo(), first.getFbo()) << "a second capture at the same size reallocated";
+		EXPECT_EQ(app->highResFbo.getTextureReference().getTextureData().textureID,
+		          first.getTextureReference().getTextureData().textureID);
 	}
+
+	constexpr int kSmallWidth = 350;
+	constexpr int kSmallHeight = 217;
+	ofSetWindowShape(kSmallWidth, kSmallHeight);
+	ASSERT_TRUE(kelvory_test::waitUntil([&] {
+		driver->runFrames(1);
+		return ofGetWidth() == kSmallWidth && ofGetHeight() == kSmallHeight;
+	}));
+	const double held = residentMiB();
+	capture("resized");
+	EXPECT_EQ(app->highResFbo.getWidth(), 4 * kSmallWidth);
+	EXPECT_EQ(app->highResFbo.getHeight(), 4 * kSmallHeight);
+	EXPECT_EQ(pngSize(high.string()), std::make_pair(4 * kSmallWidth, 4 * kSmallHeight));
+	// Colour and depth-stencil at four samples, and the resolved colour.
+	auto bufferMiB = [](int w, int h) { return 16.0 * w * h * (4 * 8 + 4) / 1048576.0; };
+	EXPECT_LT(residentMiB(), held - bufferMiB(kWidth, kHeight) + bufferMiB(kSmallWidth, kSmallHeight) + 64.0)
+	        << "the first size's frame buffer is still held";
 	ofRemoveListener(ofEvents().draw, &scene, &PaintedCanvas::onDraw, OF_EVENT_ORDER_AFTER_APP);
 	driver->exit();
 }

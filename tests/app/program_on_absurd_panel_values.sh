@@ -112,7 +112,7 @@ run() {
   [[ -z "$(find "$data" -name '*.unreadable*')" ]] || { echo "$what: a file was set aside"; return 1; }
 }
 
-# expect_setting <name> <text>: app_settings.xml as written at exit holds the entry with that text.
+# expect_setting <name> <text>: the app_settings.xml that the exit wrote holds the entry with that text.
 expect_setting() {
   grep -q "<setting name=\"$1\" value=\"$2\"" "$data/app_settings.xml" ||
     { echo "app_settings.xml: expected $1 = $2"; cat "$data/app_settings.xml"; exit 1; }

@@ -82,7 +82,10 @@ TEST_F(HeadBrainTest, OneNodePerFourthVertexWhenEveryVertexHasANormal) {
 		SCOPED_TRACE(::testing::Message() << c.vertices << " vertices, " << c.normals << " normals");
 		HeadBrain b;
 		const ofMesh m = meshOf(c.vertices, c.normals);
+		testing::internal::CaptureStdout();
 		b.setupNodes(m);
+		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(out, c.vertices == c.normals ? "HeadBrain :: setup verts == norms \n" : "") << out;
 		ASSERT_EQ(b.nodes.size(), c.roots.size());
 		EXPECT_EQ(b.numNodes, (int)c.roots.size());
 		for (size_t j = 0; j < c.roots.size(); ++j) {
@@ -306,6 +309,10 @@ TEST_F(HeadBrainTest, MissingDataLeavesABrainThatStillRuns) {
 		ASSERT_NE(failed, std::string::npos) << out;
 		ASSERT_NE(counted, std::string::npos) << out;
 		EXPECT_LT(failed, counted);
+		// The empty mesh has as many normals as vertices (none): the line, then 0 / 4 = 0 nodes.
+		const size_t equal = out.find("HeadBrain :: setup verts == norms \n");
+		ASSERT_NE(equal, std::string::npos) << out;
+		EXPECT_LT(counted, equal);
 		EXPECT_EQ(out.find("HeadBrain :: setting the mesh"), std::string::npos) << out;
 		EXPECT_EQ(out.find("FbxScene is NULL"), std::string::npos) << out;
 		EXPECT_EQ(err.find("HeadBrain"), std::string::npos) << err;

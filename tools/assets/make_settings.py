@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes data/settings.xml, the dog scene's tuning ("Dog" and "Terrain" groups) in the panel's
-settings format. The code keeps the original defaults; these values are what the scene was tuned
-to by watching it run (tests/dog_scene pictures, frame_time --source track). Run from anywhere:
+settings format. The panels' built-in values in the code stay the defaults; these values are what
+the scene was tuned to by watching it run (tests/dog_scene pictures, frame_time --source track).
+Run from anywhere:
     python3 tools/assets/make_settings.py
 """
 import os

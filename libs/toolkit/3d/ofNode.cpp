@@ -137,7 +137,7 @@ void ofNode::rotateAround(float degrees, const ofVec3f& axis, const ofVec3f& poi
 
 void ofNode::lookAt(const ofVec3f& lookAtPosition, ofVec3f upVector) {
 	if (parent) {
-		// Transformed as a point, translation included, as the original does.
+		// Into the parent's space as a point, translation included (not as a direction).
 		upVector = upVector * ofMatrix4x4::getInverseOf(parent->getGlobalTransformMatrix());
 	}
 	ofVec3f zaxis = (getGlobalPosition() - lookAtPosition).getNormalized();

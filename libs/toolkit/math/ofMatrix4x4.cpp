@@ -337,8 +337,8 @@ bool ofMatrix4x4::makeInvertOf(const ofMatrix4x4& rhs) {
 	const ofMatrix4x4 src = rhs;
 	bool affine = src._mat[0][3] == 0 && src._mat[1][3] == 0 && src._mat[2][3] == 0 && src._mat[3][3] == 1;
 	if (affine) {
-		// [A 0; t 1]^-1 = [A^-1 0; -t A^-1 1]. Like the original, no determinant
-		// check: a singular matrix yields inf/NaN.
+		// [A 0; t 1]^-1 = [A^-1 0; -t A^-1 1]. No determinant check: a singular affine matrix
+		// yields inf/NaN and still reports success; only the general case below returns false.
 		Mat3 a;
 		for (int i = 0; i < 3; ++i)
 			for (int j = 0; j < 3; ++j) a[i][j] = src._mat[i][j];
@@ -426,7 +426,7 @@ void ofMatrix4x4::makeLookAtMatrix(const ofVec3f& eye, const ofVec3f& center, co
 	_mat[0].set(xaxis.x, xaxis.y, xaxis.z, 0);
 	_mat[1].set(yaxis.x, yaxis.y, yaxis.z, 0);
 	_mat[2].set(zaxis.x, zaxis.y, zaxis.z, 0);
-	// Assigned from a 3-vector, so w becomes 0 as in the original.
+	// Assigned from a 3-vector, so the translation row's w is 0, not 1.
 	_mat[3] = ofVec4f(eye);
 }
 

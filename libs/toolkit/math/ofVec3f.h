@@ -270,7 +270,8 @@ public:
 	float lengthSquared() const { return x * x + y * y + z * z; }
 	float squareLength() const { return lengthSquared(); }
 
-	// Unsigned angle in degrees; deliberately unclamped like the original.
+	// Unsigned angle in degrees. The cosine is not clamped: when rounding takes it past 1 for
+	// (anti)parallel vectors the result is NaN.
 	float angle(const ofVec3f& vec) const {
 		return float(std::acos(getNormalized().dot(vec.getNormalized())) * RAD_TO_DEG);
 	}

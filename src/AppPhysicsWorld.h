@@ -13,5 +13,6 @@ public:
 	static const ofVec3f gravity;
 
 	// Set up, collision and pick events off, the camera rig's camera (for picking rays), gravity.
-	static std::shared_ptr<ofxBulletWorldRigid> create();
+	// room: the objects the world holds (tests fill a small world quickly).
+	static std::shared_ptr<ofxBulletWorldRigid> create(unsigned short room = ofxBulletWorldRigid::kRoom);
 };

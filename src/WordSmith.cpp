@@ -77,15 +77,12 @@ void WordSmith::addWord(std::string name, std::string text, ofVec3f pos, float s
 
 	// Words that arrive in one frame: the boxes the next update would erase unseen go now, before
 	// the world steps them in one pile (whose contacts grow with the square of its size). Words
-	// seconds apart never find more than the newest 200 here.
+	// seconds apart never find more than the newest 200 here. The new word is built whole, and
+	// keeps every box until the next update.
 	eraseOldestSurplus();
 
-	// Of a word longer than the cap only its last 200 boxes would outlive the next update, and the
-	// rest would never be drawn: they are not built (a word of thousands of boxes stalled a frame).
-	const size_t first = kept.size() > static_cast<size_t>(kMaxBoxes) ? kept.size() - kMaxBoxes : 0;
-	boxes.reserve(boxes.size() + kept.size() - first);
-	for (size_t i = first; i < kept.size(); ++i) {
-		const ofRectangle& r = kept[i];
+	boxes.reserve(boxes.size() + kept.size());
+	for (const ofRectangle& r : kept) {
 		// Subtracting x mirrors the word so it reads from a camera looking along +z; subtracting y
 		// stands it upright above pos.
 		const ofVec3f at(anchor.x - r.x + pos.x, anchor.y - r.y + pos.y, pos.z);

@@ -12,7 +12,8 @@
 
 // Lyric words as piles of physics boxes: "words.svg" holds one group of rectangles per word, and
 // every rectangle of a word becomes a box built upright in front of the camera, which falls onto
-// the terrain. Boxes the camera has passed go, and only the newest 200 stay. Main thread only.
+// the terrain. Each update lets boxes the camera has passed go and keeps the newest 200. Main thread
+// only.
 class WordSmith {
 public:
 	// One group of the drawing: its id and its rectangles in drawing units (y down).
@@ -28,7 +29,7 @@ public:
 	// missing attribute read as 0. A missing or unreadable file leaves no words.
 	void load(std::string file);
 	// Builds the boxes of every group whose id contains name (any letter case) at pos, scaled
-	// from drawing units by scale.
+	// from drawing units by scale: all of them, or those a full world has room for.
 	void addWord(std::string name, std::string text, ofVec3f pos, float scale);
 	void update(float dt);
 	void draw();

@@ -13,12 +13,17 @@
 // BM_WordsAtOnce/N: one frame in which N lyric words arrive at one place (a timeline with N events
 // at one time): the N words, the physics step of a slow frame (0.1 s, 6 sub-steps) and the words'
 // update, with the growth of resident memory over that frame.
+// BM_LongWord/N: one word of N rectangles, built whole (or as far as the world has room), in the
+// program's world over the terrain: the frame that adds it (addWord, then the physics step of a
+// frame and the words' update, which keeps the newest 200 boxes) and the slowest of the 60 frames
+// after it, in milliseconds, with the boxes the word built.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -277,8 +282,55 @@ void BM_WordsAtOnce(benchmark::State& state) {
 	terrain.exit();
 }
 
+void BM_LongWord(benchmark::State& state) {
+	const int count = static_cast<int>(state.range(0));
+	// The word's rectangles 8 x 8 on a grid of 10, 130 to a row, like a long line of lettering.
+	const std::string svg = "/tmp/kelvory_long_word_" + std::to_string(::getpid()) + ".svg";
+	{
+		std::ofstream out(svg);
+		out << "<svg><g id=\"long\">";
+		for (int i = 0; i < count; ++i) {
+			out << "<rect x=\"" << i % 130 * 10 << "\" y=\"" << i / 130 * 10 << "\" width=\"8\" height=\"8\"/>";
+		}
+		out << "</g></svg>";
+	}
+	auto world = worldWithTerrain();
+	TerrainManager& terrain = TerrainManager::__instance;
+	WordSmith words;
+	words.setup(world);
+	words.load(svg);
+	std::remove(svg.c_str());
+	const ofVec3f at = terrain.getPointOnPlane(kFlock + ofVec3f(0, 0, 10)) + ofVec3f(0, 1, 0);
+	std::vector<double> adds, firsts, afters;
+	size_t built = 0;
+	for (auto _ : state) {
+		auto start = Clock::now();
+		words.addWord("long", "long", at, 0.018f);
+		adds.push_back(microsSince(start) / 1000);
+		built = words.boxes.size();
+		world->update(kDt, 6);
+		words.update(kDt);
+		firsts.push_back(microsSince(start) / 1000);
+		double slowest = 0;
+		for (int i = 0; i < 60; ++i) {
+			start = Clock::now();
+			world->update(kDt, 6);
+			words.update(kDt);
+			slowest = std::max(slowest, microsSince(start) / 1000);
+		}
+		afters.push_back(slowest);
+		words.boxes.clear();
+	}
+	state.counters["add_ms"] = BenchStats::nearestPercentile(adds, 1.0);
+	state.counters["frame_ms"] = BenchStats::nearestPercentile(firsts, 1.0);
+	state.counters["next_60_max_ms"] = BenchStats::nearestPercentile(afters, 1.0);
+	state.counters["boxes"] = static_cast<double>(built);
+	terrain.exit();
+}
+
 BENCHMARK(BM_EffectsUpdate)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectsFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WordsAtOnce)->Arg(100)->Arg(200)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongWord)->Arg(250)->Arg(17000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

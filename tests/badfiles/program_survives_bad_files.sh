@@ -182,8 +182,9 @@ run escape
 expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 
 # 6. Words beyond what the physics world holds: a word of 17,000 boxes, then 200 and 5,000 lyric
-#    events at one time. The words fall (each with the boxes the cap keeps), SIGTERM after
-#    them ends the program within 2 s with status 0, and memory stays within 300 MB of a plain start.
+#    events at one time. The long word fills the world and falls with the boxes that fit, the
+#    crowds with what the 200-box cap leaves in one frame; SIGTERM after them ends the program
+#    within 2 s with status 0, and memory stays within 300 MB of a plain start.
 lyrics_at() { # <count> <label> <second>
   for _ in $(seq 1 "$1"); do printf '<event type="lyric" min="0" sec="%s" label="%s"><value>%s</value></event>\n' "$3" "$2" "$2"; done
 }
@@ -238,8 +239,9 @@ cp "$src_data/words.svg" "$data/words.svg.in" && rm -f "$data/words.svg"
   printf '</g></svg>\n'; } >"$data/words.svg"
 lyrics_at 1 huge 8 >>"$data/events.xml"
 words_case "a word of 17,000 boxes" 1
-# Only the boxes the 200-box cap keeps are built, so the world never fills.
-if grep -q "the world has no room" "$work/log"; then echo "the 17,000-box word filled the world"; exit 1; fi
+# The word fills the world once: one line.
+full="$(grep -c "the world has no room" "$work/log" || true)"
+[[ "$full" == 1 ]] || { echo "the 17,000-box word printed $full full-world lines, not 1"; exit 1; }
 fresh_copy
 lyrics_at 200 ember 8 >>"$data/events.xml"
 words_case "200 lyric events at one time" 200

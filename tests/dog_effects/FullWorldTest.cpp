@@ -1,6 +1,6 @@
 // The dog scene's props in a crowded world: a word or a burst that does not fit falls with the
-// bodies that fit, and lyric words arriving in one frame never pile up beyond the newest 200 boxes
-// (and the word being built) in the world.
+// bodies that fit, one line telling each time the world fills, and lyric words arriving in one
+// frame never pile up beyond the newest 200 boxes (and the word being built) in the world.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "CameraManager.h"
 #include "SparkEmitter.h"
 #include "TestSupport.h"
@@ -44,16 +45,10 @@ protected:
 		world.reset();
 		fs::remove_all(dir);
 	}
-	// A world whose broadphase holds `room` objects (0: the program's own).
-	void makeWorld(int room = 0) {
+	// The program's world, whose broadphase holds `room` objects.
+	void makeWorld(unsigned short room = ofxBulletWorldRigid::kRoom) {
 		kelvory_test::CaptureStdout quiet;
-		world = std::make_shared<ofxBulletWorldRigid>();
-		if (room > 0) {
-			world->broadphase = new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000),
-			                                     static_cast<unsigned short>(room));
-		}
-		world->setup();
-		world->setGravity(ofVec3f(0, -29.8f, 0));
+		world = AppPhysicsWorld::create(room);
 		smith.setup(world);
 		emitter.setup(world);
 	}
@@ -81,31 +76,37 @@ protected:
 	SparkEmitter emitter;
 };
 
-TEST_F(CrowdedWorld, AWordOrABurstThatDoesNotFitGoesOnWithWhatFits) {
+TEST_F(CrowdedWorld, AWordOrABurstThatDoesNotFitGoesOnWithWhatFitsWithOneLineEachTimeTheWorldFills) {
 	makeWorld(40);
 	loadWord(60);
 	const std::string log = addWord();
 	EXPECT_EQ(smith.boxes.size(), 40u);
 	EXPECT_EQ(objects(), 40);
-	EXPECT_EQ(linesWith(log, "no room"), 1) << log; // the rest of the word is not tried
+	EXPECT_EQ(linesWith(log, "no room"), 1) << log;
 	for (const auto& wordBox : smith.boxes) EXPECT_TRUE(wordBox->box->bAdded);
 
-	// The full world steps, and a burst in it adds nothing, with one line.
+	// The full world steps, and a burst or a word in it adds nothing, without another line.
 	world->update(kelvory_test::kDt, 6);
 	{
 		kelvory_test::CaptureStdout out;
 		emitter.addLargeSparks(10, ofVec3f(0, 5, 0), ofVec3f(0, 1, 0), 45);
-		EXPECT_EQ(linesWith(out.text(), "ofxBulletSphere :: add : the world has no room"), 1) << out.text();
+		EXPECT_EQ(linesWith(out.text(), "no room"), 0) << out.text();
 	}
 	EXPECT_TRUE(emitter.spheres.empty());
+	EXPECT_EQ(linesWith(addWord(), "no room"), 0);
+	EXPECT_EQ(smith.boxes.size(), 40u);
 
-	// Once the word is gone the next burst fits.
+	// Once the word is gone the next burst fits; the next word fills the world again, with a line.
 	smith.boxes.clear();
 	emitter.addLargeSparks(10, ofVec3f(0, 5, 0), ofVec3f(0, 1, 0), 45);
 	EXPECT_EQ(emitter.spheres.size(), 10u);
 	EXPECT_EQ(objects(), 10);
 	emitter.update(kelvory_test::kDt);
 	EXPECT_EQ(emitter.spheres.size(), 10u);
+	const std::string again = addWord();
+	EXPECT_EQ(linesWith(again, "ofxBulletBox :: add : the world has no room for another body (40 in it)"), 1) << again;
+	EXPECT_EQ(smith.boxes.size(), 30u);
+	EXPECT_EQ(objects(), 40);
 }
 
 TEST_F(CrowdedWorld, WordsArrivingTogetherKeepOnlyTheNewest200BoxesInTheWorld) {

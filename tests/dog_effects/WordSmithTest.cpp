@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "CameraManager.h"
 #include "SongManager.h"
 #include "WordSmith.h"
@@ -38,10 +39,9 @@ protected:
 		       ::testing::UnitTest::GetInstance()->current_test_info()->name());
 		fs::create_directories(dir);
 		ofSetDataPathRoot(dir.string() + "/");
-		world = std::make_shared<ofxBulletWorldRigid>();
-		world->setup();
-		smith.setup(world);
 		CameraManager::__instance.getCamera()->setPosition(0, 10, -100);
+		world = AppPhysicsWorld::create();
+		smith.setup(world);
 	}
 	void TearDown() override {
 		smith.boxes.clear();
@@ -175,15 +175,26 @@ TEST_F(Words, TheNewest200BoxesStayAndBoxesTheCameraPassedGo) {
 	for (int i = 0; i < 250; ++i) svg += rect(static_cast<float>(i % 25) * 30, static_cast<float>(i / 25) * 30, 20, 20);
 	svg += "</g><g id=\"dot\">" + rect(0, 0, 20, 20) + "</g></svg>";
 	loadText(svg);
-	addWord("dot", ofVec3f(0, 5, 0), 0.018f);
-	// A word longer than the cap builds only the boxes the next update keeps: its last 200.
+	// A word longer than the cap is built whole; the next update keeps its newest 200 boxes.
 	addWord("long", ofVec3f(0, 5, 0), 0.018f);
-	ASSERT_EQ(smith.boxes.size(), 201u);
-	const WordBox* oldestKept = smith.boxes[1].get();
+	ASSERT_EQ(smith.boxes.size(), 250u);
+	EXPECT_EQ(world->world->getNumCollisionObjects(), 250);
+	const WordBox* oldestKept = smith.boxes[50].get();
+	const WordBox* newest = smith.boxes.back().get();
 	smith.update(1 / 60.0f);
 	ASSERT_EQ(smith.boxes.size(), 200u);
 	EXPECT_EQ(smith.boxes.front().get(), oldestKept);
+	EXPECT_EQ(smith.boxes.back().get(), newest);
 	EXPECT_EQ(world->world->getNumCollisionObjects(), 200);
+
+	// A word added in the same frame after it first lets go of what the update would erase: the
+	// new word, whole, and the newest 200 before it.
+	addWord("long", ofVec3f(0, 5, 0), 0.018f);
+	addWord("dot", ofVec3f(0, 5, 0), 0.018f);
+	ASSERT_EQ(smith.boxes.size(), 201u);
+	EXPECT_EQ(world->world->getNumCollisionObjects(), 201);
+	smith.update(1 / 60.0f);
+	EXPECT_EQ(smith.boxes.size(), 200u);
 
 	// One box at z 0: kept until the camera is more than 5 past it.
 	struct Case {
@@ -282,7 +293,6 @@ TEST_F(Words, RectanglesAreReadAsTheyStandAndAMissingAttributeIsZero) {
 		smith.boxes.clear();
 	}
 	// The world is none the worse: a sound word added after them falls as ever.
-	world->setGravity(ofVec3f(0, -29.8f, 0));
 	loadText("<svg><g id=\"word\">" + rect(0, 0, 20, 20) + "</g></svg>");
 	addWord("word", ofVec3f(0, 1, 0), 0.018f);
 	ASSERT_EQ(smith.boxes.size(), 1u);

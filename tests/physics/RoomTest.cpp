@@ -1,5 +1,5 @@
-// A world whose broadphase is full: every further body is refused with one line naming it, stays
-// out of the world (no ray hits it, no joint holds it) and is freed by its wrapper alone, in any
+// A world whose broadphase is full: every further body is refused, with one line naming the first
+// refused each time the world fills, stays out of the world (no ray hits it, no joint holds it) and is freed by its wrapper alone, in any
 // order of teardown; a freed place takes a body again.
 #include <gtest/gtest.h>
 
@@ -23,9 +23,19 @@ int linesWith(const std::string& log, const std::string& part) {
 	return n;
 }
 
+// One place freed and taken again: the world had room, and is full once more.
+void refill(btDiscreteDynamicsWorld* world, std::vector<std::unique_ptr<ofxBulletSphere>>& filling) {
+	filling.pop_back();
+	auto s = std::make_unique<ofxBulletSphere>();
+	s->create(world, ofVec3f(0, 50, 0), 0, 0.1f);
+	s->add();
+	ASSERT_TRUE(s->bAdded);
+	filling.push_back(std::move(s));
+}
+
 } // namespace
 
-TEST(PhysicsRoom, AFullWorldRefusesEveryFurtherBodyWithOneLineAndGoesOn) {
+TEST(PhysicsRoom, AFullWorldRefusesEveryFurtherBodyWithOneLineEachTimeItFillsAndGoesOn) {
 	testing::internal::CaptureStdout();
 	{
 		ofxBulletWorldRigid standard;
@@ -35,8 +45,7 @@ TEST(PhysicsRoom, AFullWorldRefusesEveryFurtherBodyWithOneLineAndGoesOn) {
 	// The same world with room for 64 objects, filled quickly: the rules do not depend on the size.
 	constexpr int kRoom = 64;
 	auto physics = std::make_unique<ofxBulletWorldRigid>();
-	physics->broadphase = new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), kRoom);
-	physics->setup();
+	physics->setup(kRoom);
 	btDiscreteDynamicsWorld* world = physics->world;
 	ASSERT_EQ(ofxBulletDynamicsWorld::room(world), kRoom);
 	std::vector<std::unique_ptr<ofxBulletSphere>> filling;
@@ -70,9 +79,11 @@ TEST(PhysicsRoom, AFullWorldRefusesEveryFurtherBodyWithOneLineAndGoesOn) {
 	                      {"ofxBulletBox", box.get()},
 	                      {"ofxBulletCapsule", capsule.get()},
 	                      {"ofxBulletTriMeshShape", chunk.get()}};
+	// Each fill: the first refusal says so in one line naming the wrapper, the later ones are quiet.
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		testing::internal::CaptureStdout();
+		refill(world, filling);
 		c.shape->add();
 		const std::string out = testing::internal::GetCapturedStdout();
 		EXPECT_EQ(linesWith(out, "\n"), 1) << out;
@@ -82,15 +93,24 @@ TEST(PhysicsRoom, AFullWorldRefusesEveryFurtherBodyWithOneLineAndGoesOn) {
 		EXPECT_FALSE(c.shape->bAdded);
 		EXPECT_EQ(c.shape->getRigidBody()->getBroadphaseHandle(), nullptr);
 	}
+	testing::internal::CaptureStdout();
+	for (const Case& c : cases) c.shape->add();
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+	for (const Case& c : cases) EXPECT_FALSE(c.shape->bAdded) << c.name;
 	EXPECT_EQ(world->getNumCollisionObjects(), kRoom);
 
-	// A body given to the world directly is refused as well.
+	// A body given to the world directly is refused as well, with the world's own line.
 	btSphereShape rawShape(1);
 	btRigidBody raw(0, nullptr, &rawShape);
 	testing::internal::CaptureStdout();
+	refill(world, filling);
 	world->addRigidBody(&raw);
 	world->addCollisionObject(&raw);
+	refill(world, filling);
+	world->addCollisionObject(&raw);
+	world->addRigidBody(&raw);
 	const std::string rawOut = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(linesWith(rawOut, "\n"), 2) << rawOut;
 	EXPECT_EQ(linesWith(rawOut, "ofxBulletWorldRigid :: addRigidBody : no room for another SPHERE"), 1) << rawOut;
 	EXPECT_EQ(linesWith(rawOut, "ofxBulletWorldRigid :: addCollisionObject : no room for another SPHERE"), 1) << rawOut;
 	EXPECT_EQ(world->getNumCollisionObjects(), kRoom);

@@ -40,13 +40,26 @@ int ofxBulletDynamicsWorld::room(const btCollisionWorld* world) {
 	return counts(world, most, now) ? most : 0;
 }
 
+bool ofxBulletDynamicsWorld::admits(btCollisionWorld* world, const std::function<void()>& sayFull) {
+	auto* ours = dynamic_cast<ofxBulletDynamicsWorld*>(world);
+	if (hasRoom(world)) {
+		if (ours) ours->fullSaid = false;
+		return true;
+	}
+	// A word or a burst that does not fit is refused body by body, frame after frame: one line
+	// tells the world is full.
+	if (!ours || !ours->fullSaid) sayFull();
+	if (ours) ours->fullSaid = true;
+	return false;
+}
+
 bool ofxBulletDynamicsWorld::refuses(const btCollisionObject* object, const char* method) {
-	if (hasRoom(this)) return false;
-	const btCollisionShape* shape = object ? object->getCollisionShape() : nullptr;
-	ofLogWarning() << "ofxBulletWorldRigid :: " << method << " : no room for another "
-	               << (shape ? shape->getName() : "object") << " (" << room(this)
-	               << " objects in the world), not adding it!";
-	return true;
+	return !admits(this, [&] {
+		const btCollisionShape* shape = object ? object->getCollisionShape() : nullptr;
+		ofLogWarning() << "ofxBulletWorldRigid :: " << method << " : no room for another "
+		               << (shape ? shape->getName() : "object") << " (" << room(this)
+		               << " objects in the world), not adding it!";
+	});
 }
 
 void ofxBulletDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {

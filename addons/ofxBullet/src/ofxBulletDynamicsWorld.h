@@ -4,6 +4,7 @@
 // outlives it must not touch them again. And it refuses a body its broadphase has no room for: an
 // axis sweep holds a fixed number of objects and writes past its end when given one more.
 
+#include <functional>
 #include <memory>
 
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
@@ -17,8 +18,13 @@ public:
 	static bool hasRoom(const btCollisionWorld* world);
 	// How many objects the world's broadphase holds at most (0 when it has no fixed number).
 	static int room(const btCollisionWorld* world);
+	// hasRoom, and when there is none, sayFull prints the full-world line: once each time a world
+	// of this class fills (at the first refusal since it last had room), every time in other
+	// worlds, which keep no such state.
+	static bool admits(btCollisionWorld* world, const std::function<void()>& sayFull);
 
-	// A body or object the broadphase has no room for stays out of the world, with one line.
+	// A body or object the broadphase has no room for stays out of the world; the full-world line
+	// as admits says.
 	void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
 	                        int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
 	void addRigidBody(btRigidBody* body) override;
@@ -41,4 +47,6 @@ private:
 	bool refuses(const btCollisionObject* object, const char* method);
 
 	std::shared_ptr<void> life = std::make_shared<char>(0);
+	// The full-world line has been printed since the world last had room.
+	bool fullSaid = false;
 };

@@ -40,10 +40,10 @@ ofxBulletWorldRigid::~ofxBulletWorldRigid() {
 	ofRemoveListener(ofEvents().mouseReleased, this, &ofxBulletWorldRigid::mouseReleased, OF_EVENT_ORDER_AFTER_APP);
 }
 
-void ofxBulletWorldRigid::setup() {
+void ofxBulletWorldRigid::setup(unsigned short room) {
 	if (!broadphase) {
 		broadphase =
-		        new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384, nullptr, false);
+		        new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), room, nullptr, false);
 	}
 	if (!collisionConfig) {
 		collisionConfig = new btDefaultCollisionConfiguration(btDefaultCollisionConstructionInfo());

@@ -21,7 +21,11 @@ public:
 	ofxBulletWorldRigid(const ofxBulletWorldRigid&) = delete;
 	ofxBulletWorldRigid& operator=(const ofxBulletWorldRigid&) = delete;
 
-	void setup();
+	// Objects the broadphase holds.
+	static constexpr unsigned short kRoom = 16384;
+
+	// room sizes a broadphase the world makes itself; tests fill a small world quickly.
+	void setup(unsigned short room = kRoom);
 	void setGravity(ofVec3f gravity);
 	// Fixed internal steps of 1/60 s, at most maxSubSteps of them.
 	void update(float timeStep, int maxSubSteps);

@@ -60,10 +60,11 @@ void ofxBulletBaseShape::create(btDiscreteDynamicsWorld* aWorld, btCollisionShap
 void ofxBulletBaseShape::add() {
 	if (!bCreated || !body) return; // callers add only created shapes
 	if (bAdded) return;             // a second entry in the world would outlive the body
-	if (!ofxBulletDynamicsWorld::hasRoom(world)) {
-		// The body stays out of the world, and is freed by the wrapper alone.
-		ofLogWarning() << wrapperName(shape) << " :: add : the world has no room for another body ("
-		               << ofxBulletDynamicsWorld::room(world) << " in it), not adding!";
+	// A body the world has no room for stays out of it, and is freed by the wrapper alone.
+	if (!ofxBulletDynamicsWorld::admits(world, [this] {
+		    ofLogWarning() << wrapperName(shape) << " :: add : the world has no room for another body ("
+		                   << ofxBulletDynamicsWorld::room(world) << " in it), not adding!";
+	    })) {
 		return;
 	}
 	world->addRigidBody(body);

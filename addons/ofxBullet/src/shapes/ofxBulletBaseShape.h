@@ -20,8 +20,8 @@ public:
 
 	// Builds motion state and body; does not add the body to the world.
 	virtual void create(btDiscreteDynamicsWorld* world, btCollisionShape* shape, btTransform& transform, float mass);
-	// Puts the body into the world; a world without room for it leaves it out with one line, and
-	// bAdded stays false.
+	// Puts the body into the world; a world without room for it leaves it out, and bAdded stays
+	// false. The first refusal of each fill says so in one line.
 	virtual void add();
 	// Takes the body out of the world and frees body, user marker and shape.
 	virtual void remove();

@@ -22,7 +22,7 @@ namespace {
 using kelvory_test::kDt;
 
 static_assert(!std::is_copy_constructible_v<Button3D> && !std::is_copy_assignable_v<Button3D>,
-              "a copy would hold listeners registered with the original's address");
+              "a copy would hold listeners registered with the source button's address");
 static_assert(!std::is_move_constructible_v<Button3D> && !std::is_move_assignable_v<Button3D>,
               "a move would leave listeners registered with the old address");
 

@@ -5,16 +5,10 @@
 #include "ProgramLog.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
 constexpr unsigned long kNoDevice = 0xFFFFFFFF;
-
-bool isLoopbackName(std::string name) {
-	std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-	return name.find("soundflower") != std::string::npos;
-}
 
 // The dummy device's empty name would match every device of the sound streams.
 bool isRealDevice(const AudioDevice& device, const std::string& name) {
@@ -39,7 +33,7 @@ void AudioRoutingHandlers::onAudioInputDeviceSelected(unsigned long id) {
 
 void AudioRoutingHandlers::onAudioInputVolumeChanged() {
 	AudioDevice out = AudioDeviceManager::getDefaultDevice(false);
-	if (isLoopbackName(out.getName())) {
+	if (LoopbackRouter::isLoopbackName(out.getName())) {
 		compensateBeatDetectionForVolume(out.id, false);
 	} else {
 		detector.setFFTInputMult(3.0f);
@@ -51,7 +45,7 @@ void AudioRoutingHandlers::onAudioOutputDeviceSelected(unsigned long) { onAudioI
 
 void AudioRoutingHandlers::onAudioOutputVolumeChanged() {
 	AudioDevice out = AudioDeviceManager::getDefaultDevice(false);
-	if (isLoopbackName(out.getName())) {
+	if (LoopbackRouter::isLoopbackName(out.getName())) {
 		compensateBeatDetectionForVolume(out.id, false);
 	}
 }

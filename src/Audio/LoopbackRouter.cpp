@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -21,6 +22,13 @@ const AudioObjectPropertyAddress kDeviceIsAlive{kAudioDevicePropertyDeviceIsAliv
 std::string lowerCase(std::string text) {
 	std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
 	return text;
+}
+
+// Set up quietly, unlike the lookups, which warn about a device that is not there.
+AudioDevice quietOutput(unsigned long id) {
+	AudioDevice device;
+	device.setup(id, false);
+	return device;
 }
 
 // PulseAudio keeps a default that is written as the user's own choice, even when it names the
@@ -84,9 +92,12 @@ void LoopbackRouter::loadInputDeviceList() {
 	                      inputDeviceList.end());
 }
 
+bool LoopbackRouter::isLoopbackName(const std::string& name) {
+	return lowerCase(name).find("soundflower") != std::string::npos;
+}
+
 bool LoopbackRouter::isDeviceSoundFlower(unsigned long id, bool isInput) {
-	return lowerCase(AudioDeviceManager::getAudioDevice(id, isInput).getName()).find("soundflower") !=
-	       std::string::npos;
+	return isLoopbackName(AudioDeviceManager::getAudioDevice(id, isInput).getName());
 }
 
 void LoopbackRouter::removeSoundFlowerFromList(std::vector<AudioDevice>& list) {
@@ -134,6 +145,7 @@ void LoopbackRouter::changeInputDevice(unsigned long id) {
 		removeAudioOutputVolumeListeners();
 		if (twin != kNoDevice) {
 			setDefaultDeviceIfChanged(twin, false);
+			twinMadeSystemOutput = true;
 			AudioDeviceManager::setDeviceVolumeChannels(twin, false, 1.0f);
 		}
 		changeOutputDevice(outputDeviceID);
@@ -142,11 +154,21 @@ void LoopbackRouter::changeInputDevice(unsigned long id) {
 		}
 		app.onAudioInputDeviceSelected(inputDeviceID);
 	} else {
-		removeAudioOutputVolumeListeners();
 		initInputDeviceID = inputDeviceID;
-		app.onAudioReRouteOutputDeviceClose();
-		changeOutputDevice(initOutputDeviceID);
+		returnToPlainOutput(initOutputDeviceID);
 	}
+}
+
+void LoopbackRouter::returnToPlainOutput(unsigned long output) {
+	removeAudioOutputVolumeListeners();
+	app.onAudioReRouteOutputDeviceClose();
+	// PulseAudio keeps the twin as the default it was told, even while it shows another sink after
+	// the twin went away, and makes the twin the default again when it comes back: so the output is
+	// written even when it is the default shown already.
+	if (std::exchange(twinMadeSystemOutput, false) && output != kNoDevice) {
+		AudioDeviceManager::setDefaultDevice(output, false);
+	}
+	changeOutputDevice(output);
 }
 
 void LoopbackRouter::changeOutputDevice(unsigned long id) {
@@ -208,8 +230,28 @@ bool LoopbackRouter::checkInputDevice() {
 	app.onAudioReRouteOutputDeviceClose();
 	app.onAudioInputDeviceClose();
 	removeAudioOutputVolumeListeners();
+	const bool wasLoopback = isLoopbackName(inputDeviceName);
 	inputDeviceID = kNoDevice;
 	inputDeviceName.clear();
+	if (wasLoopback) {
+		// The twin must not stay the system output: other players would play into it, unheard.
+		unsigned long output = initOutputDeviceID;
+		if (quietOutput(output).getNumOutputChannels() <= 0) {
+			// The one the server fell back on becomes the chosen output, unless it is another
+			// loopback device or there is none: then nothing is chosen or written.
+			output = AudioDeviceManager::getDefaultDeviceId(false);
+			const std::string name = quietOutput(output).getName();
+			ProgramLog() << "LoopbackRouter :: checkInputDevice : the last output chosen went away too: the system "
+			                "output stays "
+			             << (name.empty() ? "none" : name);
+			if (name.empty() || isLoopbackName(name)) {
+				output = kNoDevice;
+			}
+		}
+		if (output != kNoDevice) {
+			returnToPlainOutput(output);
+		}
+	}
 	loadInputDeviceList();
 	return true;
 }

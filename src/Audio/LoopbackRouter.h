@@ -38,6 +38,8 @@ public:
 	void changeInputDevice(unsigned long id);
 	// Once a frame: when the chosen input went away, closes the pass-through and the live input,
 	// says so in one line, forgets the choice (no input is chosen) and reads the input list anew.
+	// When that was the loopback input, the routing returns to the plain state, with the last real
+	// output as the system output (or, when that went away too, the one the server fell back on).
 	// True when it did; the window then shows the new list without a choice.
 	bool checkInputDevice();
 	void changeOutputDevice(unsigned long id);
@@ -56,6 +58,8 @@ public:
 	// The real output of the routing; any thread.
 	unsigned long getCurrentOutputDeviceId() const { return initOutputDeviceID.load(); }
 
+	// Whether a device name, lower-cased, contains "soundflower".
+	static bool isLoopbackName(const std::string& name);
 	static bool isDeviceSoundFlower(unsigned long id, bool isInput);
 	static void removeSoundFlowerFromList(std::vector<AudioDevice>& list);
 	// The output side of a loopback input: the output device it captures, else the first output
@@ -74,6 +78,8 @@ public:
 
 private:
 	void outputVolumeChanged();
+	// The plain routing: no listener, no pass-through, `output` the chosen and the system output.
+	void returnToPlainOutput(unsigned long output);
 	void loadInputDeviceList();
 	void watchInputDevice(unsigned long id);
 	void unwatchInputDevice();
@@ -84,6 +90,8 @@ private:
 	AudioObjectListenerToken volumeListenerToken = 0;
 	bool volumeListenerAdded = false;
 	unsigned long listenedDevice = kNoDevice;
+	// The loopback twin was made the system output, and no real output written since.
+	bool twinMadeSystemOutput = false;
 
 	// The chosen input's name, for the line that says it went away.
 	std::string inputDeviceName;

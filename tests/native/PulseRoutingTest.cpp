@@ -1,7 +1,8 @@
 // The routing against a private PulseAudio server with the real live detector: the loopback input's
 // twin, the default sink following the routing and coming back, no stream on a device whose name
 // contains "-1", names with markup and percent signs taken literally, a vanished loopback input
-// not followed to the source the server moves the capture to, and devices or the whole server going
+// not followed to the source the server moves the capture to, the system output back on the last
+// real output when the loopback sink goes and comes back, and devices or the whole server going
 // away under a running routing.
 #include "AudioDeviceManager.h"
 #include "AudioRoutingHandlers.h"
@@ -108,8 +109,13 @@ std::string moduleWith(const std::string& text) {
 	return "";
 }
 
-// The loudest sample of a second of a source, mono.
-float peakOfASecond(const std::string& source) {
+struct Level {
+	float peak = -1; // -1: no recording
+	float rms = -1;
+};
+
+// The loudest sample and the RMS level of a second of a source, mono.
+Level levelOfASecond(const std::string& source) {
 	std::vector<float> samples(44100);
 	const std::string command =
 	        "parec -d " + source +
@@ -121,13 +127,16 @@ float peakOfASecond(const std::string& source) {
 		::pclose(pipe);
 	}
 	if (got < samples.size()) {
-		return -1; // no recording
+		return {};
 	}
-	float peak = 0;
+	Level level{0, 0};
+	double squares = 0;
 	for (float v : samples) {
-		peak = std::max(peak, std::abs(v));
+		level.peak = std::max(level.peak, std::abs(v));
+		squares += double(v) * v;
 	}
-	return peak;
+	level.rms = float(std::sqrt(squares / double(samples.size())));
+	return level;
 }
 
 template <typename Condition>
@@ -238,7 +247,7 @@ TEST_F(PulseRouting, AVanishedLoopbackInputStopsThePassThroughInsteadOfFollowing
 	ASSERT_TRUE(eventually([] { return streamsOn("speakers") == 1 && captureStreams() == 1; }));
 	// The measure hears the pass-through: a tone into the loopback sink reaches the speakers.
 	ASSERT_EQ(server->run({"pactl", "load-module", "module-sine", "sink=soundflower", "frequency=660"}), 0);
-	EXPECT_TRUE(eventually([] { return peakOfASecond("speakers.monitor") > 0.01f; }));
+	EXPECT_TRUE(eventually([] { return levelOfASecond("speakers.monitor").peak > 0.01f; }));
 	ASSERT_EQ(server->run({"pactl", "unload-module", moduleWith("sink=soundflower")}), 0);
 
 	testing::internal::CaptureStdout();
@@ -249,7 +258,7 @@ TEST_F(PulseRouting, AVanishedLoopbackInputStopsThePassThroughInsteadOfFollowing
 		router->checkInputDevice();
 		return captureStreams() == 0 && streamsOn("speakers") == 0;
 	});
-	const float peak = peakOfASecond("speakers.monitor");
+	const float peak = levelOfASecond("speakers.monitor").peak;
 	for (int frame = 0; frame < 10; ++frame) {
 		router->checkInputDevice();
 	}
@@ -279,6 +288,72 @@ TEST_F(PulseRouting, AVanishedLoopbackInputStopsThePassThroughInsteadOfFollowing
 	server->run({"pactl", "unload-module", moduleWith("source_name=mic")});
 	server->run({"pactl", "unload-module", moduleWith("sink_name=room")});
 	ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
+}
+
+// Frame by frame, as the program's update does, until the router has handled its vanished input.
+bool handleVanishedInput(LoopbackRouter& router) {
+	bool handled = false;
+	return eventually([&] { return handled = handled || router.checkInputDevice(); });
+}
+
+// The server makes a returning sink the default output again when it was the default last set; with
+// the loopback input gone nobody captures it, and every player on the default output goes unheard.
+TEST_F(PulseRouting, AReturningLoopbackSinkLeavesOtherPlayersOnTheLastRealOutput) {
+	router->changeInputDevice(deviceNamed("Monitor of Soundflower (2ch)", true));
+	ASSERT_EQ(defaultSink(), "soundflower");
+	// Another player on the system output, started while the routing passes it on.
+	ASSERT_EQ(server->run({"pactl", "load-module", "module-sine", "frequency=440"}), 0);
+	ASSERT_TRUE(eventually([] { return streamsOn("soundflower") == 1 && streamsOn("speakers") == 1; }));
+
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(server->run({"pactl", "unload-module", moduleWith("sink_name=soundflower")}), 0);
+	const bool handled = handleVanishedInput(*router);
+	const std::string log = testing::internal::GetCapturedStdout();
+	ASSERT_TRUE(handled);
+	EXPECT_EQ(defaultSink(), "speakers");
+	EXPECT_EQ(log.find("went away too"), std::string::npos) << log;
+	EXPECT_FALSE(router->hasVolumeListener());
+
+	ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
+	EXPECT_EQ(defaultSink(), "speakers") << "the returning loopback sink is the system output again";
+	// A new player on the default output, and the one that played on: both on the speakers.
+	ASSERT_EQ(server->run({"pactl", "load-module", "module-sine", "frequency=660"}), 0);
+	EXPECT_EQ(streamsOn("soundflower"), 0);
+	EXPECT_EQ(streamsOn("speakers"), 2);
+	const Level heard = levelOfASecond("speakers.monitor");
+	std::printf("speakers.monitor after the loopback sink returned: peak %.3f, RMS %.3f\n", heard.peak, heard.rms);
+	EXPECT_GT(heard.rms, 0.01f) << "the speakers hear nothing";
+
+	server->run({"pactl", "unload-module", moduleWith("frequency=660")});
+	server->run({"pactl", "unload-module", moduleWith("frequency=440")});
+}
+
+// The last real output goes with the loopback sink: the server has chosen another output, and the
+// routing keeps it, written as the default so that the returning loopback sink does not take over.
+TEST_F(PulseRouting, TheLastRealOutputGoneTooLeavesTheOneTheServerChose) {
+	router->changeInputDevice(deviceNamed("Monitor of Soundflower (2ch)", true));
+	router->changeOutputDevice(deviceNamed("HDMI-1", false));
+	ASSERT_TRUE(eventually([] { return streamsOn("hdmi") == 1; }));
+
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(server->run({"pactl", "unload-module", moduleWith("sink_name=hdmi")}), 0);
+	ASSERT_EQ(server->run({"pactl", "unload-module", moduleWith("sink_name=soundflower")}), 0);
+	const bool handled = handleVanishedInput(*router);
+	const std::string log = testing::internal::GetCapturedStdout();
+	ASSERT_TRUE(handled);
+
+	const std::string chosen = defaultSink();
+	EXPECT_TRUE(chosen == "speakers" || chosen == "odd") << chosen;
+	const AudioDevice fallback = AudioDeviceManager::getDefaultDevice(false);
+	EXPECT_THAT(log, HasSubstr("LoopbackRouter :: checkInputDevice : the last output chosen went away too: the "
+	                           "system output stays " +
+	                           fallback.getName() + "\n"));
+	EXPECT_EQ(router->outputDeviceID, fallback.id);
+	EXPECT_EQ(router->getCurrentOutputDeviceId(), fallback.id);
+
+	ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
+	EXPECT_EQ(defaultSink(), chosen);
+	ASSERT_TRUE(server->addNullSink("hdmi", "HDMI-1"));
 }
 
 TEST_F(PulseRouting, DevicesVanishingAndTheServerDyingLeaveTheProgramRunning) {

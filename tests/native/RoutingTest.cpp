@@ -242,6 +242,7 @@ TEST_F(Routing, AChosenInputThatGoesAwayStopsLiveInputOnceAndExitRestoresAsBefor
 	EXPECT_EQ(detector.openPassThrough(), "");
 	EXPECT_EQ(router->inputDeviceID, kNone);
 	EXPECT_FALSE(router->hasVolumeListener());
+	EXPECT_EQ(systemOutput(), kHeadphones) << "the last real output is the system output again";
 	std::vector<std::string> inputs;
 	for (const auto& d : router->inputDeviceList) inputs.push_back(d.getName());
 	EXPECT_THAT(inputs, ElementsAre("Built-in Microphone"));
@@ -254,6 +255,27 @@ TEST_F(Routing, AChosenInputThatGoesAwayStopsLiveInputOnceAndExitRestoresAsBefor
 	router->setToInitAudioDevices();
 	EXPECT_EQ(systemInput(), kMic);
 	EXPECT_EQ(systemOutput(), kSpeakers);
+}
+
+TEST_F(Routing, ALoopbackInputGoneWithEveryOutputWritesNothing) {
+	build();
+	start();
+	router->changeOutputDevice(kHeadphones);
+	router->changeInputDevice(kLoopIn);
+	for (AudioObjectID id : {kHeadphones, kSpeakers, kNoControls, kLoopIn, kLoopOut}) {
+		backend->removeDevice(id);
+	}
+	backend->clearWrites();
+	testing::internal::CaptureStdout();
+	const bool stopped = router->checkInputDevice();
+	const std::string log = testing::internal::GetCapturedStdout();
+	EXPECT_TRUE(stopped);
+	EXPECT_THAT(log, testing::HasSubstr("LoopbackRouter :: checkInputDevice : the last output chosen went away too: "
+	                                    "the system output stays none\n"));
+	EXPECT_TRUE(backend->writtenValues<AudioObjectID>(kAudioObjectSystemObject, kDefaultOut).empty());
+	EXPECT_EQ(detector.openInput(), "");
+	EXPECT_EQ(detector.openPassThrough(), "");
+	EXPECT_EQ(router->getCurrentOutputDeviceId(), kHeadphones) << "restored at exit should it come back";
 }
 
 TEST_F(Routing, GainFormulas) {

@@ -3,7 +3,8 @@
 # with the user defaults saying "show the settings at launch" and "live input", the settings window
 # appears, live input opens on the default input, choosing the loopback input makes the loopback
 # sink the system output, unloading the loopback sink stops live input and its pass-through with one
-# line, and SIGTERM restores the default sink, exits with 0 and writes the settings. Then, without
+# line and gives the system output back to the speakers, where it stays when the loopback sink
+# returns, and SIGTERM restores the default sink, exits with 0 and writes the settings. Then, without
 # a sound server, the program says so once and exits with 0.
 set -euo pipefail
 app="$1"
@@ -133,8 +134,25 @@ until [[ "$(clients source-outputs)" -eq 0 && "$(clients sink-inputs)" -eq 0 ]];
   ((SECONDS < deadline)) || fail "the program still captures or plays after its input went away"
   sleep 0.1
 done
-# Back again, and the system output on it: the exit below must still restore the real output.
+# Back again: the server would make it the system output again, for it was the default last set,
+# and every player on the default output would go unheard. The program has made the last real
+# output the default instead; a tone on the default output reaches the speakers.
 pactl load-module module-null-sink sink_name=soundflower 'sink_properties=device.description="Soundflower\ (2ch)"' >/dev/null
+deadline=$((SECONDS + 60))
+until [[ "$(pactl get-default-sink)" == speakers ]]; do
+  ((SECONDS < deadline)) || fail "the returning loopback sink is the system output: $(pactl get-default-sink)"
+  sleep 0.1
+done
+tone="$(pactl load-module module-sine frequency=440)"
+# A second of it; parec ends on the closed pipe.
+rms="$({ timeout 60 parec -d speakers.monitor --raw --format=s16le --channels=1 --rate=44100 --latency-msec=20 \
+  2>/dev/null || true; } | head -c 88200 | od -An -v -t d2 |
+  awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { printf "%.3f", n ? sqrt(s / n) / 32768 : 0 }')"
+echo "speakers.monitor after the loopback sink returned: RMS $rms"
+awk -v rms="$rms" 'BEGIN { exit !(rms > 0.01) }' || fail "the speakers do not hear the default output (RMS $rms)"
+pactl unload-module "$tone"
+grep -q "went away too" "$work/app.log" && fail "the last real output was taken for gone"
+# The system output on it again: the exit below must still restore the real output.
 pactl set-default-sink soundflower
 
 kill -TERM "$app_pid"

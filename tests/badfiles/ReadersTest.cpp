@@ -23,6 +23,7 @@
 #include "Utils.h"
 #include "ofImage.h"
 #include "ofLog.h"
+#include "ofSafeFile.h"
 #include "ofTrueTypeFont.h"
 #include "ofUtils.h"
 #include "ofParameterGroup.h"
@@ -312,7 +313,13 @@ TEST_F(BadFilesTest, UserDefaultsThatCannotBeReadAreNotReplaced) {
 	};
 	const Case cases[] = {
 	        {"a folder", [](const std::string& p) { fs::create_directories(p); }, false},
-	        {"larger than any such file", [](const std::string& p) { write(p, std::string(2u << 20, '#')); }, false},
+	        // Thousands of times any such file (its tail a hole, so it costs no disk).
+	        {"past the reader's bound",
+	         [](const std::string& p) {
+		         write(p, "[defaults]\nUD_B_KV_UseLiveAudioInput=bool:true\n");
+		         fs::resize_file(p, ofSafeFile::kMaxReadBytes + 1);
+	         },
+	         false},
 	        {"unreadable",
 	         [](const std::string& p) {
 		         write(p, "[defaults]\nUD_B_KV_UseLiveAudioInput=bool:true\n");

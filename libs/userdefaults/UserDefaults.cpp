@@ -17,8 +17,6 @@
 namespace {
 
 const char* const kHeader = "[defaults]";
-// Two choices and a few registered numbers; far more than that is not our file.
-constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
 
 // Key files hold one "key=type:value" line per value; keys never contain '=' or line breaks.
 std::string encode(const UserDefaults::Value& v) {
@@ -122,7 +120,7 @@ void UserDefaults::load() {
 		return;
 	}
 	std::string text, reason;
-	switch (ofSafeFile::read(filePath, kMaxFileBytes, text, reason)) {
+	switch (ofSafeFile::read(filePath, ofSafeFile::kMaxReadBytes, text, reason)) {
 		case ofSafeFile::ReadResult::Missing:
 			return;
 		case ofSafeFile::ReadResult::Refused:

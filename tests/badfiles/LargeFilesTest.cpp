@@ -18,6 +18,7 @@
 
 #include "SongManager.h"
 #include "TestSupport.h"
+#include "UserDefaults.h"
 #include "Utils.h"
 #include "WordSmith.h"
 #include "ofParameterGroup.h"
@@ -192,4 +193,34 @@ TEST_F(LargeFiles, APanelFileOf2MBIsRead) {
 	EXPECT_EQ(logOf([&] { panel.loadSettings(path); }), "");
 	EXPECT_FLOAT_EQ(radius.get(), 3.5f);
 	EXPECT_FLOAT_EQ(gain.get(), 0.75f);
+}
+
+// User defaults of 2 MB: the two choices are read, and the exit writes the new ones over the file,
+// keeping its other keys and setting nothing aside.
+TEST_F(LargeFiles, UserDefaultsOf2MBAreReadAndWrittenBack) {
+	const std::string path = at("kelvory/user-defaults.conf");
+	const int others = 30000;
+	fs::create_directories(dir / "kelvory");
+	{
+		std::ofstream out(path);
+		out << "[defaults]\nUD_B_KV_UseLiveAudioInput=bool:true\nUD_B_KV_LaunchAtStartup=bool:true\n";
+		for (int i = 0; i < others; ++i) out << "other" << i << "=string:" << std::string(60, 'o') << "\n";
+	}
+	ASSERT_GE(fs::file_size(path), kTwoMB);
+
+	std::string log = logOf([&] {
+		UserDefaults defaults(path);
+		EXPECT_TRUE(defaults.boolForKey("UD_B_KV_UseLiveAudioInput"));
+		EXPECT_TRUE(defaults.boolForKey("UD_B_KV_LaunchAtStartup"));
+		EXPECT_EQ(defaults.stringForKey("other29999"), std::string(60, 'o'));
+		defaults.setBool(false, "UD_B_KV_LaunchAtStartup");
+		EXPECT_TRUE(defaults.synchronize());
+	});
+	EXPECT_EQ(log, "");
+	EXPECT_FALSE(fs::exists(path + ".unreadable"));
+
+	UserDefaults again(path);
+	EXPECT_TRUE(again.boolForKey("UD_B_KV_UseLiveAudioInput"));
+	EXPECT_FALSE(again.boolForKey("UD_B_KV_LaunchAtStartup"));
+	EXPECT_EQ(again.stringForKey("other0"), std::string(60, 'o'));
 }

@@ -23,6 +23,7 @@
 #include "Utils.h"
 #include "ofImage.h"
 #include "ofLog.h"
+#include "ofSafeFile.h"
 #include "ofTrueTypeFont.h"
 #include "ofUtils.h"
 #include "ofParameterGroup.h"
@@ -116,6 +117,16 @@ TEST(XmlBoundsTest, RefusesWhatTinyXmlWouldNestTooDeepAndLetsRealFilesThrough) {
 	        {"a bracket in a declaration value", "<?xml version=\">" + nested(limit + 5) + "\"?>", "declaration"},
 	        {"a broken UTF-8 lead byte before a quote", decl + "<a x=\"\xF0\"></a>\"/>", "UTF-8"},
 	        {"the same bytes without a declaration", "<a x=\"\xF0\"></a>", nullptr},
+	        {"the same bytes declared ISO-8859-1",
+	         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a x=\"\xF0\"></a>\"/><b>caf\xE9</b>", nullptr},
+	        // TinyXML reads UTF-8 after a declaration of no encoding, or one beginning "utf8" in any
+	        // case, also after an element; and from a byte-order mark whatever a declaration says.
+	        {"a declaration of no encoding", "<?xml version=\"1.0\"?><a x=\"\xF0\"></a>\"/>", "UTF-8"},
+	        {"a declaration of utf8", "<?xml encoding=\"utf8\"?><a x=\"\xF0\"></a>\"/>", "UTF-8"},
+	        {"a UTF-8 declaration after an element", "<a/>" + decl + "<b x=\"\xF0\"></b>\"/>", "UTF-8"},
+	        {"a byte-order mark", "\xEF\xBB\xBF<?xml encoding=\"latin1\"?><a x=\"\xF0\"></a>\"/>", "UTF-8"},
+	        {"a lead byte at the very end", decl + "<a>\xF0", "UTF-8"},
+	        {"names of byte 0x7F nest like any other", repeat("<\x7F>", limit + 1), "nest deeper"},
 	        {"text after a NUL is not read", std::string("<a/>\0", 5) + nested(limit + 1), nullptr},
 	};
 	for (const Case& c : cases) {
@@ -312,7 +323,13 @@ TEST_F(BadFilesTest, UserDefaultsThatCannotBeReadAreNotReplaced) {
 	};
 	const Case cases[] = {
 	        {"a folder", [](const std::string& p) { fs::create_directories(p); }, false},
-	        {"larger than any such file", [](const std::string& p) { write(p, std::string(2u << 20, '#')); }, false},
+	        // Thousands of times any such file (its tail a hole, so it costs no disk).
+	        {"past the reader's bound",
+	         [](const std::string& p) {
+		         write(p, "[defaults]\nUD_B_KV_UseLiveAudioInput=bool:true\n");
+		         fs::resize_file(p, ofSafeFile::kMaxReadBytes + 1);
+	         },
+	         false},
 	        {"unreadable",
 	         [](const std::string& p) {
 		         write(p, "[defaults]\nUD_B_KV_UseLiveAudioInput=bool:true\n");
@@ -516,6 +533,31 @@ TEST_F(BadFilesTest, TimelineBeyondAnySongIsCutWithOneLineAndNothingElseIsReport
 		EXPECT_EQ(linesWith(log, withFile), 1) << log.substr(0, 2000);
 		EXPECT_EQ(linesWith(log, {"SongManager"}), 1) << log.substr(0, 2000);
 	}
+}
+
+// A file in a one-byte encoding, declared so, is read byte for byte as TinyXML reads it.
+TEST_F(BadFilesTest, FilesDeclaredInAnotherEncodingAreRead) {
+	const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+	const std::string events = at("events.xml");
+	write(events, latin1 + "<event type=\"lyric\" min=\"0\" sec=\"1\"><value>caf\xE9</value></event>\n");
+	SongManager songs;
+	EXPECT_EQ(logOf([&] { songs.load(events); }), "");
+	ASSERT_EQ(songs.events.size(), 1u);
+	EXPECT_EQ(songs.events[0].text, "caf\xE9");
+
+	const std::string settings = at("app_settings.xml");
+	write(settings, latin1 + "<setting name=\"AppPanelX\" value=\"250\"></setting>\n"
+	                         "<setting name=\"caf\xE9\" value=\"cr\xE8me\"></setting>\n");
+	std::string log = logOf([&] { EXPECT_TRUE(kd::Utils::loadAppSettings(settings)); });
+	EXPECT_EQ(log.find("unable to load"), std::string::npos) << log;
+	EXPECT_EQ(kd::Utils::getAppSettingI("AppPanelX", 10), 250);
+	EXPECT_EQ(kd::Utils::settings["caf\xE9"], "cr\xE8me");
+	kd::Utils::addAppSetting("FFTPanelX", 20);
+	log = logOf([&] { EXPECT_TRUE(kd::Utils::saveAppSettings(settings)); });
+	EXPECT_EQ(log, "");
+	EXPECT_FALSE(fs::exists(settings + ".unreadable"));
+	EXPECT_NE(kelvory_test::readTextFile(settings).find("cr\xE8me"), std::string::npos);
 }
 
 // User defaults with lines the program could not read: the file is kept aside before the values

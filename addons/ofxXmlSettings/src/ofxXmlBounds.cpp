@@ -4,9 +4,9 @@
 
 namespace {
 
-// TinyXML's classes of characters: bytes from 0x80 up count as letters (UTF-8 names).
+// TinyXML's classes of characters: bytes from 0x7F up count as letters (UTF-8 names).
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isNameStart(unsigned char c) { return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isNameStart(unsigned char c) { return c >= 0x7F || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isNameChar(unsigned char c) {
 	return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
@@ -16,7 +16,10 @@ public:
 	explicit Scanner(const std::string& text) : s(text.c_str()), n(std::strlen(text.c_str())) {}
 
 	std::string run() {
-		if (mayReadAsUtf8() && !wholeCharacters()) return "bytes that are not UTF-8 text";
+		if (n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) {
+			utf8 = true;
+			if (!wholeCharacters(0)) return kNotUtf8;
+		}
 		while (i < n) {
 			if (s[i] != '<') {
 				++i; // text, up to the next markup
@@ -45,19 +48,15 @@ public:
 	}
 
 private:
-	// TinyXML reads a character of several bytes as one unit once a byte-order mark or a
-	// declaration puts it in UTF-8 mode, and would step over a quote or bracket that follows a
-	// broken lead byte. Such text is refused, so either reading sees the same markup.
-	bool mayReadAsUtf8() const {
-		if (n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) return true;
-		for (std::size_t k = 0; k + 5 <= n; ++k) {
-			if (s[k] == '<' && s[k + 1] == '?' && std::strncmp(lower(k + 2, 3).c_str(), "xml", 3) == 0) return true;
-		}
-		return false;
-	}
+	// TinyXML reads a character of several bytes as one unit once it reads UTF-8: from a
+	// byte-order mark, or after a declaration that names UTF-8 or no encoding. A broken lead byte
+	// would then step over a quote or bracket, or past the end of the text. Such text is refused,
+	// so either reading sees the same markup. Text it reads byte by byte (no declaration, or one
+	// naming another encoding such as ISO-8859-1) may hold any bytes.
+	static constexpr const char* kNotUtf8 = "bytes that are not UTF-8 text";
 
-	bool wholeCharacters() const {
-		for (std::size_t k = 0; k < n; ++k) {
+	bool wholeCharacters(std::size_t from) const {
+		for (std::size_t k = from; k < n; ++k) {
 			const unsigned char c = static_cast<unsigned char>(s[k]);
 			if (c < 0xC0) continue;
 			const std::size_t follow = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
@@ -99,8 +98,10 @@ private:
 
 	// name = "value" or name = 'value'. TinyXML reads quoted values to the matching quote; values
 	// without quotes it reads differently, so they are refused.
-	bool attribute(bool inDeclaration) {
+	bool attribute(bool inDeclaration, std::string* nameOut = nullptr, std::string* valueOut = nullptr) {
+		const std::size_t nameStart = i;
 		if (!name()) return false;
+		if (nameOut) *nameOut = lower(nameStart, i - nameStart);
 		skipSpace();
 		if (i >= n || s[i] != '=') return false;
 		++i;
@@ -118,6 +119,7 @@ private:
 				if (isSpace(c) || c == '"' || c == '\'' || c == '<' || c == '>') return false;
 			}
 		}
+		if (valueOut) valueOut->assign(s + start, i - start);
 		++i;
 		return true;
 	}
@@ -149,28 +151,45 @@ private:
 	}
 
 	std::string declaration() {
+		const std::size_t start = i;
 		i += 5; // "<?xml"
 		while (i < n && isNameChar(static_cast<unsigned char>(s[i]))) ++i;
+		std::string encoding; // TinyXML takes the last attribute whose name begins so
 		for (;;) {
 			const std::size_t before = i;
 			skipSpace();
-			if (i >= n) return {};
-			if (s[i] == '>') {
-				++i;
+			const bool end = i >= n || s[i] == '>' || (s[i] == '?' && i + 1 < n && s[i + 1] == '>');
+			if (end) {
+				i = i >= n ? n : i + (s[i] == '>' ? 1 : 2);
+				// TinyXML's position count walks back over the declaration in the new mode.
+				if (!utf8 && readsAsUtf8(encoding)) {
+					utf8 = true;
+					if (!wholeCharacters(start)) return kNotUtf8;
+				}
 				return {};
 			}
-			if (s[i] == '?' && i + 1 < n && s[i + 1] == '>') {
-				i += 2;
-				return {};
-			}
-			if (i == before || !attribute(true)) return "a declaration that cannot be read";
+			std::string attributeName, value;
+			if (i == before || !attribute(true, &attributeName, &value)) return "a declaration that cannot be read";
+			if (attributeName.compare(0, 8, "encoding") == 0) encoding = value;
 		}
+	}
+
+	// As TinyXML decides from a declaration's encoding: none, or one beginning "UTF-8" or "UTF8"
+	// in any case. A value with an entity may decode to either, so it counts as UTF-8.
+	static bool readsAsUtf8(const std::string& encoding) {
+		std::string low = encoding;
+		for (char& c : low) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+		return low.empty() || low.find('&') != std::string::npos || low.compare(0, 5, "utf-8") == 0 ||
+		       low.compare(0, 4, "utf8") == 0;
 	}
 
 	const char* s;
 	std::size_t n; // TinyXML reads the text as a C string: up to the first NUL
 	std::size_t i = 0;
 	int depth = 0;
+	// Checked from the first declaration that names UTF-8 to the end. Any declaration counts,
+	// nested or after another, so a reading of the markup that differs from TinyXML's hides none.
+	bool utf8 = false;
 };
 
 } // namespace

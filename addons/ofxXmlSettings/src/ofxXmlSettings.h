@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 
 #include "ofParameterGroup.h"
+#include "ofSafeFile.h"
 
 class ofxXmlSettings {
 public:
@@ -37,9 +38,9 @@ public:
 	bool save(const std::string& xmlFile) { return saveFile(xmlFile); }
 
 	// The largest file loadFile reads. The text is read whole and its document takes 15 to 60
-	// times its size again, so a file of gigabytes would take the machine's memory; 256 MiB is
-	// thousands of times any settings file, timeline or drawing, so every real one is read.
-	static constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
+	// times its size again, so a file of gigabytes would take the machine's memory; the shared
+	// bound is thousands of times any settings file, timeline or drawing.
+	static constexpr std::size_t kMaxFileBytes = ofSafeFile::kMaxReadBytes;
 
 	enum class LoadStatus { Loaded, Missing, Malformed };
 	LoadStatus getLoadStatus() const { return loadStatus; }

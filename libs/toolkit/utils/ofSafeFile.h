@@ -14,6 +14,11 @@ class ofSafeFile {
 public:
 	enum class ReadResult { Read, Missing, Refused };
 
+	// The largest of our files any reader takes whole. Only a file that would take the machine's
+	// memory is refused: 256 MiB is thousands of times any settings file, key file, timeline or
+	// drawing, so every real one is read.
+	static constexpr std::size_t kMaxReadBytes = std::size_t(256) << 20;
+
 	// Missing: nothing at path. Refused: something is there that cannot be used; reason says what
 	// ("is a folder", "cannot be read: Permission denied", "is larger than 1048576 bytes" ...).
 	static ReadResult read(const std::string& path, std::size_t maxBytes, std::string& text, std::string& reason);

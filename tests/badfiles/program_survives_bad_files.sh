@@ -34,7 +34,8 @@ run() {
   if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
     env+=(LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
   fi
-  env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >"$log" 2>&1 &
+  : >"$log" # here: the program's own redirection can come after the first look at the log
+  env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >>"$log" 2>&1 &
   local pid=$!
   if [[ "$how" == term-at-start ]]; then
     # As soon as the program handles SIGTERM (from the moment its window starts to open), before
@@ -200,7 +201,10 @@ run_words() {
     env+=(LD_PRELOAD="$KELVORY_PRELOAD"
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:quarantine_size_mb=16")
   fi
-  env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >"$log" 2>&1 &
+  # Emptied here, not by the program's redirection: on a busy machine the first look can come
+  # before that, read the run before's events and send SIGTERM to a program not yet started.
+  : >"$log"
+  env "${env[@]}" "$work/Kelvory/bin/$(basename "$app")" >>"$log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 1800); do
     rss="$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"

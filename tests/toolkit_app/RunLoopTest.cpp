@@ -46,11 +46,13 @@ public:
 		++seen.exits;
 		seen.contextAtExit = ofGLIsContextAvailable();
 		seen.destroyedBeforeExit = seen.destroyed > 0;
+		if (onExit) onExit();
 	}
 	void keyPressed(int key) override { seen.keys.push_back(key); }
 	void windowResized(int w, int h) override { seen.resizes.push_back({w, h}); }
 
 	std::function<void()> onUpdate;
+	std::function<void()> onExit;
 
 private:
 	void note(const std::string& what) { seen.log.push_back(what + ":" + std::to_string(ofGetFrameNum())); }
@@ -234,6 +236,33 @@ TEST(RunLoop, RealLoopEndsOnEscapeAndOnSigint) {
 		EXPECT_EQ(seen.exits, 1) << i;
 		EXPECT_LE(seen.log.size(), 7u) << i;
 	}
+}
+
+// Signals while the app ends (during exit(), and after the loop while the window goes and main
+// returns) change nothing: exit() runs to its end and the process ends with the loop's status.
+// In a child process: before the mend, the last signal killed it.
+TEST(RunLoop, SignalsWhileTheAppEndsDoNotKillTheProcess) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	        {
+		        Observed seen;
+		        ofAppGLFWWindow window;
+		        ofSetupOpenGL(&window, 320, 240, OF_WINDOW);
+		        auto* app = new RecordingApp(seen);
+		        app->onUpdate = [] {
+			        if (ofGetFrameNum() == 1) std::raise(SIGTERM);
+		        };
+		        app->onExit = [&seen] {
+			        std::raise(SIGINT);
+			        std::raise(SIGTERM);
+			        seen.log.push_back("exit ended");
+		        };
+		        const int status = ofRunApp(app);
+		        std::raise(SIGTERM);
+		        std::raise(SIGINT);
+		        std::exit(status == 0 && seen.log.back() == "exit ended" && seen.destroyed == 1 ? 0 : 1);
+	        },
+	        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RunLoop, FrameRateCapSpacesUpdates) {

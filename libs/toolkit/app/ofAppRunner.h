@@ -16,6 +16,8 @@ void ofSetupOpenGL(int w, int h, ofWindowMode screenMode);
 
 // Runs the app until Escape, the window's close button, ofExit() or SIGINT/SIGTERM; then exit()
 // with the context current, deletes the app, destroys the window and returns the exit status.
+// SIGINT and SIGTERM stay caught until the process ends, so a second one while the app ends
+// changes nothing: main returns the status.
 int ofRunApp(ofBaseApp* app);
 // Ends the running loop after the current step with this status (outside a loop: std::exit).
 void ofExit(int status = 0);

@@ -198,7 +198,8 @@ int ofMainLoop::finish() {
 	listener.reset();
 	delete app;
 	app = nullptr;
-	restoreSignalHandlers();
+	// The handlers stay: a program returns from main right after this, and a signal during the
+	// teardown (a second Ctrl+C, a service manager's second SIGTERM) must not kill it with 143.
 	signalled = 0;
 	ofGLSetContextAvailable(false);
 	if (window) window->close();
@@ -218,7 +219,7 @@ void ofMainLoop::installSignalHandlers() {
 	signalsInstalled = true;
 }
 
-void ofMainLoop::restoreSignalHandlers() {
+void ofMainLoop::releaseSignals() {
 	if (!signalsInstalled) return;
 	sigaction(SIGINT, &previousInt, nullptr);
 	sigaction(SIGTERM, &previousTerm, nullptr);

@@ -30,7 +30,8 @@ public:
 	// Whether the loop is over: window closing (Escape, close button), ofExit or SIGINT/SIGTERM.
 	bool shouldEnd() const;
 	// Exit event and app.exit() with the context current, app deleted, context marked gone,
-	// window destroyed, GLFW terminated. Returns the exit status.
+	// window destroyed, GLFW terminated. Returns the exit status. SIGINT and SIGTERM stay caught:
+	// one that comes while the app ends only sets the flag nothing reads any more.
 	int finish();
 
 	void requestExit(int status);
@@ -40,15 +41,17 @@ public:
 	void setBetweenFramesHook(std::function<void()> hook) { betweenFramesHook = std::move(hook); }
 
 	// From here on SIGINT and SIGTERM end the loop after setup instead of killing the process
-	// (ofSetupOpenGL calls it, so a signal while the window opens is not lost either).
+	// (ofSetupOpenGL calls it, so a signal while the window opens is not lost either), until the
+	// process ends or releaseSignals() gives back the previous actions (a test process that goes
+	// on after its app).
 	void catchSignals() { installSignalHandlers(); }
+	void releaseSignals();
 
 private:
 	ofMainLoop() = default;
 	void update(double fixedStep);
 	void draw();
 	void installSignalHandlers();
-	void restoreSignalHandlers();
 
 	ofAppGLFWWindow* window = nullptr;
 	std::shared_ptr<ofAppGLFWWindow> ownedWindow;

@@ -33,6 +33,7 @@ bool ofTestDriver::setup(ofBaseApp* app) {
 	if (windowSamples >= 0) window->setNumSamples(windowSamples);
 	ofSetupOpenGL(window, width, height, mode);
 	if (!window->isOpen()) {
+		ofMainLoop::instance().releaseSignals();
 		delete app;
 		return false;
 	}
@@ -62,6 +63,8 @@ int ofTestDriver::exit() {
 	if (!running) return 0;
 	running = false;
 	const int status = ofMainLoop::instance().finish();
+	// The test process goes on: signals kill it again as they did before the window.
+	ofMainLoop::instance().releaseSignals();
 	ofSetElapsedTimeSource({});
 	return status;
 }

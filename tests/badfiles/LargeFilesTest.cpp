@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BadFilesFixture.h"
 #include "SongManager.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
@@ -33,43 +34,13 @@ namespace {
 
 constexpr std::uintmax_t kTwoMB = 2000000;
 
-class LargeFiles : public testing::Test {
+class LargeFiles : public kelvory_test::ScratchFolderTest {
 protected:
-	void SetUp() override {
-		dir = fs::temp_directory_path() / ("kelvory-largefiles-" + std::to_string(::getpid()));
-		fs::remove_all(dir);
-		fs::create_directories(dir);
-		kd::Utils::settings.clear();
-	}
-	void TearDown() override {
-		kd::Utils::settings.clear();
-		fs::remove_all(dir);
-	}
-	std::string at(const std::string& name) const { return (dir / name).string(); }
-
-	// Everything the call printed, on either stream.
-	static std::string logOf(const std::function<void()>& call) {
-		testing::internal::CaptureStdout();
-		testing::internal::CaptureStderr();
-		call();
-		std::cout.flush();
-		std::fflush(nullptr);
-		return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-	}
-
-	static int linesWith(const std::string& log, const std::vector<std::string>& parts) {
-		int n = 0;
-		std::istringstream in(log);
-		for (std::string line; std::getline(in, line);) {
-			bool all = true;
-			for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
-			n += all;
-		}
-		return n;
-	}
-
-	fs::path dir;
+	LargeFiles() : ScratchFolderTest("kelvory-largefiles-") {}
 };
+
+using kelvory_test::linesWith;
+using kelvory_test::logOf;
 
 } // namespace
 

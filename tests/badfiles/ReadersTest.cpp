@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BadFilesFixture.h"
 #include "SongManager.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
@@ -58,25 +59,9 @@ int depthOf(const TiXmlNode* root) {
 	return deepest;
 }
 
-class BadFilesTest : public testing::Test {
+class BadFilesTest : public kelvory_test::ScratchFolderTest {
 protected:
-	void SetUp() override {
-		dir = fs::temp_directory_path() / ("kelvory-badfiles-" + std::to_string(::getpid()));
-		fs::remove_all(dir);
-		fs::create_directories(dir);
-		kd::Utils::settings.clear();
-	}
-	void TearDown() override {
-		std::error_code ignored;
-		fs::permissions(dir, fs::perms::owner_all, ignored);
-		fs::remove_all(dir, ignored);
-	}
-	std::string at(const std::string& name) const { return (dir / name).string(); }
-	static void write(const std::string& path, const std::string& text) {
-		std::ofstream(path, std::ios::binary) << text;
-	}
-
-	fs::path dir;
+	BadFilesTest() : ScratchFolderTest("kelvory-badfiles-") {}
 };
 
 } // namespace
@@ -365,27 +350,8 @@ TEST_F(BadFilesTest, UserDefaultsThatCannotBeReadAreNotReplaced) {
 
 namespace {
 
-// Everything the call printed, on either stream.
-std::string logOf(const std::function<void()>& call) {
-	testing::internal::CaptureStdout();
-	testing::internal::CaptureStderr();
-	call();
-	std::cout.flush();
-	std::fflush(nullptr);
-	return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-}
-
-// Lines of log holding every one of parts.
-int linesWith(const std::string& log, const std::vector<std::string>& parts) {
-	int n = 0;
-	std::istringstream in(log);
-	for (std::string line; std::getline(in, line);) {
-		bool all = true;
-		for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
-		n += all;
-	}
-	return n;
-}
+using kelvory_test::linesWith;
+using kelvory_test::logOf;
 
 // A PNG of signature, header and end only: what a lying header costs before a pixel is read.
 std::string pngClaiming(std::uint32_t width, std::uint32_t height) {

@@ -190,7 +190,11 @@ bool ofAppGLFWWindow::setupOpenGL(int w, int h, ofWindowMode mode) {
 		glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
 		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 		glfwWindowHint(GLFW_DECORATED, mode == OF_WINDOW ? GLFW_TRUE : GLFW_FALSE);
-		window = glfwCreateWindow(createW, createH, "", nullptr, nullptr);
+		if (!appName.empty()) {
+			glfwWindowHintString(GLFW_X11_CLASS_NAME, appName.c_str());
+			glfwWindowHintString(GLFW_X11_INSTANCE_NAME, appName.c_str());
+		}
+		window = glfwCreateWindow(createW, createH, appName.c_str(), nullptr, nullptr);
 		if (window || attemptSamples == 0) break;
 		ofLogWarning("ofAppGLFWWindow") << "no window with " << attemptSamples << " samples, trying without";
 	}

@@ -138,10 +138,13 @@ GLFWmonitor* monitorOf(GLFWwindow* window) {
 // freed, so after the first resize those buffers came from the heap, whose freed holes stay
 // resident: each resize added tens of MB for good. A fixed threshold (which also ends the dynamic
 // one) keeps blocks of 1 MiB and more on mmap, given back when freed; a frame's smaller blocks
-// stay on the heap as before.
+// stay on the heap as before. Fixing it also fixes the trim threshold at its 128 KiB default, and
+// then every frame gave the top of the heap back and faulted it in again: it is raised to a bound
+// a frame's own blocks stay below.
 void giveBackLargeBlocks() {
 #if defined(__GLIBC__)
 	mallopt(M_MMAP_THRESHOLD, 1 << 20);
+	mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
 }
 

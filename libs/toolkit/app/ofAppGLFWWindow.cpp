@@ -1,6 +1,9 @@
 #include "ofAppGLFWWindow.h"
 
 #include <GLFW/glfw3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "ofEvents.h"
 #include "ofGLRenderer.h"
@@ -130,6 +133,21 @@ GLFWmonitor* monitorOf(GLFWwindow* window) {
 	return glfwGetPrimaryMonitor();
 }
 
+// The GL driver mallocs the window's colour and depth buffers (many MB each at 4 samples) and
+// frees them at every change of size. glibc's dynamic mmap threshold rises to the largest block
+// freed, so after the first resize those buffers came from the heap, whose freed holes stay
+// resident: each resize added tens of MB for good. A fixed threshold (which also ends the dynamic
+// one) keeps blocks of 1 MiB and more on mmap, given back when freed; a frame's smaller blocks
+// stay on the heap as before. Fixing it also fixes the trim threshold at its 128 KiB default, and
+// then every frame gave the top of the heap back and faulted it in again: it is raised to a bound
+// a frame's own blocks stay below.
+void giveBackLargeBlocks() {
+#if defined(__GLIBC__)
+	mallopt(M_MMAP_THRESHOLD, 1 << 20);
+	mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
 } // namespace
 
 ofAppGLFWWindow::ofAppGLFWWindow() = default;
@@ -140,6 +158,7 @@ void ofAppGLFWWindow::setNumSamples(int s) { samples = s; }
 
 bool ofAppGLFWWindow::setupOpenGL(int w, int h, ofWindowMode mode) {
 	close();
+	giveBackLargeBlocks();
 	glfwSetErrorCallback(errorCallback);
 	if (!glfwInit()) {
 		ofLogError("ofAppGLFWWindow") << "could not initialise GLFW";
@@ -174,7 +193,11 @@ bool ofAppGLFWWindow::setupOpenGL(int w, int h, ofWindowMode mode) {
 		glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
 		glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 		glfwWindowHint(GLFW_DECORATED, mode == OF_WINDOW ? GLFW_TRUE : GLFW_FALSE);
-		window = glfwCreateWindow(createW, createH, "", nullptr, nullptr);
+		if (!appName.empty()) {
+			glfwWindowHintString(GLFW_X11_CLASS_NAME, appName.c_str());
+			glfwWindowHintString(GLFW_X11_INSTANCE_NAME, appName.c_str());
+		}
+		window = glfwCreateWindow(createW, createH, appName.c_str(), nullptr, nullptr);
 		if (window || attemptSamples == 0) break;
 		ofLogWarning("ofAppGLFWWindow") << "no window with " << attemptSamples << " samples, trying without";
 	}

@@ -19,6 +19,9 @@ public:
 	ofAppGLFWWindow& operator=(const ofAppGLFWWindow&) = delete;
 
 	void setNumSamples(int samples);
+	// The program's name, set before setupOpenGL: the window's title and, on X11, its class and
+	// instance name, by which window lists and task bars know it.
+	void setAppName(const std::string& name) { appName = name; }
 
 	// Initialises GLFW, creates the window, makes its context current and sets up the renderer.
 	// Returns false (with a log line) when no window could be made.
@@ -74,6 +77,7 @@ private:
 	GLFWwindow* window = nullptr;
 	bool glfwStarted = false;
 	int samples = 4;
+	std::string appName;
 	ofWindowMode windowMode = OF_WINDOW;
 	int width = 0;
 	int height = 0;

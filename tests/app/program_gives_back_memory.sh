@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The real program's window is named and classed "Kelvory", and changing its size gives memory back:
+# after resize cycles between 1400 x 868 and 1920 x 1080 and after full-screen toggles (Ctrl+F), once
+# the window is back at 1400 x 868, the resident memory returns to within a margin of where it was
+# after start-up. Each size is waited for until the program has drawn a frame at it, which is when
+# the GL driver reallocates its window buffers: the driver's image of the window, a shared-memory
+# segment in the program's mappings, then has that size.
+#
+# Usage: program_gives_back_memory.sh <kelvory> [resize cycles] [full-screen toggles]
+set -euo pipefail
+: "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
+app="$1"
+cycles="${2:-12}"
+toggles="${3:-24}"
+margin_kb=$((64 * 1024))
+
+work="$(mktemp -d)"
+pid=""
+cleanup() { [[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; tail -40 "$work/log" 2>/dev/null || true; exit 1; }
+
+# A copy of the bundle: the program writes its settings into its data folder.
+mkdir -p "$work/Kelvory/bin"
+cp "$app" "$work/Kelvory/bin/"
+cp -r "$(dirname "$app")/../Resources" "$work/Kelvory/Resources"
+: >"$work/log"
+"$work/Kelvory/bin/$(basename "$app")" >>"$work/log" 2>&1 &
+pid=$!
+
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
+# Whether the driver's image of the window (rows and columns padded to tiles) fits a w x h window.
+drawn_at() {
+  local low=$(($1 * $2 * 4)) high=$((($1 + 64) * ($2 + 64) * 4)) range perms offset dev inode path size
+  while read -r range perms offset dev inode path; do
+    [[ "$path" == /SYSV* ]] || continue
+    size=$((16#${range#*-} - 16#${range%-*}))
+    ((size >= low && size <= high)) && return 0
+  done <"/proc/$pid/maps"
+  return 1
+}
+# wait_drawn <w> <h> <what>: until the window has that size and the program has drawn at it.
+wait_drawn() {
+  local deadline=$((SECONDS + 120)) geometry=""
+  until grep -q "Geometry: $1x$2" <<<"$geometry" && drawn_at "$1" "$2"; do
+    alive
+    ((SECONDS < deadline)) || fail "$3: no frame drawn at $1 x $2 (window: ${geometry:-none})"
+    sleep 0.05
+    geometry="$(xdotool getwindowgeometry "$win" 2>/dev/null || true)"
+  done
+}
+# settle <what>: until two readings 2 s apart differ by less than 4 MB; sets $rss.
+settle() {
+  local deadline=$((SECONDS + 120)) before
+  rss="$(rss_kb)"
+  while :; do
+    before="$rss"
+    sleep 2
+    alive
+    rss="$(rss_kb)"
+    (((rss > before ? rss - before : before - rss) < 4096)) && return
+    ((SECONDS < deadline)) || fail "$1: resident memory never settled (last $before kB, then $rss kB)"
+  done
+}
+# given_back <what>: until the resident memory is within the margin of the start's; 30 s at most.
+given_back() {
+  local deadline=$((SECONDS + 30))
+  until (($(rss_kb) - start_kb < margin_kb)); do
+    alive
+    ((SECONDS < deadline)) || fail "$1: resident memory $(rss_kb) kB, $(($(rss_kb) - start_kb)) kB more than after start-up ($start_kb kB)"
+    sleep 0.5
+  done
+  echo "$1: $(rss_kb) kB (after start-up: $start_kb kB)"
+}
+
+win=""
+deadline=$((SECONDS + 180))
+until [[ -n "$win" ]] && grep -q "Audio Type Changed" "$work/log"; do
+  alive
+  ((SECONDS < deadline)) || fail "no window running its frames"
+  sleep 0.1
+  [[ -n "$win" ]] || win="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
+done
+
+# The window list names it by its title and class.
+props="$(xprop -id "$win" WM_NAME WM_CLASS)"
+grep -qx 'WM_NAME(STRING) = "Kelvory"' <<<"$props" || fail "window title: $props"
+grep -qx 'WM_CLASS(STRING) = "Kelvory", "Kelvory"' <<<"$props" || fail "window class: $props"
+
+wait_drawn 1400 868 "start-up"
+settle "start-up"
+start_kb="$rss"
+echo "after start-up: $start_kb kB"
+
+for ((i = 1; i <= cycles; ++i)); do
+  xdotool windowsize "$win" 1920 1080
+  wait_drawn 1920 1080 "resize cycle $i"
+  xdotool windowsize "$win" 1400 868
+  wait_drawn 1400 868 "resize cycle $i"
+done
+given_back "after $cycles resize cycles"
+
+for ((i = 1; i <= toggles; ++i)); do
+  if ((i % 2)); then size=(1920 1080); else size=(1400 868); fi
+  timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+f
+  wait_drawn "${size[@]}" "full-screen toggle $i"
+done
+((toggles % 2 == 0)) || fail "an odd number of toggles leaves the window in full screen"
+given_back "after $toggles full-screen toggles"
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+((status == 0)) || fail "exit status $status"
+echo "the window is named Kelvory and gives back what its changes of size took"

@@ -111,8 +111,9 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-	// A running program loads into a warm heap. Without this glibc hands the pages back after every
-	// iteration's frees and takes them again in the next, which times the kernel, not the readers.
+	// The readers are compared, not the kernel: without this glibc hands the pages back after every
+	// iteration's frees and takes them again in the next, which both readers would pay alike. (The
+	// program itself keeps blocks of 1 MiB and more on mmap, see ofAppGLFWWindow.)
 	mallopt(M_TRIM_THRESHOLD, 256 << 20);
 	mallopt(M_MMAP_THRESHOLD, 64 << 20);
 	benchmark::Initialize(&argc, argv);

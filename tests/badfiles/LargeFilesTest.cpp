@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AppPhysicsWorld.h"
 #include "BadFilesFixture.h"
 #include "SongManager.h"
 #include "TestSupport.h"
@@ -92,8 +93,7 @@ TEST_F(LargeFiles, ADrawingOf2MBGivesItsWords) {
 	}
 	ASSERT_GE(fs::file_size(path), kTwoMB);
 
-	auto world = std::make_shared<ofxBulletWorldRigid>();
-	world->setup();
+	auto world = AppPhysicsWorld::create();
 	WordSmith smith;
 	smith.setup(world);
 	smith.load(path);

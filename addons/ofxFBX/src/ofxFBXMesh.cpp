@@ -217,6 +217,8 @@ void ofxFBXMesh::draw(ofMesh* target) {
 	const bool textured = copy.usingTextures() && copy.hasTexCoords();
 	for (size_t i = 0; i < subMeshes.size(); ++i) {
 		const ofxFBXSubMesh& record = subMeshes[i];
+		// Indices past the materials leave empty ranges between the used ones: nothing to draw.
+		if (record.indexCount == 0) continue;
 		ofxFBXMeshMaterial* material = scene ? scene->getMaterialOf(node, static_cast<int>(i)) : nullptr;
 		bool texturesWereOn = false;
 		if (material) {

@@ -8,27 +8,17 @@ namespace fbx {
 
 bool Document::load(const uint8_t* data, size_t size, const ParseLimits& limits) {
 	ascii_ = !BinaryParser::hasBinaryMagic(data, size) && AsciiParser::looksLikeAscii(data, size);
-	if (ascii_) {
-		AsciiParser parser(limits);
+	const auto parseWith = [&](auto&& parser) {
 		const bool parsed = parser.parse(data, size, root_);
 		version_ = parser.version();
 		versionRefused_ = parser.versionRefused();
 		if (!parsed) {
 			error_ = parser.error();
 			root_ = Element();
-			return false;
 		}
-	} else {
-		BinaryParser parser(limits);
-		const bool parsed = parser.parse(data, size, root_);
-		version_ = parser.version();
-		versionRefused_ = parser.versionRefused();
-		if (!parsed) {
-			error_ = parser.error();
-			root_ = Element();
-			return false;
-		}
-	}
+		return parsed;
+	};
+	if (!(ascii_ ? parseWith(AsciiParser(limits)) : parseWith(BinaryParser(limits)))) return false;
 	readTemplates();
 	if (!readObjects()) return false;
 	readConnections();

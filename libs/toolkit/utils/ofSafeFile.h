@@ -20,7 +20,7 @@ public:
 	static constexpr std::size_t kMaxReadBytes = std::size_t(256) << 20;
 
 	// Missing: nothing at path. Refused: something is there that cannot be used; reason says what
-	// ("is a folder", "cannot be read: Permission denied", "is larger than 1048576 bytes" ...).
+	// ("is a folder", "cannot be read: Permission denied", "is larger than 268435456 bytes" ...).
 	static ReadResult read(const std::string& path, std::size_t maxBytes, std::string& text, std::string& reason);
 
 	// Replaces the content of path (through symbolic links). False with reason when it could not;

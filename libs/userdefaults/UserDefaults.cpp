@@ -120,7 +120,7 @@ void UserDefaults::load() {
 		return;
 	}
 	std::string text, reason;
-	switch (ofSafeFile::read(filePath, ofSafeFile::kMaxReadBytes, text, reason)) {
+	switch (ofSafeFile::read(filePath, text, reason)) {
 		case ofSafeFile::ReadResult::Missing:
 			return;
 		case ofSafeFile::ReadResult::Refused:

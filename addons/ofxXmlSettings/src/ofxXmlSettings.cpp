@@ -70,7 +70,7 @@ bool ofxXmlSettings::loadFile(const std::string& xmlFile) {
 	unreadFile.clear();
 	resetPosition();
 	std::string text, reason;
-	switch (ofSafeFile::read(filename, kMaxFileBytes, text, reason)) {
+	switch (ofSafeFile::read(filename, text, reason)) {
 		case ofSafeFile::ReadResult::Missing:
 			loadStatus = LoadStatus::Missing;
 			loadError = "no such file";

@@ -83,8 +83,8 @@ void syncFolder(const std::string& folder) {
 
 } // namespace
 
-ofSafeFile::ReadResult ofSafeFile::read(const std::string& path, std::size_t maxBytes, std::string& text,
-                                        std::string& reason) {
+ofSafeFile::ReadResult ofSafeFile::read(const std::string& path, std::string& text, std::string& reason) {
+	constexpr std::size_t maxBytes = kMaxReadBytes;
 	text.clear();
 	reason.clear();
 	struct stat st {};

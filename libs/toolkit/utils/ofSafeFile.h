@@ -19,9 +19,10 @@ public:
 	// drawing, so every real one is read.
 	static constexpr std::size_t kMaxReadBytes = std::size_t(256) << 20;
 
-	// Missing: nothing at path. Refused: something is there that cannot be used; reason says what
-	// ("is a folder", "cannot be read: Permission denied", "is larger than 268435456 bytes" ...).
-	static ReadResult read(const std::string& path, std::size_t maxBytes, std::string& text, std::string& reason);
+	// Reads the whole file, up to kMaxReadBytes. Missing: nothing at path. Refused: something is there
+	// that cannot be used; reason says what ("is a folder", "cannot be read: Permission denied", "is
+	// larger than 268435456 bytes" ...).
+	static ReadResult read(const std::string& path, std::string& text, std::string& reason);
 
 	// Replaces the content of path (through symbolic links). False with reason when it could not;
 	// the old file is then left as it was.

@@ -235,21 +235,18 @@ bool LoopbackRouter::checkInputDevice() {
 	inputDeviceName.clear();
 	if (wasLoopback) {
 		// The twin must not stay the system output: other players would play into it, unheard.
-		unsigned long output = initOutputDeviceID;
-		if (quietOutput(output).getNumOutputChannels() <= 0) {
-			// The one the server fell back on becomes the chosen output, unless it is another
-			// loopback device or there is none: then nothing is chosen or written.
-			output = AudioDeviceManager::getDefaultDeviceId(false);
-			const std::string name = quietOutput(output).getName();
-			ProgramLog() << "LoopbackRouter :: checkInputDevice : the last output chosen went away too: the system "
-			                "output stays "
-			             << (name.empty() ? "none" : name);
-			if (name.empty() || isLoopbackName(name)) {
-				output = kNoDevice;
+		if (quietOutput(initOutputDeviceID).getNumOutputChannels() > 0) {
+			returnToPlainOutput(initOutputDeviceID);
+		} else {
+			// The chosen output went away too. The one the server fell back on is written, for the
+			// server would make the returning twin the system output again; it is not a choice of
+			// the user's, so the chosen output stays the one restored at exit. Another loopback
+			// device, or none, is not written.
+			const unsigned long fallback = AudioDeviceManager::getDefaultDeviceId(false);
+			const std::string name = quietOutput(fallback).getName();
+			if (!name.empty() && !isLoopbackName(name) && AudioDeviceManager::setDefaultDevice(fallback, false)) {
+				twinMadeSystemOutput = false;
 			}
-		}
-		if (output != kNoDevice) {
-			returnToPlainOutput(output);
 		}
 	}
 	loadInputDeviceList();

@@ -39,7 +39,8 @@ public:
 	// Once a frame: when the chosen input went away, closes the pass-through and the live input,
 	// says so in one line, forgets the choice (no input is chosen) and reads the input list anew.
 	// When that was the loopback input, the routing returns to the plain state, with the last real
-	// output as the system output (or, when that went away too, the one the server fell back on).
+	// output as the system output. When that went away too, the one the server fell back on is the
+	// system output, but the last real output stays the chosen one, restored at exit.
 	// True when it did; the window then shows the new list without a choice.
 	bool checkInputDevice();
 	void changeOutputDevice(unsigned long id);

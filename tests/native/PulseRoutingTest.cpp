@@ -2,8 +2,8 @@
 // twin, the default sink following the routing and coming back, no stream on a device whose name
 // contains "-1", names with markup and percent signs taken literally, a vanished loopback input
 // not followed to the source the server moves the capture to, the system output back on the last
-// real output when the loopback sink goes and comes back, and devices or the whole server going
-// away under a running routing.
+// real output when the loopback sink goes and comes back (and restored at exit when it went too),
+// and devices or the whole server going away under a running routing.
 #include "AudioDeviceManager.h"
 #include "AudioRoutingHandlers.h"
 #include "BeatDetection.h"
@@ -311,7 +311,7 @@ TEST_F(PulseRouting, AReturningLoopbackSinkLeavesOtherPlayersOnTheLastRealOutput
 	const std::string log = testing::internal::GetCapturedStdout();
 	ASSERT_TRUE(handled);
 	EXPECT_EQ(defaultSink(), "speakers");
-	EXPECT_EQ(log.find("went away too"), std::string::npos) << log;
+	EXPECT_EQ(log.find("went away"), log.rfind("went away")) << log;
 	EXPECT_FALSE(router->hasVolumeListener());
 
 	ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
@@ -328,11 +328,13 @@ TEST_F(PulseRouting, AReturningLoopbackSinkLeavesOtherPlayersOnTheLastRealOutput
 	server->run({"pactl", "unload-module", moduleWith("frequency=440")});
 }
 
-// The last real output goes with the loopback sink: the server has chosen another output, and the
-// routing keeps it, written as the default so that the returning loopback sink does not take over.
-TEST_F(PulseRouting, TheLastRealOutputGoneTooLeavesTheOneTheServerChose) {
+// The last real output goes with the loopback sink: the server has chosen another output, which is
+// written as the default so that the returning loopback sink does not take over; but the user chose
+// the lost output, and it is what the exit restores once it is back.
+TEST_F(PulseRouting, TheLastRealOutputGoneTooIsStillRestoredAtExit) {
 	router->changeInputDevice(deviceNamed("Monitor of Soundflower (2ch)", true));
-	router->changeOutputDevice(deviceNamed("HDMI-1", false));
+	const unsigned long hdmi = deviceNamed("HDMI-1", false);
+	router->changeOutputDevice(hdmi);
 	ASSERT_TRUE(eventually([] { return streamsOn("hdmi") == 1; }));
 
 	testing::internal::CaptureStdout();
@@ -342,18 +344,17 @@ TEST_F(PulseRouting, TheLastRealOutputGoneTooLeavesTheOneTheServerChose) {
 	const std::string log = testing::internal::GetCapturedStdout();
 	ASSERT_TRUE(handled);
 
-	const std::string chosen = defaultSink();
-	EXPECT_TRUE(chosen == "speakers" || chosen == "odd") << chosen;
-	const AudioDevice fallback = AudioDeviceManager::getDefaultDevice(false);
-	EXPECT_THAT(log, HasSubstr("LoopbackRouter :: checkInputDevice : the last output chosen went away too: the "
-	                           "system output stays " +
-	                           fallback.getName() + "\n"));
-	EXPECT_EQ(router->outputDeviceID, fallback.id);
-	EXPECT_EQ(router->getCurrentOutputDeviceId(), fallback.id);
+	const std::string fallback = defaultSink();
+	EXPECT_TRUE(fallback == "speakers" || fallback == "odd") << fallback;
+	EXPECT_EQ(log.find("went away"), log.rfind("went away")) << "one line, about the input only: " << log;
+	EXPECT_EQ(router->outputDeviceID, hdmi);
+	EXPECT_EQ(router->getCurrentOutputDeviceId(), hdmi);
 
 	ASSERT_TRUE(server->addNullSink("soundflower", "Soundflower (2ch)"));
-	EXPECT_EQ(defaultSink(), chosen);
+	EXPECT_EQ(defaultSink(), fallback) << "the returning loopback sink is the system output again";
 	ASSERT_TRUE(server->addNullSink("hdmi", "HDMI-1"));
+	router->setToInitAudioDevices();
+	EXPECT_EQ(defaultSink(), "hdmi");
 }
 
 TEST_F(PulseRouting, DevicesVanishingAndTheServerDyingLeaveTheProgramRunning) {

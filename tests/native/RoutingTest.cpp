@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -257,25 +258,58 @@ TEST_F(Routing, AChosenInputThatGoesAwayStopsLiveInputOnceAndExitRestoresAsBefor
 	EXPECT_EQ(systemOutput(), kSpeakers);
 }
 
-TEST_F(Routing, ALoopbackInputGoneWithEveryOutputWritesNothing) {
-	build();
-	start();
-	router->changeOutputDevice(kHeadphones);
-	router->changeInputDevice(kLoopIn);
-	for (AudioObjectID id : {kHeadphones, kSpeakers, kNoControls, kLoopIn, kLoopOut}) {
-		backend->removeDevice(id);
+// The loopback input and the last real output chosen go together. The output the server fell back
+// on is written as the system output, so that other players are heard (a returning loopback sink
+// would take over again otherwise), but it is not taken as chosen: the exit restores the chosen
+// output once it is back.
+TEST_F(Routing, ALoopbackInputGoneWithTheChosenOutputKeepsTheChoiceForTheExit) {
+	struct Case {
+		const char* name;
+		std::vector<AudioObjectID> gone; // with the loopback pair and the headphones
+		AudioObjectID fallback;          // the server's default output afterwards; 0 leaves it stale
+		std::vector<AudioObjectID> written;
+	};
+	const Case cases[] = {
+	        {"the server falls back on the speakers", {}, kSpeakers, {kSpeakers}},
+	        {"the server falls back on another loopback device", {kSpeakers, kNoControls}, kLoop64, {}},
+	        {"no output is left", {kSpeakers, kNoControls, kLoop64}, 0, {}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		build();
+		start();
+		router->changeOutputDevice(kHeadphones);
+		router->changeInputDevice(kLoopIn);
+		for (AudioObjectID id : {kHeadphones, kLoopIn, kLoopOut}) {
+			backend->removeDevice(id);
+		}
+		for (AudioObjectID id : c.gone) {
+			backend->removeDevice(id);
+		}
+		if (c.fallback != 0) {
+			backend->setDefaultDevice(false, c.fallback);
+		}
+		backend->clearWrites();
+		testing::internal::CaptureStdout();
+		const bool stopped = router->checkInputDevice();
+		const std::string log = testing::internal::GetCapturedStdout();
+
+		EXPECT_TRUE(stopped);
+		EXPECT_EQ(log, "LoopbackRouter :: checkInputDevice : the input device Monitor of Soundflower (2ch) went "
+		               "away: live input and its pass-through are off until an input is chosen\n");
+		EXPECT_EQ(backend->writtenValues<AudioObjectID>(kAudioObjectSystemObject, kDefaultOut), c.written);
+		EXPECT_EQ(detector.openInput(), "");
+		EXPECT_EQ(detector.openPassThrough(), "");
+		EXPECT_FALSE(router->hasVolumeListener());
+		EXPECT_EQ(router->outputDeviceID, kHeadphones);
+		EXPECT_EQ(router->getCurrentOutputDeviceId(), kHeadphones);
+
+		backend->addDevice(scriptedDevice(kHeadphones, "Headphones", 0, 2));
+		router->setToInitAudioDevices();
+		EXPECT_EQ(systemOutput(), kHeadphones);
+		EXPECT_EQ(systemInput(), kMic);
+		TearDown();
 	}
-	backend->clearWrites();
-	testing::internal::CaptureStdout();
-	const bool stopped = router->checkInputDevice();
-	const std::string log = testing::internal::GetCapturedStdout();
-	EXPECT_TRUE(stopped);
-	EXPECT_THAT(log, testing::HasSubstr("LoopbackRouter :: checkInputDevice : the last output chosen went away too: "
-	                                    "the system output stays none\n"));
-	EXPECT_TRUE(backend->writtenValues<AudioObjectID>(kAudioObjectSystemObject, kDefaultOut).empty());
-	EXPECT_EQ(detector.openInput(), "");
-	EXPECT_EQ(detector.openPassThrough(), "");
-	EXPECT_EQ(router->getCurrentOutputDeviceId(), kHeadphones) << "restored at exit should it come back";
 }
 
 TEST_F(Routing, GainFormulas) {

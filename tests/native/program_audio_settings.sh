@@ -151,7 +151,6 @@ rms="$({ timeout 60 parec -d speakers.monitor --raw --format=s16le --channels=1 
 echo "speakers.monitor after the loopback sink returned: RMS $rms"
 awk -v rms="$rms" 'BEGIN { exit !(rms > 0.01) }' || fail "the speakers do not hear the default output (RMS $rms)"
 pactl unload-module "$tone"
-grep -q "went away too" "$work/app.log" && fail "the last real output was taken for gone"
 # The system output on it again: the exit below must still restore the real output.
 pactl set-default-sink soundflower
 

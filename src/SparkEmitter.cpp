@@ -15,10 +15,8 @@ constexpr float kNoiseScale = 0.0001f;
 constexpr float kNoiseForce = 0.6f;
 constexpr float kGravity = -0.9f;
 constexpr float kDamping = 0.1f;
-// Damping pulls a spark's velocity towards its force by kDamping x frames / mass of the gap in
-// one step; past twice the gap the velocity overshoots more every step and grows without bound.
-// The lightest spark at 60 frames per second takes exactly the whole gap, so that is the limit.
-constexpr float kMaxStepScale = 1.0f / kDamping;
+// With the kept acceleration the step's velocity factor reaches -1 at fm / mass = 2 (1 + d) / d = 22.
+constexpr float kMaxStepScale = 21.5f;
 constexpr float kTrailMinSquared = 0.001f;
 constexpr float kRayLength = 20.0f;
 constexpr float kYoungAge = 0.5f;
@@ -95,9 +93,9 @@ void SparkEmitter::updateSparks(float fm, float dt) {
 		particle.addDamping(kDamping);
 
 		// The acceleration stays: the next update's damping replaces it.
-		float scale = particle.mass != 0 ? fm / particle.mass : fm;
-		scale = std::min(scale, kMaxStepScale);
-		particle.velocity += particle.acceleration * scale;
+		const ofVec3f a = particle.mass != 0 ? particle.acceleration / particle.mass : particle.acceleration;
+		const float frames = std::min(fm, kMaxStepScale * (particle.mass != 0 ? particle.mass : 1));
+		particle.velocity += a * frames;
 		// Units per frame at 60 frames per second.
 		particle.position += particle.velocity;
 

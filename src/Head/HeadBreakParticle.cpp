@@ -1,8 +1,16 @@
 #include "HeadBreakParticle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ofMath.h"
+
+namespace {
+
+// The step's velocity factor 1 - 0.1 f / mass reaches -1 at f / mass = 20; slow frames pass it.
+constexpr float kMaxStepScale = 19.5f;
+
+} // namespace
 
 void HeadBreakParticle::step(float t, float f, const ofVec3f& headPos) {
 	ofVec3f& pos = particle.position;
@@ -28,7 +36,8 @@ void HeadBreakParticle::step(float t, float f, const ofVec3f& headPos) {
 
 	particle.addDamping(0.1f);
 	ofVec3f acc = particle.mass != 0 ? particle.acceleration / particle.mass : particle.acceleration;
-	particle.velocity += acc * f;
+	float frames = std::min(f, kMaxStepScale * (particle.mass != 0 ? particle.mass : 1));
+	particle.velocity += acc * frames;
 	particle.position += particle.velocity;
 	particle.acceleration.set(0, 0, 0);
 	if (particle.position.y > 200) particle.bDead = true;

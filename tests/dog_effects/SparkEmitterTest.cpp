@@ -15,6 +15,7 @@
 #include "ofMath.h"
 #include "ofUtils.h"
 #include "ofxBulletWorldRigid.h"
+#include "ofxParticle3D.h"
 #include "TestSupport.h"
 
 namespace {
@@ -128,9 +129,19 @@ TEST_F(Sparks, BurstsStartInASquareAroundTheCentreAndFlyBackAcrossIt) {
 	}
 }
 
+// The forces on a spark at p at time t: noise of at most 0.6 a side, and gravity.
+ofVec3f noiseForce(const ofVec3f& p, float t) {
+	const float k = 0.0001f;
+	return ofVec3f(ofSignedNoise(p.x * k, p.z * k, t), ofSignedNoise(p.y * k, p.x * k, t),
+	               ofSignedNoise(p.x * k, p.y * k, t)) *
+	       0.6f;
+}
+const ofVec3f kGravity(0, -0.9f, 0);
+ofVec3f sparkForce(const ofVec3f& p, float t) { return noiseForce(p, t) + kGravity; }
+
 // One step from rest: the acceleration is (force - 0) x 0.1; the velocity gains it times the
-// frames over the mass, at most 10 times it, so that heavy damping never overshoots.
-TEST_F(Sparks, OneStepGainsTheForceByFramesOverMassAndNeverOvershootsIt) {
+// frames over the mass, at most 21.5 times it, just short of where the step diverges.
+TEST_F(Sparks, OneStepGainsTheForceByFramesOverMassUpToTheCap) {
 	struct Case {
 		const char* what;
 		float mass;
@@ -142,9 +153,10 @@ TEST_F(Sparks, OneStepGainsTheForceByFramesOverMassAndNeverOvershootsIt) {
 	        {"60 fps, heaviest", 6.5f, kDt, 0.1f / 6.5f},
 	        {"60 fps, mass 1", 1, kDt, 0.1f},
 	        {"10 fps, mass 1", 1, 0.1f, 0.6f},
-	        {"10 fps, lightest: capped at the whole force", 0.1f, 0.1f, 1},
-	        {"10 fps, mass 0.3: capped", 0.3f, 0.1f, 1},
+	        {"10 fps, mass 0.3: overshoots, and settles later", 0.3f, 0.1f, 2},
+	        {"10 fps, lightest: capped", 0.1f, 0.1f, 2.15f},
 	        {"mass 0 takes the acceleration as it is", 0, kDt, 0.1f},
+	        {"mass 0, half-second frame: capped", 0, 0.5f, 2.15f},
 	};
 	for (const Case& c : cases) {
 		SparkEmitter e;
@@ -155,12 +167,7 @@ TEST_F(Sparks, OneStepGainsTheForceByFramesOverMassAndNeverOvershootsIt) {
 		s.lifespan = 100;
 		const ofVec3f p = s.particle.position;
 		micros += static_cast<uint64_t>(c.dt * 1e6);
-		const float t = ofGetElapsedTimef();
-		const float k = 0.0001f;
-		const ofVec3f force = ofVec3f(ofSignedNoise(p.x * k, p.z * k, t), ofSignedNoise(p.y * k, p.x * k, t),
-		                              ofSignedNoise(p.x * k, p.y * k, t)) *
-		                              0.6f +
-		                      ofVec3f(0, -0.9f, 0);
+		const ofVec3f force = sparkForce(p, ofGetElapsedTimef());
 		e.update(c.dt);
 		ASSERT_EQ(e.sparks.size(), 1u) << c.what;
 		const Spark& after = e.sparks.front();
@@ -168,6 +175,48 @@ TEST_F(Sparks, OneStepGainsTheForceByFramesOverMassAndNeverOvershootsIt) {
 		        << c.what << ": " << after.particle.velocity << " vs " << force * c.gain;
 		// Velocity is in units per 60 fps frame, added once per update.
 		EXPECT_TRUE(after.particle.position.match(p + after.particle.velocity, 1e-5f)) << c.what;
+	}
+}
+
+// 10,000 updates against the step written out with the kit's particle (the acceleration kept, the
+// next damping replacing it): the same to the bit below the cap, and settled at the force at the
+// cap, at the bound of 22 frames over mass where that step stops settling, and far past it.
+TEST_F(Sparks, TheStepIsExactBelowTheCapAndSettlesPastTheBound) {
+	struct Case {
+		float framesOverMass;
+		bool exact;
+	};
+	const Case cases[] = {{15, true}, {21, true}, {21.5f, false}, {22, false}, {40, false}, {60, false}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.framesOverMass);
+		SparkEmitter e;
+		e.setBeatDetection(&detector);
+		e.addInCircle(1, ofVec3f(1, 5, 2), ofVec3f(0, 1, 0), 1);
+		Spark& s = e.sparks.front();
+		s.particle.mass = 0.1f;
+		s.lifespan = 1e9f;
+		const float dt = c.framesOverMass * s.particle.mass / 60;
+		ofxParticle3D expected = s.particle;
+		// The clock stands still, so the force the spark settles at barely moves.
+		for (int i = 0; i < 10000; ++i) {
+			expected.addForce(noiseForce(expected.position, ofGetElapsedTimef()));
+			expected.addForce(kGravity);
+			expected.addDamping(0.1f);
+			expected.velocity += expected.acceleration / expected.mass * (60 * dt);
+			expected.position += expected.velocity;
+
+			e.update(dt);
+			ASSERT_EQ(e.sparks.size(), 1u);
+			const ofVec3f& v = e.sparks.front().particle.velocity;
+			ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
+			if (c.exact) {
+				ASSERT_EQ(v, expected.velocity) << i;
+				ASSERT_EQ(e.sparks.front().particle.position, expected.position) << i;
+			}
+		}
+		const ofxParticle3D& particle = e.sparks.front().particle;
+		EXPECT_LT(particle.velocity.distance(sparkForce(particle.position, ofGetElapsedTimef())), 0.01f)
+		        << particle.velocity;
 	}
 }
 

@@ -83,3 +83,51 @@ TEST(HeadBreakParticle, VerticalNormalShrinksWhileSpinning) {
 	EXPECT_NEAR(side.offsets[0].length(), 1, 1e-4);
 	EXPECT_NEAR(side.normal.length(), 1, 1e-4);
 }
+
+// Before launch only damping acts, so the velocity is multiplied by 1 - 0.1 f / mass every step,
+// which reaches -1 at f / mass = 20. Below the cap the step is that to the bit; at the bound and far
+// past it (a tenth-second frame on the lightest triangle) the velocity still dies away.
+TEST(HeadBreakParticle, DampingIsExactBelowTheCapAndDiesAwayPastTheBound) {
+	struct Case {
+		float f;
+		float mass;
+		bool exact;
+	};
+	const Case cases[] = {{1, 1, true}, {6, 0.4f, true}, {6, 0.31f, true}, {2, 0.1f, false}, {6, 0.1f, false}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.f / c.mass);
+		HeadBreakParticle bp = triangle(ofVec3f(0, 0, 1));
+		bp.particle.mass = c.mass;
+		bp.particle.velocity.set(0.5f, -1, 0.25f);
+		ofVec3f expected = bp.particle.velocity;
+		for (int i = 0; i < 10000; ++i) {
+			bp.step(0, c.f, ofVec3f());
+			expected += (ofVec3f() - expected) * 0.1f / c.mass * c.f;
+			const ofVec3f& v = bp.particle.velocity;
+			ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
+			ASSERT_LE(v.length(), 1.15f) << i;
+			if (c.exact) {
+				ASSERT_EQ(v, expected) << i;
+			}
+		}
+		EXPECT_LT(bp.particle.velocity.length(), 1e-6f);
+	}
+}
+
+// A launched triangle on tenth-second frames, the lightest there is: it flies up and goes as on
+// smooth frames, at speeds its forces give, instead of flipping and growing every frame.
+TEST(HeadBreakParticle, TheLightestFliesOffOnSlowFrames) {
+	HeadBreakParticle bp = triangle(ofVec3f(0, 0, 1));
+	bp.particle.mass = 0.1f;
+	bp.particle.position.set(2, 0, 1);
+	bp.push.set(1.5f, 0.5f, 0.8f);
+	bp.bLaunched = true;
+	int steps = 0;
+	for (; steps < 1000 && !bp.particle.bDead; ++steps) {
+		bp.step(steps * 0.1f, 6, ofVec3f());
+		// Rising alone pulls it to 6 a frame; the horizontal push adds a little.
+		ASSERT_LT(bp.particle.velocity.length(), 12) << steps << ": " << bp.particle.velocity;
+	}
+	EXPECT_TRUE(bp.particle.bDead);
+	EXPECT_GT(steps, 20);
+}

@@ -56,8 +56,9 @@ int TerrainGrid::addRows(ofVec3f pos, float amount, int boundingWidth, int bound
 	boundingDepth = std::clamp(boundingDepth, 0, kMaxTilesAhead * tileDepth);
 	const float needed = boundingDepth + pos.z - frontZ;
 	if (!(needed >= tileDepth) || !std::isfinite(pos.x)) return 0; // also a flock gone to infinity
+	// A width below one tile makes rows without tiles: the front still follows the flock, so the
+	// width coming back paves no ground the flock crossed meanwhile.
 	const int columns = static_cast<int>(std::floor(static_cast<float>(boundingWidth) / tileWidth));
-	if (columns <= 0) return 0;
 	// The rows the front moves, and the farthest of them that are made: a flock that leapt (a
 	// speed from a settings file) would otherwise pave, every frame, ground that the next update
 	// drops at once, more than keepBehind behind the new front.

@@ -5,6 +5,7 @@
 #include "FbxSceneSupport.h"
 #include "GLTestContext.h"
 #include "ofGraphics.h"
+#include "ofImage.h"
 #include "ofxFBXMeshMaterial.h"
 
 using namespace fbx_scene_test;
@@ -173,4 +174,35 @@ TEST_F(FbxSceneDraw, ARangePastTheNodesMaterialsDrawsWithoutMaterialOrTexture) {
 	EXPECT_TRUE(near(pixels.getColor(100, 60), ofColor(255))) << pixels.getColor(100, 60);
 	EXPECT_TRUE(near(pixels.getColor(145, 60), ofColor(0))) << pixels.getColor(145, 60);
 	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Material 0 (a red texture) has an empty range; the square uses material 1, white without a
+// texture. Material 0 still begins and ends, so a texture bound before the draw (as the dog scene
+// binds its atlas) is unbound by it and the square draws untextured.
+TEST_F(FbxSceneDraw, AnEmptyRangeStillBeginsAndEndsItsMaterial) {
+	ofxFBXScene scene;
+	ASSERT_TRUE(scene.load("fbx_scene/empty_range.fbx"));
+	ASSERT_EQ(scene.getMeshes().size(), 1u);
+	ofxFBXMesh& square = *scene.getMeshes()[0];
+	ASSERT_EQ(square.getNumSubMeshes(), 2);
+	ASSERT_EQ(square.getSubMeshes()[0].indexCount, 0);
+	ASSERT_NE(scene.getMaterialOf(square.fbxMesh->node(0), 0)->getTexture(), nullptr);
+	ofPixels greenPixels;
+	ASSERT_TRUE(ofLoadImage(greenPixels, "fbx_scene/cell_b.png"));
+	ofTexture green;
+	green.allocate(greenPixels, false);
+	green.loadData(greenPixels);
+	ofMesh copy;
+	square.configureMesh(copy);
+	glEnable(GL_TEXTURE_2D);
+	glBindTexture(GL_TEXTURE_2D, green.getTextureData().textureID);
+	drawAt(square, copy, 10);
+	const ofPixels pixels = GLTestContext::readWindow();
+	GLTestContext::saveIfFailed(pixels, "fbx_scene_empty_range");
+	EXPECT_TRUE(near(pixels.getColor(40, 60), ofColor(255))) << pixels.getColor(40, 60);
+	GLint bound = -1;
+	glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+	EXPECT_EQ(bound, 0);
+	EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), GL_FALSE);
+	EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing no index is no error";
 }

@@ -198,6 +198,22 @@ def past_materials():
     return s.encode()
 
 
+def empty_range():
+    """A square whose two triangles use material 1, so material 0, a red texture, has an empty
+    range; material 1 is white without a texture."""
+    s = Scene()
+    quad = POINTS[:4]
+    tris = [[0, 1, 2], [0, 2, 3]]
+    node = mesh_node(s, "EmptyRange", [corner_uvs(tris, quad), by_polygon([1, 1])],
+                     ["LayerElementUV", "LayerElementMaterial"], quad, tris)
+    red = material(s, "Red", vec("DiffuseColor", 1, 1, 1, "Color", "A"), vec("AmbientColor", 1, 1, 1, "Color", "A"))
+    s.op(texture(s, "RedMap", "cell_a.png", "cell_a.png"), red, "DiffuseColor")
+    s.oo(red, node)
+    s.oo(material(s, "Plain", vec("DiffuseColor", 1, 1, 1, "Color", "A"), vec("AmbientColor", 1, 1, 1, "Color", "A")),
+         node)
+    return s.encode()
+
+
 def old_version(ascii):
     """A triangle written as FBX 6.1, a version the reader does not read."""
     s = Scene()
@@ -221,6 +237,7 @@ FILES = {
     "atlas_quad.fbx": atlas_quad,
     "report.fbx": report,
     "past_materials.fbx": past_materials,
+    "empty_range.fbx": empty_range,
     "old_version.fbx": lambda: old_version(False),
     "old_version_ascii.fbx": lambda: old_version(True),
     "atlas.png": atlas,

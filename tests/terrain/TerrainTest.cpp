@@ -78,6 +78,37 @@ TEST_F(TerrainTest, AbsurdBoundsMakeNoTilesOrABoundedGrid) {
 	}
 }
 
+// A width below one tile (a settings-file value) makes rows without tiles: the front, the edge
+// list and the row count move with the flock all the same, and five such rows make no chunk
+// (Bullet cannot build one without a triangle). When the width comes back, the next frame paves
+// only the row it owes, at the front, not the ground the flock crossed meanwhile.
+TEST_F(TerrainTest, ANarrowWidthMovesTheFrontWithoutTilesAndTheWidthReturnsWithoutABurst) {
+	terrain.addTiles(ofVec3f(0, 0, 20), 0);
+	ASSERT_EQ(terrain.bulletShapes.size(), 1u);
+	const size_t paved = terrain.tiles.size();
+
+	terrain.boundingWidth = 1;
+	for (int frame = 1; frame <= 5; ++frame) {
+		SCOPED_TRACE(frame);
+		terrain.addTiles(ofVec3f(0, 0, 20 + 2 * frame), 0);
+		terrain.update(1 / 60.0f);
+		EXPECT_FLOAT_EQ(terrain.frontZ, 64 + 2 * frame);
+		EXPECT_TRUE(terrain.edgeTiles.empty());
+		EXPECT_EQ(terrain.physRowCount, frame % 5);
+		EXPECT_EQ(terrain.tiles.size(), paved);
+	}
+	EXPECT_EQ(terrain.bulletShapes.size(), 1u);
+	EXPECT_EQ(bodies(), 1);
+
+	terrain.boundingWidth = 120;
+	terrain.addTiles(ofVec3f(0, 0, 32), 0);
+	ASSERT_EQ(terrain.tiles.size(), paved + 60);
+	EXPECT_FLOAT_EQ(terrain.frontZ, 76);
+	for (size_t i = paved; i < terrain.tiles.size(); ++i) ASSERT_FLOAT_EQ(terrain.tiles[i].pos.z, 76);
+	EXPECT_EQ(terrain.edgeTiles.size(), 60u);
+	EXPECT_EQ(terrain.physRowCount, 1);
+}
+
 TEST_F(TerrainTest, RowsAreAddedOnlyOnceTheFlockHasAdvancedATileDepth) {
 	terrain.addTiles(ofVec3f(0, 0, 20), 0);
 	struct Step {

@@ -217,8 +217,8 @@ void ofxFBXMesh::draw(ofMesh* target) {
 	const bool textured = copy.usingTextures() && copy.hasTexCoords();
 	for (size_t i = 0; i < subMeshes.size(); ++i) {
 		const ofxFBXSubMesh& record = subMeshes[i];
-		// Indices past the materials leave empty ranges between the used ones: nothing to draw.
-		if (record.indexCount == 0) continue;
+		// An empty range still begins and ends its material: what its end leaves (no texture
+		// bound) is what the ranges after it start from. Drawing no index is no error.
 		ofxFBXMeshMaterial* material = scene ? scene->getMaterialOf(node, static_cast<int>(i)) : nullptr;
 		bool texturesWereOn = false;
 		if (material) {

@@ -166,7 +166,7 @@ private:
 			check += cost;
 			nameCheck += cost - (std::min(check, ofxXmlBounds::kFreeNameCheck) - freeBefore);
 			if (nameCheck > ofxXmlBounds::kMaxNameCheck) {
-				return "elements with so many attributes that checking their names would take seconds";
+				return "elements with so many attributes that checking their names would take over a second";
 			}
 		}
 	}

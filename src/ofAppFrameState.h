@@ -10,8 +10,8 @@ class ofAppFrameState {
 public:
 	static float deltaTime;    // this frame's clamped frame time in seconds
 	static int sceneType;      // a SceneType's number, or an index outside the list: no scene is active
-	static int inputType;      // an InputType's number
-	static int inputTypeQueue; // -1, or the InputType number the end of the next update applies
+	static int inputType;      // the last source number taken: an InputType's, or any other not below 0
+	static int inputTypeQueue; // the source number the end of the next update applies when not below 0 (-1: none)
 	static ofVec2f mouseScreenPos;
 	static ofVec2f mouseScreenPrevPos;
 	static float lastTimeMouseWasGoodToMe;

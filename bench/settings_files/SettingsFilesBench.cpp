@@ -11,6 +11,7 @@
 
 #include "SongManager.h"
 #include "Utils.h"
+#include "ofxXmlSettings.h"
 
 namespace {
 
@@ -58,6 +59,18 @@ void BM_LoadTimeline(benchmark::State& state) {
 	std::remove(path.c_str());
 }
 
+// One element of n attributes: TinyXML's check of their names grows with n squared, and the reader
+// refuses a file once that check would take about a second (some 15,700 short names), after a
+// scan that stays linear.
+void BM_LoadElementOfNAttributes(benchmark::State& state) {
+	std::string text = "<setting";
+	for (int i = 0; i < state.range(0); ++i) text += " a" + std::to_string(i) + "=\"1\"";
+	text += "/>";
+	ofxXmlSettings xml;
+	for (auto _ : state) benchmark::DoNotOptimize(xml.loadFromBuffer(text));
+	state.counters["read"] = xml.getLoadError().empty() ? 1 : 0;
+}
+
 } // namespace
 
 // Up to an "app_settings.xml" of 30,000 settings (some 2 MB) and a timeline of 45,000 events
@@ -65,3 +78,10 @@ void BM_LoadTimeline(benchmark::State& state) {
 BENCHMARK(BM_SaveAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAppSettings)->Arg(1000)->Arg(3000)->Arg(9000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTimeline)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(45000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadElementOfNAttributes)
+        ->Arg(256)
+        ->Arg(1024)
+        ->Arg(4096)
+        ->Arg(15000)
+        ->Arg(65536)
+        ->Unit(benchmark::kMillisecond);

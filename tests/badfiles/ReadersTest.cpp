@@ -21,6 +21,8 @@
 #include "SongManager.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
+#include "WordSmith.h"
+#include "AppPhysicsWorld.h"
 #include "Utils.h"
 #include "ofImage.h"
 #include "ofLog.h"
@@ -89,16 +91,8 @@ TEST(XmlBoundsTest, RefusesWhatTinyXmlWouldNestTooDeepAndLetsRealFilesThrough) {
 	        {"nesting inside comments", "<a><!--" + repeat("<a>", 1000) + "--></a>", nullptr},
 	        {"nesting inside CDATA", "<a><![CDATA[" + repeat("<a>", 1000) + "]]></a>", nullptr},
 	        {"closers hidden in quoted values", repeat("<a x=\"</a>\" y='/>'>", limit + 1), "nest deeper"},
-	        {"an unquoted value", "<a x=1></a>", "cannot be read"},
-	        {"attribute-stuffed",
-	         "<a " + repeat("b=\"\" ", 1) +
-	                 [] {
-		                 std::string s;
-		                 for (int i = 0; i < 300; ++i) s += "a" + std::to_string(i) + "=\"\" ";
-		                 return s;
-	                 }() +
-	                 "/>",
-	         "attributes"},
+	        {"values without quotes", "<a x=1 y=a<b z=></a>", nullptr},
+	        {"openers hidden in values without quotes", repeat("<a x=<a y=<b>", limit + 1), "nest deeper"},
 	        {"a bracket in a declaration value", "<?xml version=\">" + nested(limit + 5) + "\"?>", "declaration"},
 	        {"a broken UTF-8 lead byte before a quote", decl + "<a x=\"\xF0\"></a>\"/>", "UTF-8"},
 	        {"the same bytes without a declaration", "<a x=\"\xF0\"></a>", nullptr},
@@ -125,6 +119,84 @@ TEST(XmlBoundsTest, RefusesWhatTinyXmlWouldNestTooDeepAndLetsRealFilesThrough) {
 		ofxXmlSettings xml;
 		xml.loadFromBuffer(c.text);
 		EXPECT_LE(depthOf(&xml.doc), limit + 1);
+	}
+}
+
+// Values without quotes: TinyXML reads them up to white space, "/" or ">" and fails only on a
+// quote inside. The pass in front of it must let through all it reads, so a file reads the same
+// with the pass as with TinyXML alone.
+TEST(XmlBoundsTest, ValuesWithoutQuotesReadAsTinyXmlReadsThem) {
+	struct Case {
+		const char* text;
+		const char* values; // the first element's attributes as TinyXML gives them; null: TinyXML fails
+	};
+	const Case cases[] = {
+	        {"<event type=lyric min=0 sec=15 label=ember/>", "type=lyric min=0 sec=15 label=ember"},
+	        {"<a x=1></a>", "x=1"},
+	        {"<a x=1\ty=2\nz=3\v/>", "x=1 y=2 z=3"},
+	        {"<a x= y=/>", "x=y="}, // white space after "=" is skipped
+	        {"<a x=>text</a>", "x="},
+	        {"<a x=a<b=c&amp;?/>", "x=a<b=c&amp;?"},
+	        {"<a x=caf\xC3\xA9/>", "x=caf\xC3\xA9"},
+	        {"<?xml version=1.0 encoding=UTF-8?><a x=1/>", "x=1"},
+	        {"<a x=\"1\" y=2 z='3'/>", "x=1 y=2 z=3"},
+	        {"<a x=a'b/>", nullptr},
+	        {"<a x=ab\"/>", nullptr},
+	        {"<a x=1/2/>", nullptr},
+	        {"<a x=1 x=2/>", nullptr},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		TiXmlDocument alone;
+		alone.Parse(c.text);
+		ASSERT_EQ(!alone.Error(), c.values != nullptr) << alone.ErrorDesc();
+		ofxXmlSettings xml;
+		ASSERT_EQ(xml.loadFromBuffer(c.text), c.values != nullptr) << xml.getLoadError();
+		if (!c.values) continue;
+		std::string values;
+		for (const TiXmlAttribute* a = xml.doc.RootElement()->FirstAttribute(); a; a = a->Next()) {
+			values += (values.empty() ? "" : " ") + a->NameTStr() + "=" + a->ValueStr();
+		}
+		EXPECT_EQ(values, c.values);
+	}
+}
+
+// TinyXML checks each new attribute against every earlier one of its element, comparing names.
+// Up to hundreds of attributes that costs less than reading them; beyond, the pass stops a file
+// once the check would take about a second.
+TEST(XmlBoundsTest, AttributesAreBoundedWhereCheckingTheirNamesWouldTakeAboutASecond) {
+	// One element of n attributes named a0, a1, ... (or with names of a given length, all alike
+	// up to their last characters, which is the dearest comparison).
+	const auto element = [](int n, std::size_t nameLength = 0) {
+		std::string s = "<a";
+		for (int i = 0; i < n; ++i) {
+			std::string name = "a" + std::to_string(i);
+			if (name.size() < nameLength) name.insert(1, nameLength - name.size(), 'p');
+			s += " " + name + "=\"\"";
+		}
+		return s + "/>\n";
+	};
+	struct Case {
+		const char* what;
+		std::string text;
+		bool refused;
+	};
+	const Case cases[] = {
+	        {"a thousand attributes", element(1000), false},
+	        {"five thousand attributes", element(5000), false},
+	        {"ten thousand elements of 256 attributes", repeat(element(256), 10000), false},
+	        {"forty thousand attributes", element(40000), true},
+	        {"a hundred elements of 5000 attributes", repeat(element(5000), 100), true},
+	        {"2000 attributes with names of 16 KiB", element(2000, 16384), true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string why = ofxXmlBounds::check(c.text);
+		if (c.refused) {
+			EXPECT_NE(why.find("attributes"), std::string::npos) << why;
+		} else {
+			EXPECT_EQ(why, "");
+		}
 	}
 }
 
@@ -524,6 +596,49 @@ TEST_F(BadFilesTest, FilesDeclaredInAnotherEncodingAreRead) {
 	EXPECT_EQ(log, "");
 	EXPECT_FALSE(fs::exists(settings + ".unreadable"));
 	EXPECT_NE(kelvory_test::readTextFile(settings).find("cr\xE8me"), std::string::npos);
+}
+
+// Attributes whose values have no quotes are read by each reader as TinyXML reads them; nothing
+// is reported, and the application settings are rewritten in place.
+TEST_F(BadFilesTest, ValuesWithoutQuotesAreRead) {
+	const std::string events = at("events.xml");
+	write(events, "<event type=lyric min=0 sec=15 label=ember><value>ember</value></event>\n"
+	              "<event type=\"cameraShot\" min=\"0\" sec=\"20\"><value>1</value></event>\n");
+	SongManager songs;
+	EXPECT_EQ(logOf([&] { songs.load(events); }), "");
+	ASSERT_EQ(songs.events.size(), 2u);
+	EXPECT_FLOAT_EQ(songs.events[0].time, 15);
+	EXPECT_EQ(songs.events[0].label, "ember");
+	EXPECT_EQ(songs.events[0].text, "ember");
+
+	const std::string settings = at("app_settings.xml");
+	write(settings, "<window x=10 y=20/>\n<setting name=AppPanelX value=250.5/>\n");
+	std::string log = logOf([&] { EXPECT_TRUE(kd::Utils::loadAppSettings(settings)); });
+	EXPECT_EQ(log, "");
+	EXPECT_FLOAT_EQ(kd::Utils::getAppSettingF("AppPanelX", 10), 250.5f);
+	log = logOf([&] { EXPECT_TRUE(kd::Utils::saveAppSettings(settings)); });
+	EXPECT_EQ(log, "");
+	EXPECT_FALSE(fs::exists(settings + ".unreadable"));
+
+	const std::string panelFile = at("fftSettings.xml");
+	write(panelFile, "<gain unit=dB><val_0>0.75</val_0></gain>\n");
+	ofParameter<float> gain("gain", 0.3f, 0, 1);
+	ofxControlPanel panel;
+	panel.setup("Live FFT Settings", 10, 10, 300, 420, true, false);
+	panel.addSlider(gain);
+	EXPECT_EQ(logOf([&] { panel.loadSettings(panelFile); }), "");
+	EXPECT_FLOAT_EQ(gain.get(), 0.75f);
+
+	const std::string drawing = at("words.svg");
+	write(drawing, "<svg><g id=ember><rect x=10 y=20 width=8 height=12.5/></g></svg>\n");
+	auto world = AppPhysicsWorld::create();
+	WordSmith smith;
+	smith.setup(world);
+	smith.load(drawing);
+	ASSERT_EQ(smith.getWords().size(), 1u);
+	EXPECT_EQ(smith.getWords()[0].id, "ember");
+	ASSERT_EQ(smith.getWords()[0].rects.size(), 1u);
+	EXPECT_FLOAT_EQ(smith.getWords()[0].rects[0].height, 12.5f);
 }
 
 // User defaults with lines the program could not read: the file is kept aside before the values

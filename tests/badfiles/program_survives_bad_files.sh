@@ -229,8 +229,12 @@ run_words() {
   (( words >= want )) || { echo "$words words added, not $want"; return 1; }
   echo "$peak"
 }
+# The plain start's timeline has its first event's attributes without quotes, which TinyXML reads:
+# its camera shot at 10 s fires.
 fresh_copy
+sed -i '1s|.*|<event type=cameraShot min=0 sec=10><value>2</value></event>|' "$data/events.xml"
 plain="$(run_words 0)"
+expect_logged "SongManager :: .* ----- 0 - Cam Shot: 2 "
 words_case() { # <what> <fired lines>
   local peak
   peak="$(run_words "$2")" || { echo "$1: $peak"; exit 1; }

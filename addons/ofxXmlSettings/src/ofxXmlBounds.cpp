@@ -1,5 +1,7 @@
 #include "ofxXmlBounds.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -96,31 +98,43 @@ private:
 		return true;
 	}
 
-	// name = "value" or name = 'value'. TinyXML reads quoted values to the matching quote; values
-	// without quotes it reads differently, so they are refused.
-	bool attribute(bool inDeclaration, std::string* nameOut = nullptr, std::string* valueOut = nullptr) {
+	// name = "value", name = 'value' or name = value. TinyXML reads a quoted value to the matching
+	// quote, and one without quotes byte by byte up to white space, '/' or '>', failing on a quote
+	// inside it.
+	bool attribute(bool inDeclaration, std::size_t* nameLength, std::string* nameOut = nullptr,
+	               std::string* valueOut = nullptr) {
 		const std::size_t nameStart = i;
 		if (!name()) return false;
+		*nameLength = i - nameStart;
 		if (nameOut) *nameOut = lower(nameStart, i - nameStart);
 		skipSpace();
 		if (i >= n || s[i] != '=') return false;
 		++i;
 		skipSpace();
-		if (i >= n || (s[i] != '"' && s[i] != '\'')) return false;
-		const char quote = s[i++];
-		const std::size_t start = i;
-		while (i < n && s[i] != quote) ++i;
 		if (i >= n) return false;
+		const bool quoted = s[i] == '"' || s[i] == '\'';
+		const char quote = s[i];
+		if (quoted) ++i;
+		const std::size_t start = i;
+		if (quoted) {
+			while (i < n && s[i] != quote) ++i;
+			if (i >= n) return false;
+		} else {
+			for (; i < n && !isSpace(static_cast<unsigned char>(s[i])) && s[i] != '/' && s[i] != '>'; ++i) {
+				if (s[i] == '"' || s[i] == '\'') return false;
+			}
+		}
+		const std::size_t end = i;
+		if (quoted) ++i;
 		if (inDeclaration) {
 			// Declarations are read by TinyXML partly word by word: a value it could split or end
 			// early must hold no spaces, quotes or brackets.
-			for (std::size_t k = start; k < i; ++k) {
+			for (std::size_t k = start; k < end; ++k) {
 				const unsigned char c = static_cast<unsigned char>(s[k]);
 				if (isSpace(c) || c == '"' || c == '\'' || c == '<' || c == '>') return false;
 			}
 		}
-		if (valueOut) valueOut->assign(s + start, i - start);
-		++i;
+		if (valueOut) valueOut->assign(s + start, end - start);
 		return true;
 	}
 
@@ -130,7 +144,8 @@ private:
 		if (++depth > ofxXmlBounds::kMaxDepth) {
 			return "elements nest deeper than " + std::to_string(ofxXmlBounds::kMaxDepth) + " levels";
 		}
-		int attributes = 0;
+		std::uint64_t attributes = 0;
+		std::uint64_t check = 0; // this element's share of TinyXML's check for repeated names
 		for (;;) {
 			skipSpace();
 			if (i >= n) return {}; // unfinished: TinyXML stops here too
@@ -143,9 +158,15 @@ private:
 				--depth;
 				return {};
 			}
-			if (!attribute(false)) return "a tag that cannot be read";
-			if (++attributes > ofxXmlBounds::kMaxAttributes) {
-				return "an element with more than " + std::to_string(ofxXmlBounds::kMaxAttributes) + " attributes";
+			std::size_t nameLength = 0;
+			if (!attribute(false, &nameLength)) return "a tag that cannot be read";
+			// Compared with every earlier name of the element, at worst to its last byte.
+			const std::uint64_t cost = attributes++ * (nameLength + ofxXmlBounds::kNameCompareCost);
+			const std::uint64_t freeBefore = std::min(check, ofxXmlBounds::kFreeNameCheck);
+			check += cost;
+			nameCheck += cost - (std::min(check, ofxXmlBounds::kFreeNameCheck) - freeBefore);
+			if (nameCheck > ofxXmlBounds::kMaxNameCheck) {
+				return "elements with so many attributes that checking their names would take over a second";
 			}
 		}
 	}
@@ -169,7 +190,10 @@ private:
 				return {};
 			}
 			std::string attributeName, value;
-			if (i == before || !attribute(true, &attributeName, &value)) return "a declaration that cannot be read";
+			std::size_t nameLength = 0;
+			if (i == before || !attribute(true, &nameLength, &attributeName, &value)) {
+				return "a declaration that cannot be read";
+			}
 			if (attributeName.compare(0, 8, "encoding") == 0) encoding = value;
 		}
 	}
@@ -187,6 +211,7 @@ private:
 	std::size_t n; // TinyXML reads the text as a C string: up to the first NUL
 	std::size_t i = 0;
 	int depth = 0;
+	std::uint64_t nameCheck = 0; // the cost of TinyXML's name checks beyond each element's free share
 	// Checked from the first declaration that names UTF-8 to the end. Any declaration counts,
 	// nested or after another, so a reading of the markup that differs from TinyXML's hides none.
 	bool utf8 = false;

@@ -14,6 +14,7 @@
 
 #include "CameraManager.h"
 #include "Head/HeadScene.h"
+#include "SceneType.h"
 #include "SongTime.h"
 #include "ofApp.h"
 #include "ofEvents.h"
@@ -97,9 +98,18 @@ public:
 		earliest = std::min(earliest, late);
 		latest = std::max(latest, late);
 		if (late < -0.001 || late > frameTime + 0.001) ++offTime;
+		++fired;
+		firstFired = std::min(firstFired, static_cast<double>(event.time));
 	}
 	double earliest = 0, latest = 0;
 	int offTime = 0;
+	// Since the last startRun(): how many fired, and the song time of the earliest.
+	int fired = 0;
+	double firstFired = 1e9;
+	void startRun() {
+		fired = 0;
+		firstFired = 1e9;
+	}
 
 private:
 	const ofSoundPlayer& player;
@@ -112,7 +122,9 @@ struct RunLog {
 	double poppedAt[2] = {-1, -1};
 	int lastBroken = 0;
 	int nanFrames = 0;
-	double rssSecondMinute = 0;
+	int dogFrames = 0;   // frames with the dog scene active
+	double rssFrom = -1; // song time of the first memory reading; -1 until taken
+	double rssFirst = 0;
 	double rssEnd = 0;
 	HeapUse heapEnd;
 	bool wordFlying = false;
@@ -122,6 +134,8 @@ struct RunLog {
 	int frames = 0;
 	double lastTime = 0;
 	bool quit = false;
+	int eventsFired = 0;
+	double firstEventAt = 1e9;
 };
 
 } // namespace
@@ -158,6 +172,9 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		}
 		if (options.seek > 0) app.songManager.setPositionSeconds(static_cast<float>(options.seek));
 		const double duration = app.songManager.duration;
+		events.startRun();
+		// From the switch to the head scene on, or from the seek when it starts later.
+		const double rssFrom = std::max(kAlbumHeadSceneAt, options.seek);
 		std::vector<double> shots = options.shotTimes;
 		std::sort(shots.begin(), shots.end());
 		size_t nextShot = 0;
@@ -175,6 +192,7 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 			const double t = app.songManager.getPosition() * duration;
 			run.lastTime = t;
 			if (options.afterFrame) options.afterFrame(t);
+			if (app.sceneType == toNumber(SceneType::Dog)) ++run.dogFrames;
 			auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr;
 			if (head) {
 				if (run.switchedAt < 0 && head->bActive) {
@@ -204,7 +222,10 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 						std::printf("album: %s NaN in the head scene\n", songTimeText(t).c_str());
 				}
 			}
-			if (run.rssSecondMinute == 0 && t >= 120) run.rssSecondMinute = programMiB();
+			if (run.rssFrom < 0 && t >= rssFrom) {
+				run.rssFrom = t;
+				run.rssFirst = programMiB();
+			}
 			if (nextShot < shots.size() && t >= shots[nextShot]) {
 				const std::string path = options.shotsDir + "/album_" + std::to_string(int(shots[nextShot] / 60)) +
 				                         "m" + std::to_string(int(std::fmod(shots[nextShot], 60))) + "s.png";
@@ -216,51 +237,66 @@ int runAlbum(ofTestDriver& driver, ofApp& app, const AlbumRunOptions& options) {
 		}
 		run.rssEnd = programMiB();
 		run.heapEnd = heapMiB();
+		run.eventsFired = events.fired;
+		run.firstEventAt = events.firstFired;
 		if (auto* head = app.scenes.size() > 1 ? dynamic_cast<HeadScene*>(app.scenes[1].get()) : nullptr) {
 			for (auto& p : head->head.brain.wordParticles) run.wordFlying |= p.speed > 0;
 			run.wordFlying &= !head->head.brain.wordParticles.empty();
 			run.buttonsOn = head->head.brain.replayButton.isEnabled() && head->head.brain.liveInputButton.isEnabled();
 			run.brokenAtEnd = head->head.totalBrokenOffTris;
 		}
-		std::printf("album: run %d: %d frames, resident %.1f MiB at 2:00, %.1f MiB at the end, less frame records "
+		std::printf("album: run %d: %d frames, resident %.1f MiB at %s, %.1f MiB at the end, less frame records "
 		            "of %.1f MiB (heap: %.1f MiB in use, %.1f MiB held; %d threads)\n",
-		            replay + 1, run.frames, run.rssSecondMinute, run.rssEnd, recordsMiB(), run.heapEnd.inUse,
-		            run.heapEnd.held, threadCount());
+		            replay + 1, run.frames, run.rssFirst, songTimeText(run.rssFrom).c_str(), run.rssEnd, recordsMiB(),
+		            run.heapEnd.inUse, run.heapEnd.held, threadCount());
 		runs.push_back(run);
 		if (run.quit) break;
 	}
 
 	// A timeline event lands within a frame of its time.
 	const double late = driver.getFrameTime() + 0.01;
+	// What a run can reach from its seek: the seek passes the events before it without sending them.
+	const bool headScene = albumReachesHeadScene(options.seek);
+	// Event times and the seek's marking are in single precision.
+	const float seekTime = static_cast<float>(options.seek);
+	int eventsAfterSeek = 0;
+	for (const SongEvent& event : app.songManager.events) {
+		if (event.time > seekTime && event.time < app.songManager.duration) ++eventsAfterSeek;
+	}
+	const std::string seekText = songTimeText(options.seek);
 	for (size_t i = 0; i < runs.size(); ++i) {
 		const RunLog& r = runs[i];
 		const std::string n = "run " + std::to_string(i + 1) + ": ";
-		if (options.seek < 120) {
+		if (headScene) {
 			check(r.switchedAt >= 120 && r.switchedAt < 120 + late, n + "the head scene comes at 2:00");
-		}
-		if (options.seek < 135) check(r.poppedAt[0] >= 135 && r.poppedAt[0] < 135 + late, n + "one eye pops at 2:15");
-		if (options.seek < 145)
+			check(r.poppedAt[0] >= 135 && r.poppedAt[0] < 135 + late, n + "one eye pops at 2:15");
 			check(r.poppedAt[1] >= 145 && r.poppedAt[1] < 145 + late, n + "the other eye pops at 2:25");
-		if (options.seek < 162.5) {
 			check(r.totalTris > 0 && r.brokenAtEnd == r.totalTris, n + "every triangle broken off by the end (" +
 			                                                               std::to_string(r.brokenAtEnd) + " / " +
 			                                                               std::to_string(r.totalTris) + ")");
+			check(r.wordFlying, n + "the song word flies");
+			check(r.buttonsOn, n + "both buttons are on");
+		} else {
+			check(r.frames > 0 && r.dogFrames == r.frames,
+			      n + "the dog scene plays to the end: the seek to " + seekText + " passed the switch at 2:00 (" +
+			              std::to_string(r.dogFrames) + " of " + std::to_string(r.frames) + " frames)");
 		}
-		if (options.seek < 215) check(r.wordFlying, n + "the song word flies");
-		if (options.seek < 222) check(r.buttonsOn, n + "both buttons are on");
+		check(r.eventsFired == eventsAfterSeek && (r.eventsFired == 0 || r.firstEventAt > seekTime),
+		      n + "the " + std::to_string(eventsAfterSeek) + " timeline events after " + seekText +
+		              " fire, none before (" + std::to_string(r.eventsFired) + " fired)");
 		check(r.nanFrames == 0, n + "no NaN");
-		if (r.rssSecondMinute > 0) {
-			check(std::abs(r.rssEnd - r.rssSecondMinute) <= 0.1 * r.rssSecondMinute,
-			      n + "resident memory within 10 % from 2:00 to the end");
+		if (r.rssFrom >= 0) {
+			check(std::abs(r.rssEnd - r.rssFirst) <= 0.1 * r.rssFirst,
+			      n + "resident memory within 10 % from " + songTimeText(r.rssFrom) + " to the end");
 		}
 		// The first run fills caches and pools that later runs reuse; from the second on, nothing grows.
 		if (i > 1) {
 			check(std::abs(r.rssEnd - runs[1].rssEnd) <= 0.01 * runs[1].rssEnd,
 			      n + "resident memory at the end within 1 % of the second run's");
 		}
-		if (i > 0 && runs[0].rssSecondMinute > 0) {
-			check(std::abs(r.rssEnd - runs[0].rssSecondMinute) <= 0.1 * runs[0].rssSecondMinute,
-			      n + "resident memory within 10 % of the first run's at 2:00");
+		if (i > 0 && runs[0].rssFrom >= 0) {
+			check(std::abs(r.rssEnd - runs[0].rssFirst) <= 0.1 * runs[0].rssFirst,
+			      n + "resident memory within 10 % of the first run's at " + songTimeText(runs[0].rssFrom));
 		}
 	}
 	check(events.offTime == 0, "every timeline event fires within a frame of its time in the music (" +

@@ -275,14 +275,17 @@ int main(int argc, char** argv) {
 	std::printf("Kelvory frame time, %zu frames at %.4f s, %zu scene(s)\n", update.samples.size(), frameTime,
 	            app->scenes.size());
 	recorder.report(static_cast<double>(width) * height, passTimes);
-	if (album) {
+	if (album && albumReachesHeadScene(albumOptions.seek)) {
 		// The album's stretches as its timeline makes them.
-		recorder.reportPhases({{"dog scene", 0, 120},
-		                       {"head, eyes in", 120, 135},
+		recorder.reportPhases({{"dog scene", 0, kAlbumHeadSceneAt},
+		                       {"head, eyes in", kAlbumHeadSceneAt, 135},
 		                       {"head, one eye out", 135, 145},
 		                       {"head, both eyes out", 145, 162},
 		                       {"head breaking apart", 162, 200},
 		                       {"brain", 200, 1e9}});
+	} else if (album) {
+		// The seek passed the switch to the head scene: the dog scene to the end.
+		recorder.reportPhases({{"dog scene", 0, 1e9}});
 	}
 	report("update", update.samples);
 	report("draw", draw.samples);

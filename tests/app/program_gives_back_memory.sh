@@ -4,7 +4,9 @@
 # the window is back at 1400 x 868, the resident memory returns to within a margin of where it was
 # after start-up. Each size is waited for until the program has drawn a frame at it, which is when
 # the GL driver reallocates its window buffers: the driver's image of the window, a shared-memory
-# segment in the program's mappings, then has that size.
+# segment in the program's mappings, then has that size. That image is there from the window's
+# first moment, long before setup has loaded the scenes (about half the program's memory), so
+# start-up counts as over once the timeline's log lines show frames drawn after setup.
 #
 # Usage: program_gives_back_memory.sh <kelvory> [resize cycles] [full-screen toggles]
 set -euo pipefail
@@ -63,22 +65,28 @@ settle() {
     ((SECONDS < deadline)) || fail "$1: resident memory never settled (last $before kB, then $rss kB)"
   done
 }
+# frames_drawn: the frame number of the last timeline event in the log (each "SongManager :: ..."
+# line ends in "| <frame>"); 0 before the first.
+frames_drawn() { sed -n 's/^SongManager :: .* | \([0-9][0-9]*\)$/\1/p' "$work/log" | tail -n1 | grep . || echo 0; }
 # given_back <what>: until the resident memory is within the margin of the start's; 30 s at most.
+# Right after a change of size the old buffers are still held until the next frames free them.
 given_back() {
-  local deadline=$((SECONDS + 30))
-  until (($(rss_kb) - start_kb < margin_kb)); do
+  local deadline=$((SECONDS + 30)) now
+  until now="$(rss_kb)" && ((now - start_kb < margin_kb)); do
     alive
-    ((SECONDS < deadline)) || fail "$1: resident memory $(rss_kb) kB, $(($(rss_kb) - start_kb)) kB more than after start-up ($start_kb kB)"
+    ((SECONDS < deadline)) || fail "$1: resident memory $now kB, $((now - start_kb)) kB more than after start-up ($start_kb kB)"
     sleep 0.5
   done
-  echo "$1: $(rss_kb) kB (after start-up: $start_kb kB)"
+  echo "$1: $now kB (after start-up: $start_kb kB)"
 }
 
+# Started: the window is up and setup is over, the scenes loaded and the first 60 frames drawn (the
+# timeline's first event comes 10 s into the track; a slow start sees the next).
 win=""
 deadline=$((SECONDS + 180))
-until [[ -n "$win" ]] && grep -q "Audio Type Changed" "$work/log"; do
+until [[ -n "$win" ]] && (($(frames_drawn) >= 60)); do
   alive
-  ((SECONDS < deadline)) || fail "no window running its frames"
+  ((SECONDS < deadline)) || fail "no window running its frames (last timeline event at frame $(frames_drawn))"
   sleep 0.1
   [[ -n "$win" ]] || win="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
 done

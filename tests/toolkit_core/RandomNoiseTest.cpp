@@ -1,5 +1,7 @@
 #include "CoreTestSupport.h"
 
+#include <cmath>
+
 TEST(Random, SeededSequencesRepeat) {
 	ofSeedRandom(1234);
 	std::vector<float> first;
@@ -152,4 +154,17 @@ TEST(Noise, NegativeInputsAreDefinedAndContinuousAcrossZero) {
 	// 1D repeats every 256 lattice cells, negative side included.
 	EXPECT_EQ(ofSignedNoise(-255.75f), ofSignedNoise(0.25f));
 	EXPECT_NE(ofSignedNoise(-0.75f), 0.0f);
+}
+
+TEST(Noise, FarOffInputsGiveValuesInRange) {
+	// A spark that flew for hours samples noise at its position: the lattice sums must not overflow.
+	const float far[] = {3.0e9f, -3.0e9f, 1.0e30f, -1.0e30f};
+	for (float v : far) {
+		const float n[] = {ofSignedNoise(v), ofSignedNoise(v, v), ofSignedNoise(v, v, v), ofSignedNoise(v, v, v, v),
+		                   ofSignedNoise(v, 1.5f, -v)};
+		for (float x : n) {
+			EXPECT_TRUE(std::isfinite(x)) << "at " << v;
+			EXPECT_LE(std::fabs(x), 1.0f) << "at " << v;
+		}
+	}
 }

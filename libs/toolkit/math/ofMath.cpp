@@ -208,7 +208,15 @@ const unsigned char kPermutation[256] = {
 // Index with values up to 255 * 2 + 1 without wrapping.
 inline int perm(int i) { return kPermutation[i & 255]; }
 
-inline int fastFloor(float v) { return int(std::floor(v)); }
+// Held to +-2^28, where a float has no fraction left, so the lattice sums below (up to four
+// cells) stay inside an int; NaN counts as 0.
+inline int fastFloor(float v) {
+	constexpr float kLimit = 268435456.0f;
+	const float f = std::floor(v);
+	if (f >= kLimit) return int(kLimit);
+	if (f <= -kLimit) return -int(kLimit);
+	return f == f ? int(f) : 0;
+}
 
 float grad1(int hash, float x) {
 	int h = hash & 15;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -95,9 +96,12 @@ enum class Moment { WhileRunning, WhileReopening, BeforeExit };
 
 const char* name(Moment m) {
 	switch (m) {
-	case Moment::WhileRunning: return "while the streams run";
-	case Moment::WhileReopening: return "while they reopen";
-	case Moment::BeforeExit: return "just before the exit";
+		case Moment::WhileRunning:
+			return "while the streams run";
+		case Moment::WhileReopening:
+			return "while they reopen";
+		case Moment::BeforeExit:
+			return "just before the exit";
 	}
 	return "";
 }
@@ -218,8 +222,8 @@ TEST(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 			std::cerr << "the exit still waits after 5 s (cycle " << cycle << ", " << name(moment) << ")\n"
 			          << log->all() << std::flush;
 			// Where it waits, for the report (where gdb is there and may attach).
-			const std::string where = "gdb -p " + std::to_string(::getpid()) +
-			                          " -batch -ex 'thread apply all bt' 1>&2 2>/dev/null";
+			const std::string where =
+			        "gdb -p " + std::to_string(::getpid()) + " -batch -ex 'thread apply all bt' 1>&2 2>/dev/null";
 			if (std::system(where.c_str()) != 0) std::cerr << "(no stacks: gdb did not attach)\n";
 			std::_Exit(1); // nothing to join: the waiting thread never returns
 		}
@@ -233,4 +237,82 @@ TEST(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 	          << log->count("given up") << " stream(s) given up" << std::endl;
 	EXPECT_EQ(exitsInTime, cycles);
 	EXPECT_EQ(streamsBack, restartsBeforeExit);
+}
+
+// A server that holds its connections (stopped, here) keeps every callback thread waiting in a
+// read or write, and RtAudio's close waits for those threads: each stream is given up with one line
+// naming it, and the exit ends in time.
+TEST(ServerRestartTest, StreamsTheServerHoldsAreGivenUpAtTheExitWithOneLineEach) {
+	tracktest::ScratchDataDir dir;
+	dir.copyFixture("song6s.mp3", "track.mp3");
+	PrivatePulseServer server;
+	ASSERT_TRUE(server.start()) << server.lastError();
+	auto log = std::make_shared<LogLines>();
+	const auto previous = ofGetLoggerChannel();
+	ofSetLoggerChannel(log);
+	auto streams = std::make_unique<Streams>();
+	ASSERT_TRUE(streams->open());
+	ASSERT_TRUE(streams->allBack(kelvory_test::kDeadline)) << "the streams run";
+
+	server.hold(true);
+	std::this_thread::sleep_for(300ms); // the callback threads wait on the held server now
+	const auto start = Clock::now();
+	auto done = std::async(std::launch::async, [&streams] {
+		streams->exit();
+		streams.reset();
+	});
+	const bool inTime = done.wait_until(start + 5s) == std::future_status::ready;
+	const double took = std::chrono::duration<double>(Clock::now() - start).count();
+	server.hold(false); // the given-up streams end on their own threads now
+	done.wait();
+	ofSetLoggerChannel(previous);
+	EXPECT_TRUE(inTime) << "the exit took " << took << " s\n" << log->all();
+	EXPECT_EQ(log->count("the input stream on the default device did not close within 1 s"), 1) << log->all();
+	EXPECT_EQ(log->count("the output stream on the default device did not close within 1 s"), 1) << log->all();
+	EXPECT_EQ(log->count("ofSoundPlayer: the output stream did not close within 1 s"), 1) << log->all();
+	EXPECT_EQ(log->count("given up"), 3) << log->all();
+}
+
+namespace {
+
+// Stops calling back for a while, once: as a stream whose connection hangs does.
+struct StallingInput : ofBaseSoundInput {
+	void audioIn(float*, int, int) override {
+		++blocks;
+		if (stallOnce.exchange(false)) std::this_thread::sleep_for(4s);
+	}
+	std::atomic<bool> stallOnce{false};
+	std::atomic<long> blocks{0};
+};
+
+} // namespace
+
+TEST(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
+	PrivatePulseServer server;
+	ASSERT_TRUE(server.start()) << server.lastError();
+	auto log = std::make_shared<LogLines>();
+	const auto previous = ofGetLoggerChannel();
+	ofSetLoggerChannel(log);
+	StallingInput input;
+	ofSoundStream in;
+	in.setInput(&input);
+	ASSERT_TRUE(in.setup(0, 2, 44100, 512, 4));
+	const auto framesUntil = [&](const std::function<bool()>& done) {
+		return kelvory_test::waitUntil([&] {
+			Streams::frame();
+			return done();
+		});
+	};
+	ASSERT_TRUE(framesUntil([&] { return input.blocks > 10; })) << "the input stream runs";
+
+	input.stallOnce = true;
+	EXPECT_TRUE(framesUntil([&] { return log->count("stopped answering") > 0; })) << "the stall is seen";
+	EXPECT_TRUE(framesUntil([&] { return log->count("stream reopened") > 0; })) << log->all();
+	const long reopened = input.blocks;
+	EXPECT_TRUE(framesUntil([&] { return input.blocks > reopened + 10; })) << "the reopened stream runs";
+	EXPECT_EQ(sourceOutputs(), 1) << "one capture: the stalled one is closed";
+	in.close();
+	ofSetLoggerChannel(previous);
+	EXPECT_EQ(log->count("stopped answering"), 1) << log->all();
+	EXPECT_EQ(log->count("stream reopened"), 1) << log->all();
 }

@@ -65,7 +65,7 @@ public:
 	bool isServerLost() const;
 
 	static constexpr double kStallSeconds = 3.0;
-	static constexpr double kCloseSeconds = 1.5;
+	static constexpr double kCloseSeconds = 1.0;
 
 private:
 	// Opens and starts a stream with the settings kept; false when none opens.

@@ -44,7 +44,7 @@ public:
 	// True once the output is lost; the playhead then runs on the clock.
 	bool isLost() const { return lost.load(); }
 
-	static constexpr double kCloseSeconds = 1.5;
+	static constexpr double kCloseSeconds = 1.0;
 
 private:
 	std::shared_ptr<const ofSoundPcm> pcm;

@@ -155,6 +155,10 @@ void PrivatePulseServer::kill() {
 	pid = -1;
 }
 
+void PrivatePulseServer::hold(bool held) const {
+	if (pid > 0) ::kill(pid, held ? SIGSTOP : SIGCONT);
+}
+
 bool PrivatePulseServer::restart() {
 	if (running()) return true;
 	if (dir.empty()) return start();

@@ -35,6 +35,8 @@ public:
 	// (setpriv ties the server to the thread that starts it: start and restart from one that lives.)
 	void kill();
 	bool restart();
+	// SIGSTOP holds the server: connections stay open and nothing on them moves until SIGCONT.
+	void hold(bool held) const;
 	bool running() const { return pid > 0; }
 
 	const std::string& serverString() const { return server; }

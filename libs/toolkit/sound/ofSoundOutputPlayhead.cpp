@@ -33,7 +33,6 @@ void onStreamError(RtAudioError::Type type, const std::string& text) {
 	if (!link || type != RtAudioError::WARNING || !ofRtAudioStreamLink::isReadOrWriteError(text)) return;
 	if (auto* self = static_cast<ofSoundOutputPlayhead*>(link->enter())) self->writeFailed();
 	link->leave();
-	link->markLost();
 }
 
 } // namespace

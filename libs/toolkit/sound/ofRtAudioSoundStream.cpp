@@ -3,6 +3,7 @@
 #include "ofLog.h"
 #include "ofMath.h"
 #include "ofRtAudioApi.h"
+#include "ofRtAudioStreamLink.h"
 
 #include <rtaudio/RtAudio.h>
 
@@ -29,9 +30,6 @@ std::unique_ptr<RtAudio> makeRtAudio(bool quiet) {
 	}
 }
 
-// RtAudio reports a failed read or write on the stream's own callback thread, right after the
-// callback, without saying for which stream: the thread remembers its stream.
-thread_local ofRtAudioSoundStream* streamOfThisThread = nullptr;
 // Set on the main thread while a lost stream tries to reopen: the failures are expected.
 thread_local bool reopening = false;
 
@@ -51,9 +49,10 @@ uint64_t nowMicros() {
 }
 
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
-	if (streamOfThisThread &&
-	    (text.find("read error") != std::string::npos || text.find("write error") != std::string::npos)) {
-		streamOfThisThread->markServerLost(); // said once, from the main thread
+	// On a callback thread: a failed read or write means the server went away (the main thread says
+	// so, once); the rest follows from a lost stream stopping. The audio thread never logs.
+	if (ofRtAudioStreamLink* link = ofRtAudioStreamLink::ofThisThread()) {
+		if (ofRtAudioStreamLink::isReadOrWriteError(text)) link->markLost();
 		return;
 	}
 	if (reopening) return;
@@ -83,10 +82,38 @@ ofRtAudioSoundStream::~ofRtAudioSoundStream() {
 void ofRtAudioSoundStream::reopenLostStreams() {
 	// Held throughout, so no stream can be destroyed while it is being looked at.
 	std::lock_guard<std::mutex> lock(registryMutex());
-	for (ofRtAudioSoundStream* s : registry()) s->reopenIfLost();
+	for (ofRtAudioSoundStream* s : registry()) {
+		s->watchForStall();
+		s->reopenIfLost();
+	}
+}
+
+bool ofRtAudioSoundStream::isServerLost() const { return serverLost || (link && link->isLost()); }
+
+void ofRtAudioSoundStream::watchForStall() {
+	// A stream that has not called back yet may be held back by a busy server; it is not watched.
+	const long unsigned long ticks = tickCount;
+	if (!link || link->isLost() || ticks == 0 || ticks != stallTicks) {
+		stallTicks = ticks;
+		stallSinceMicros = 0;
+		return;
+	}
+	// Counted from the first look that saw no callback, not from the last callback: a process that
+	// was stopped (a debugger, SIGSTOP) is not taken for a stalled stream when it goes on.
+	const uint64_t now = nowMicros();
+	if (stallSinceMicros == 0) {
+		stallSinceMicros = now;
+	} else if (double(now - stallSinceMicros) >= kStallSeconds * 1e6) {
+		link->markLost();
+	}
 }
 
 void ofRtAudioSoundStream::reopenIfLost() {
+	if (link && link->isLost()) {
+		serverLost = true;
+		// Closed in the background: its callback thread may never come back.
+		ofRtAudioStreamLink::release(std::move(link), 0);
+	}
 	if (!serverLost) return;
 	if (!lossReported) {
 		ofLogWarning(kModule) << "the sound server stopped answering: the stream waits for it to come back";
@@ -96,12 +123,14 @@ void ofRtAudioSoundStream::reopenIfLost() {
 	if (now < nextReopenMicros) return;
 	nextReopenMicros = now + 1000000;
 	reopening = true;
-	const bool back = setup(nOutputChannels, nInputChannels, sampleRate, bufferSize, numberOfBuffers);
+	const bool back = open();
 	reopening = false;
 	if (back) {
+		serverLost = false;
+		lossReported = false;
 		ofLogNotice(kModule) << "the sound server answers again: stream reopened";
-	} else {
-		serverLost = true; // try again in a second
+	} else if (link) {
+		ofRtAudioStreamLink::release(std::move(link), 0); // try again in a second
 	}
 }
 
@@ -153,93 +182,94 @@ void ofRtAudioSoundStream::setInput(ofBaseSoundInput* input) { soundInput = inpu
 void ofRtAudioSoundStream::setOutput(ofBaseSoundOutput* output) { soundOutput = output; }
 
 bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int frames, int nBuffers) {
-	if (audio) {
-		// Keep the targets: they may have been set for this new stream.
-		ofBaseSoundInput* input = soundInput;
-		ofBaseSoundOutput* output = soundOutput;
-		close();
-		soundInput = input;
-		soundOutput = output;
-	}
+	closeStream(); // the targets stay: they may have been set for this new stream
+	serverLost = false;
+	lossReported = false;
+	stopped = false;
 	nInputChannels = inChannels > 0 ? inChannels : 0;
 	nOutputChannels = outChannels > 0 ? outChannels : 0;
 	numberOfBuffers = nBuffers;
-	serverLost = false;
 	sampleRate = rate;
 	bufferSize = ofNextPow2(frames);
-	tickCount = 0;
-	xrunCount = 0;
 	if (nInputChannels == 0 && nOutputChannels == 0) {
 		ofLogError(kModule) << "setup(): no input or output channels asked for";
 		return false;
 	}
+	return open();
+}
 
-	audio = makeRtAudio(reopening);
-	if (!audio) return false;
+bool ofRtAudioSoundStream::open() {
+	tickCount = 0;
+	xrunCount = 0;
+	stallTicks = 0;
+	stallSinceMicros = 0;
+	std::unique_ptr<RtAudio> made = makeRtAudio(reopening);
+	if (!made) return false;
+	RtAudio& audio = *made;
+	link = std::make_shared<ofRtAudioStreamLink>(std::move(made), this);
 	try {
 		RtAudio::StreamParameters inParams, outParams;
 		if (nInputChannels > 0) {
-			inParams.deviceId = inDeviceID >= 0 ? unsigned(inDeviceID) : audio->getDefaultInputDevice();
+			inParams.deviceId = inDeviceID >= 0 ? unsigned(inDeviceID) : audio.getDefaultInputDevice();
 			inParams.nChannels = unsigned(nInputChannels);
 		}
 		if (nOutputChannels > 0) {
-			outParams.deviceId = outDeviceID >= 0 ? unsigned(outDeviceID) : audio->getDefaultOutputDevice();
+			outParams.deviceId = outDeviceID >= 0 ? unsigned(outDeviceID) : audio.getDefaultOutputDevice();
 			outParams.nChannels = unsigned(nOutputChannels);
 		}
 		RtAudio::StreamOptions options;
 		options.flags = RTAUDIO_SCHEDULE_REALTIME;
-		options.numberOfBuffers = unsigned(nBuffers > 0 ? nBuffers : 0);
+		options.numberOfBuffers = unsigned(numberOfBuffers > 0 ? numberOfBuffers : 0);
 		options.priority = 1;
 		unsigned int blockFrames = unsigned(bufferSize);
-		audio->openStream(nOutputChannels > 0 ? &outParams : nullptr, nInputChannels > 0 ? &inParams : nullptr,
-		                  RTAUDIO_FLOAT32, unsigned(sampleRate), &blockFrames, &ofRtAudioSoundStream::rtAudioCallback,
-		                  this, &options, &onRtAudioError);
-		if (!audio->isStreamOpen()) {
-			audio.reset();
+		audio.openStream(nOutputChannels > 0 ? &outParams : nullptr, nInputChannels > 0 ? &inParams : nullptr,
+		                 RTAUDIO_FLOAT32, unsigned(sampleRate), &blockFrames, &ofRtAudioSoundStream::rtAudioCallback,
+		                 link.get(), &options, &onRtAudioError);
+		if (!audio.isStreamOpen()) {
+			link.reset();
 			return false;
 		}
 		bufferSize = int(blockFrames);
-		audio->startStream();
-		lossReported = false;
-		return audio->isStreamRunning();
+		audio.startStream();
+		return audio.isStreamRunning();
 	} catch (const std::exception& e) {
 		if (!reopening) ofLogError(kModule) << "setup(): " << e.what();
-		audio.reset();
+		ofRtAudioStreamLink::release(std::move(link), 0);
 		return false;
 	}
 }
 
 void ofRtAudioSoundStream::start() {
-	if (!audio) return;
-	try {
-		if (audio->isStreamOpen() && !audio->isStreamRunning()) audio->startStream();
-	} catch (const std::exception& e) {
-		ofLogError(kModule) << "start(): " << e.what();
-	}
+	if (link || !stopped) return;
+	stopped = false;
+	(void)open(); // it says why when it does not open
 }
 
 void ofRtAudioSoundStream::stop() {
-	if (!audio) return;
-	try {
-		if (audio->isStreamRunning()) audio->stopStream();
-	} catch (const std::exception& e) {
-		ofLogError(kModule) << "stop(): " << e.what();
-	}
+	if (!link && !serverLost) return;
+	closeStream();
+	serverLost = false; // a stream stopped on purpose is not reopened
+	stopped = true;
 }
 
 void ofRtAudioSoundStream::close() {
-	if (audio) {
-		try {
-			if (audio->isStreamRunning()) audio->stopStream();
-			if (audio->isStreamOpen()) audio->closeStream();
-		} catch (const std::exception& e) {
-			ofLogError(kModule) << "close(): " << e.what();
-		}
-		audio.reset(); // joins the audio thread
-	}
+	closeStream();
 	serverLost = false; // a stream closed on purpose is not reopened
+	stopped = false;
 	soundInput = nullptr;
 	soundOutput = nullptr;
+}
+
+void ofRtAudioSoundStream::closeStream() {
+	if (!link) return;
+	if (ofRtAudioStreamLink::release(std::move(link), kCloseSeconds)) return;
+	std::string name = nInputChannels > 0 && nOutputChannels > 0 ? "input and output stream"
+	                   : nInputChannels > 0                      ? "input stream"
+	                                                             : "output stream";
+	const int device = nInputChannels > 0 ? inDeviceID : outDeviceID;
+	name += device >= 0 ? " on device " + std::to_string(device) : " on the default device";
+	ofLogWarning(kModule) << "close(): the " << name << " did not close within " << kCloseSeconds
+	                      << " s: the sound server holds it, it is given up";
 }
 
 long unsigned long ofRtAudioSoundStream::getTickCount() const { return tickCount; }
@@ -269,11 +299,16 @@ void ofRtAudioSoundStream::processBlock(ofBaseSoundInput* input, ofBaseSoundOutp
 }
 
 int ofRtAudioSoundStream::rtAudioCallback(void* output, void* input, unsigned int frames, double, unsigned int status,
-                                          void* self) {
-	auto* stream = static_cast<ofRtAudioSoundStream*>(self);
-	streamOfThisThread = stream;
-	if (stream->serverLost) {
+                                          void* user) {
+	auto* link = static_cast<ofRtAudioStreamLink*>(user);
+	auto* stream = static_cast<ofRtAudioSoundStream*>(link->enter());
+	if (!stream) {
+		link->leave();
+		return 2; // closed or given up: RtAudio writes nothing after this
+	}
+	if (link->isLost()) {
 		if (output) std::memset(output, 0, sizeof(float) * frames * unsigned(stream->nOutputChannels));
+		link->leave();
 		return 2; // stop at once: every read and write fails until the server is back
 	}
 	if (status) stream->xrunCount.fetch_add(1, std::memory_order_relaxed);
@@ -281,5 +316,6 @@ int ofRtAudioSoundStream::rtAudioCallback(void* output, void* input, unsigned in
 	             int(frames), stream->nInputChannels, stream->nOutputChannels, stream->inDeviceID, stream->outDeviceID,
 	             stream->tickCount);
 	++stream->tickCount;
+	link->leave();
 	return 0;
 }

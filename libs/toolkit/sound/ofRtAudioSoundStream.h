@@ -6,14 +6,20 @@
 // A sound server that goes away makes every read and write fail at once, and RtAudio would call
 // back as fast as it can: the stream notices the first failure, stops, and reopenLostStreams()
 // (called once per frame by the run loop) logs the loss once and reopens it with the same
-// settings as soon as a server answers again.
+// settings as soon as a server answers again. A server killed while a capture holds part of a
+// block deadlocks libpulse's side of that connection instead: the read never returns and nothing
+// fails, so a running stream without a callback for kStallSeconds is taken for lost the same way.
+//
+// Such a stream cannot be stopped or closed either (RtAudio waits for its callback thread): every
+// close goes through ofRtAudioStreamLink, waits at most kCloseSeconds, and gives the stream up with
+// one line after that.
 #include "ofBaseSoundStream.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-class RtAudio;
+class ofRtAudioStreamLink;
 
 class ofRtAudioSoundStream : public ofBaseSoundStream {
 public:
@@ -32,6 +38,7 @@ public:
 	// Closes any open stream, then opens and starts a new one; false (with a log line) when no
 	// stream opens. bufferSize is rounded up to a power of two.
 	bool setup(int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers) override;
+	// stop() closes the stream and keeps its settings and targets; start() opens it again.
 	void start() override;
 	void stop() override;
 	// Closes the stream and forgets the input and output targets.
@@ -51,20 +58,28 @@ public:
 	                         int frames, int inChannels, int outChannels, int inDeviceID, int outDeviceID,
 	                         long unsigned long tickCount);
 
-	// Main thread: reopens, at most once a second each, the streams whose server went away.
+	// Main thread: takes stalled streams for lost, and reopens, at most once a second each, the
+	// streams whose server went away.
 	static void reopenLostStreams();
-	// True from a failed read or write until the stream is opened again.
-	bool isServerLost() const { return serverLost; }
-	// Audio thread: a read or write of this stream failed.
-	void markServerLost() { serverLost = true; }
+	// True from a failed read or write (or a stall) until the stream is opened again.
+	bool isServerLost() const;
+
+	static constexpr double kStallSeconds = 3.0;
+	static constexpr double kCloseSeconds = 1.0;
 
 private:
+	// Opens and starts a stream with the settings kept; false when none opens.
+	bool open();
 	void reopenIfLost();
+	void watchForStall();
+	// Closes the RtAudio stream, or gives it up (one line) after kCloseSeconds.
+	void closeStream();
 
 	static int rtAudioCallback(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
 	                           void* self);
 
-	std::unique_ptr<RtAudio> audio;
+	// The open RtAudio stream and what its callback thread reaches; null while closed.
+	std::shared_ptr<ofRtAudioStreamLink> link;
 	std::atomic<ofBaseSoundInput*> soundInput{nullptr};
 	std::atomic<ofBaseSoundOutput*> soundOutput{nullptr};
 	std::atomic<long unsigned long> tickCount{0};
@@ -78,7 +93,13 @@ private:
 	int sampleRate = 0;
 	int bufferSize = 0;
 	int numberOfBuffers = 0;
-	std::atomic<bool> serverLost{false};
+	// Main thread. serverLost: a lost stream waits for a server (its link is closed meanwhile);
+	// stopped: stop() closed it and start() opens it again.
+	bool serverLost = false;
+	bool stopped = false;
 	bool lossReported = false;
 	uint64_t nextReopenMicros = 0;
+	// Main thread: the tick count seen last, and since when it has not moved (0: it moved).
+	long unsigned long stallTicks = 0;
+	uint64_t stallSinceMicros = 0;
 };

@@ -8,30 +8,31 @@
 
 #include "ofLog.h"
 #include "ofRtAudioApi.h"
+#include "ofRtAudioStreamLink.h"
 
 namespace {
 
 std::atomic<float> masterVolume{1.0f};
 
-// Each stream has its own callback thread, and RtAudio reports a failed write on that thread right
-// after the callback, without saying for which stream: the thread remembers its playhead.
-thread_local ofSoundOutputPlayhead* playheadOfThisThread = nullptr;
-
 int streamCallback(void* out, void*, unsigned frames, double, RtAudioStreamStatus, void* user) {
-	auto* self = static_cast<ofSoundOutputPlayhead*>(user);
-	playheadOfThisThread = self;
-	if (self->isLost()) {
+	auto* link = static_cast<ofRtAudioStreamLink*>(user);
+	auto* self = static_cast<ofSoundOutputPlayhead*>(link->enter());
+	if (!self || self->isLost()) {
 		std::memset(out, 0, sizeof(float) * frames * 2);
+		link->leave();
 		return 2; // stop the stream at once: nothing would be heard
 	}
 	self->render(static_cast<float*>(out), frames, 2);
+	link->leave();
 	return 0;
 }
 
+// RtAudio reports a failed write on the stream's callback thread, right after the callback.
 void onStreamError(RtAudioError::Type type, const std::string& text) {
-	if (type == RtAudioError::WARNING && text.find("write error") != std::string::npos && playheadOfThisThread) {
-		playheadOfThisThread->writeFailed();
-	}
+	ofRtAudioStreamLink* link = ofRtAudioStreamLink::ofThisThread();
+	if (!link || type != RtAudioError::WARNING || !ofRtAudioStreamLink::isReadOrWriteError(text)) return;
+	if (auto* self = static_cast<ofSoundOutputPlayhead*>(link->enter())) self->writeFailed();
+	link->leave();
 }
 
 } // namespace
@@ -45,47 +46,47 @@ std::unique_ptr<ofSoundOutputPlayhead> ofSoundOutputPlayhead::open(std::shared_p
 	if (!pcm || pcm->empty()) return nullptr;
 	std::unique_ptr<ofSoundOutputPlayhead> head(new ofSoundOutputPlayhead(std::move(pcm)));
 	if (!ofRtAudioApi::hasDevices()) return nullptr;
-	head->dac = head->openStream();
-	if (!head->dac) return nullptr;
+	head->link = head->openStream();
+	if (!head->link) return nullptr;
 	return head;
 }
 
-std::unique_ptr<RtAudio> ofSoundOutputPlayhead::openStream() {
+std::shared_ptr<ofRtAudioStreamLink> ofSoundOutputPlayhead::openStream() {
 	try {
-		auto out = std::make_unique<RtAudio>(ofRtAudioApi::api());
-		out->showWarnings(false);
-		if (out->getDeviceCount() == 0) return nullptr;
+		auto made = std::make_unique<RtAudio>(ofRtAudioApi::api());
+		made->showWarnings(false);
+		if (made->getDeviceCount() == 0) return nullptr;
+		RtAudio& out = *made;
+		auto opened = std::make_shared<ofRtAudioStreamLink>(std::move(made), this);
 		RtAudio::StreamParameters params;
-		params.deviceId = out->getDefaultOutputDevice();
+		params.deviceId = out.getDefaultOutputDevice();
 		params.nChannels = outChannels;
 		unsigned bufferFrames = 512;
 		// The error callback takes every error but a failed write without a word: a missing
 		// server is told once, by the clock taking over.
-		out->openStream(&params, nullptr, RTAUDIO_FLOAT32, unsigned(pcm->sampleRate), &bufferFrames, &streamCallback,
-		                this, nullptr, &onStreamError);
-		if (!out->isStreamOpen()) return nullptr;
-		return out;
+		out.openStream(&params, nullptr, RTAUDIO_FLOAT32, unsigned(pcm->sampleRate), &bufferFrames, &streamCallback,
+		               opened.get(), nullptr, &onStreamError);
+		if (!out.isStreamOpen()) return nullptr;
+		return opened;
 	} catch (const std::exception&) {
 		return nullptr;
 	}
 }
 
-void ofSoundOutputPlayhead::closeStream() {
-	if (!dac) return;
-	try {
-		if (dac->isStreamRunning()) dac->abortStream(); // stop now, do not play out the buffer
-		if (dac->isStreamOpen()) dac->closeStream();
-	} catch (const std::exception&) {}
-	dac.reset();
+void ofSoundOutputPlayhead::closeStream(double seconds) {
+	if (!link) return;
+	if (ofRtAudioStreamLink::release(std::move(link), seconds) || seconds <= 0) return;
+	ofLogWarning("ofSoundPlayer") << "the output stream did not close within " << seconds
+	                              << " s: the sound server holds it, it is given up";
 }
 
-ofSoundOutputPlayhead::~ofSoundOutputPlayhead() { closeStream(); }
+ofSoundOutputPlayhead::~ofSoundOutputPlayhead() { closeStream(kCloseSeconds); }
 
 void ofSoundOutputPlayhead::start(uint64_t f) {
 	frame.store(f);
-	if (!dac) return;
+	if (!link) return;
 	try {
-		dac->startStream();
+		link->audio().startStream();
 	} catch (const std::exception&) {}
 }
 
@@ -119,17 +120,17 @@ void ofSoundOutputPlayhead::reopenIfLost() {
 	                .count());
 	if (now < nextReopenMicros) return;
 	nextReopenMicros = now + 1000000;
-	// The lost stream's callback has stopped it; it is closed before a new one calls back.
-	closeStream();
-	dac = openStream();
-	if (!dac) return;
+	// Closed in the background: its callback thread may never come back.
+	closeStream(0);
+	link = openStream();
+	if (!link) return;
 	frame.store(clock->getFrame());
 	blockBegin.store(frame.load());
 	blockEnd.store(frame.load());
 	clock.reset();
 	lost.store(false);
 	try {
-		dac->startStream();
+		link->audio().startStream();
 	} catch (const std::exception&) {
 		lost.store(true);
 		return;

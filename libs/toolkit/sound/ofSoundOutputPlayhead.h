@@ -15,7 +15,7 @@
 #include "ofSoundPcm.h"
 #include "ofSoundPlayhead.h"
 
-class RtAudio;
+class ofRtAudioStreamLink;
 
 class ofSoundOutputPlayhead : public ofSoundPlayhead {
 public:
@@ -44,9 +44,11 @@ public:
 	// True once the output is lost; the playhead then runs on the clock.
 	bool isLost() const { return lost.load(); }
 
+	static constexpr double kCloseSeconds = 1.0;
+
 private:
 	std::shared_ptr<const ofSoundPcm> pcm;
-	std::unique_ptr<RtAudio> dac;
+	std::shared_ptr<ofRtAudioStreamLink> link;
 	unsigned outChannels = 2;
 	std::atomic<uint64_t> frame{0};
 	std::atomic<bool> paused{false};
@@ -58,7 +60,8 @@ private:
 	mutable std::unique_ptr<ofSoundClockPlayhead> clock;
 	uint64_t nextReopenMicros = 0;
 	bool takeOverByClock() const;
-	// A running stream on the default output for this playhead, or null.
-	std::unique_ptr<RtAudio> openStream();
-	void closeStream();
+	// An open stream on the default output for this playhead, or null.
+	std::shared_ptr<ofRtAudioStreamLink> openStream();
+	// Waits up to `seconds` for the stream to close, then gives it up with a line (0: no wait, no line).
+	void closeStream(double seconds);
 };

@@ -103,6 +103,19 @@ bool PrivatePulseServer::start() {
 		   << "load-module module-null-sink " << nullSinkArguments("soundflower", "Soundflower (2ch)") << "\n"
 		   << "set-default-sink speakers\n";
 	}
+	if (!launch()) return false;
+	const char* previous = std::getenv("PULSE_SERVER");
+	hadPreviousServer = previous != nullptr;
+	previousServer = previous ? previous : "";
+	::setenv("PULSE_SERVER", server.c_str(), 1);
+	serverSet = true;
+	return true;
+}
+
+bool PrivatePulseServer::launch() {
+	const std::string runtime = dir + "/runtime";
+	const std::string socketPath = runtime + "/native";
+	const std::string script = dir + "/kelvory.pa";
 	const auto env = environmentWith({{"HOME", dir},
 	                                  {"XDG_RUNTIME_DIR", runtime},
 	                                  {"PULSE_RUNTIME_PATH", runtime},
@@ -131,11 +144,25 @@ bool PrivatePulseServer::start() {
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
-	const char* previous = std::getenv("PULSE_SERVER");
-	hadPreviousServer = previous != nullptr;
-	previousServer = previous ? previous : "";
-	::setenv("PULSE_SERVER", server.c_str(), 1);
 	return true;
+}
+
+void PrivatePulseServer::kill() {
+	if (pid <= 0) return;
+	::kill(pid, SIGKILL);
+	int status = 0;
+	while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+	pid = -1;
+}
+
+void PrivatePulseServer::hold(bool held) const {
+	if (pid > 0) ::kill(pid, held ? SIGSTOP : SIGCONT);
+}
+
+bool PrivatePulseServer::restart() {
+	if (running()) return true;
+	if (dir.empty()) return start();
+	return launch();
 }
 
 void PrivatePulseServer::stop() {
@@ -152,11 +179,14 @@ void PrivatePulseServer::stop() {
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		}
 		pid = -1;
+	}
+	if (serverSet) {
 		if (hadPreviousServer) {
 			::setenv("PULSE_SERVER", previousServer.c_str(), 1);
 		} else {
 			::unsetenv("PULSE_SERVER");
 		}
+		serverSet = false;
 	}
 	if (!dir.empty()) {
 		std::error_code ignored;

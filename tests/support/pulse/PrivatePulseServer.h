@@ -30,6 +30,13 @@ public:
 	// False (with the server's log in lastError()) when the server did not come up within 10 s.
 	bool start();
 	void stop();
+	// A crash: SIGKILL, nothing cleaned up, the folder and its stale socket stay. restart() then
+	// starts a new server on the same folder and script, as a user's session would.
+	// (setpriv ties the server to the thread that starts it: start and restart from one that lives.)
+	void kill();
+	bool restart();
+	// SIGSTOP holds the server: connections stay open and nothing on them moves until SIGCONT.
+	void hold(bool held) const;
 	bool running() const { return pid > 0; }
 
 	const std::string& serverString() const { return server; }
@@ -50,5 +57,7 @@ private:
 	std::string error;
 	std::string previousServer;
 	bool hadPreviousServer = false;
+	bool serverSet = false;
 	pid_t pid = -1;
+	bool launch();
 };

@@ -1,0 +1,318 @@
+// The sound server crashes (SIGKILL) and a new one starts on the same runtime folder, again and
+// again, at different moments: while the streams read and write, while they reopen, just before the
+// exit. Live input, a pass-through output and the album track must each notice the loss and come
+// back on every new server that starts before the exit, and the exit (what the program's teardown
+// does to them) must end within 5 s whatever the server is doing.
+//
+// KELVORY_RESTART_CYCLES (default 6) and KELVORY_RESTART_MAX_DELAY_MS (the longest wait before a
+// new server starts, default 1500) make the long run: 100 cycles with up to 8000 ms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "PrivatePulseServer.h"
+#include "TestSupport.h"
+#include "TrackTestSupport.h"
+#include "ofLog.h"
+#include "ofRtAudioSoundStream.h"
+#include "ofSoundPlayer.h"
+#include "ofSoundStream.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class LogLines : public ofBaseLoggerChannel {
+public:
+	void log(ofLogLevel, const std::string& module, const std::string& message) override {
+		std::lock_guard<std::mutex> lock(mutex);
+		lines.push_back(module + ": " + message);
+	}
+	int count(const std::string& text) {
+		std::lock_guard<std::mutex> lock(mutex);
+		int n = 0;
+		for (const auto& l : lines) n += l.find(text) != std::string::npos;
+		return n;
+	}
+	std::string all() {
+		std::lock_guard<std::mutex> lock(mutex);
+		std::string s;
+		for (const auto& l : lines) s += l + "\n";
+		return s;
+	}
+
+private:
+	std::mutex mutex;
+	std::vector<std::string> lines;
+};
+
+struct BlockCounter : ofBaseSoundInput, ofBaseSoundOutput {
+	void audioIn(float*, int, int) override { ++blocks; }
+	void audioOut(float*, int, int) override { ++blocks; }
+	std::atomic<long> blocks{0};
+};
+
+int envOr(const char* name, int fallback) {
+	const char* v = std::getenv(name);
+	return v && *v ? std::atoi(v) : fallback;
+}
+
+std::string outputOf(const std::string& command) {
+	std::string out;
+	if (FILE* p = ::popen(command.c_str(), "r")) {
+		char buffer[4096];
+		for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+		::pclose(p);
+	}
+	return out;
+}
+
+int lines(const std::string& text) {
+	int n = 0;
+	for (char c : text) n += c == '\n';
+	return n;
+}
+
+// Capture and playback streams on the server that answers now.
+int sourceOutputs() { return lines(outputOf("pactl list short source-outputs 2>/dev/null")); }
+int sinkInputs() { return lines(outputOf("pactl list short sink-inputs 2>/dev/null")); }
+
+enum class Moment { WhileRunning, WhileReopening, BeforeExit };
+
+const char* name(Moment m) {
+	switch (m) {
+		case Moment::WhileRunning:
+			return "while the streams run";
+		case Moment::WhileReopening:
+			return "while they reopen";
+		case Moment::BeforeExit:
+			return "just before the exit";
+	}
+	return "";
+}
+
+// What the program holds while it runs: live input, its pass-through output and the album track.
+struct Streams {
+	BlockCounter input, passThrough;
+	ofSoundStream in, out;
+	ofSoundPlayer player;
+
+	bool open() {
+		in.setInput(&input);
+		out.setOutput(&passThrough);
+		if (!in.setup(0, 2, 44100, 512, 4) || !out.setup(2, 0, 44100, 512, 4)) return false;
+		if (!player.loadSound("track.mp3")) return false;
+		player.setLoop(true);
+		player.play();
+		return true;
+	}
+	// One frame of the run loop.
+	static void frame() {
+		ofRtAudioSoundStream::reopenLostStreams();
+		ofSoundUpdate();
+		std::this_thread::sleep_for(16ms);
+	}
+	// Frames until every stream runs on the server that answers now.
+	bool allBack(Clock::duration limit) {
+		const auto end = Clock::now() + limit;
+		while (Clock::now() < end) {
+			const long i = input.blocks, o = passThrough.blocks;
+			for (int f = 0; f < 10; ++f) frame();
+			if (input.blocks > i && passThrough.blocks > o && sourceOutputs() == 1 && sinkInputs() == 2) return true;
+		}
+		return false;
+	}
+	// The teardown's order: live input stops and closes, then the pass-through, then the track.
+	void exit() {
+		in.stop();
+		in.close();
+		out.close();
+		player.unloadSound();
+	}
+};
+
+} // namespace
+
+TEST(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
+	const int cycles = envOr("KELVORY_RESTART_CYCLES", 6);
+	const int maxDelayMs = envOr("KELVORY_RESTART_MAX_DELAY_MS", 1500);
+	const unsigned seed = unsigned(envOr("KELVORY_RESTART_SEED", int(std::random_device{}() & 0x7fffffff)));
+	std::cout << "seed " << seed << " (KELVORY_RESTART_SEED repeats it)" << std::endl;
+	std::mt19937 random(seed);
+	const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+
+	tracktest::ScratchDataDir dir;
+	dir.copyFixture("song6s.mp3", "track.mp3");
+	PrivatePulseServer server;
+	ASSERT_TRUE(server.start()) << server.lastError();
+	auto log = std::make_shared<LogLines>();
+	const auto previous = ofGetLoggerChannel();
+	ofSetLoggerChannel(log);
+
+	int exitsInTime = 0, restartsBeforeExit = 0, streamsBack = 0;
+	double slowestExit = 0;
+	for (int cycle = 0; cycle < cycles; ++cycle) {
+		const Moment moment = Moment(cycle % 3);
+		const int delayMs = between(0, maxDelayMs);
+		SCOPED_TRACE("cycle " + std::to_string(cycle) + ", killed " + name(moment) + ", new server after " +
+		             std::to_string(delayMs) + " ms");
+		if (!server.running()) {
+			ASSERT_TRUE(server.restart()) << server.lastError();
+		}
+		auto streams = std::make_unique<Streams>();
+		ASSERT_TRUE(streams->open());
+		ASSERT_TRUE(streams->allBack(kelvory_test::kDeadline)) << "the streams run";
+
+		// The kill lands anywhere in a block (about 12 ms), or in the teardown's first moments.
+		std::this_thread::sleep_for(std::chrono::milliseconds(between(0, 40)));
+		server.kill();
+		if (moment == Moment::WhileReopening) {
+			// A new server; the streams start to reopen on it and it dies again under them.
+			for (int f = 0; f < 3; ++f) Streams::frame();
+			ASSERT_TRUE(server.restart()) << server.lastError();
+			const auto until = Clock::now() + std::chrono::milliseconds(between(0, 1200));
+			while (Clock::now() < until) Streams::frame();
+			server.kill();
+		}
+		if (moment != Moment::BeforeExit) {
+			const auto until = Clock::now() + std::chrono::milliseconds(delayMs);
+			while (Clock::now() < until) Streams::frame();
+			ASSERT_TRUE(server.restart()) << server.lastError();
+			++restartsBeforeExit;
+			if (streams->allBack(20s)) {
+				++streamsBack;
+			} else {
+				ADD_FAILURE() << "not every stream is back: " << sourceOutputs() << " capture(s), " << sinkInputs()
+				              << " playback(s)\n"
+				              << log->all();
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(between(0, 40)));
+			server.kill(); // and once more just before the exit
+		}
+
+		// The exit runs on a thread of its own so that a hang fails here rather than at the suite's
+		// time limit; a stream given up stays behind on purpose.
+		const auto start = Clock::now();
+		auto done = std::async(std::launch::async, [&streams] {
+			streams->exit();
+			streams.reset();
+		});
+		if (moment == Moment::BeforeExit) {
+			// The new server may come while the exit runs. Started from this thread: the server
+			// ends with the thread that started it.
+			done.wait_for(std::chrono::milliseconds(delayMs));
+			ASSERT_TRUE(server.restart()) << server.lastError();
+		}
+		if (done.wait_until(start + 5s) != std::future_status::ready) {
+			std::cerr << "the exit still waits after 5 s (cycle " << cycle << ", " << name(moment) << ")\n"
+			          << log->all() << std::flush;
+			// Where it waits, for the report (where gdb is there and may attach).
+			const std::string where =
+			        "gdb -p " + std::to_string(::getpid()) + " -batch -ex 'thread apply all bt' 1>&2 2>/dev/null";
+			if (std::system(where.c_str()) != 0) std::cerr << "(no stacks: gdb did not attach)\n";
+			std::_Exit(1); // nothing to join: the waiting thread never returns
+		}
+		const double took = std::chrono::duration<double>(Clock::now() - start).count();
+		slowestExit = std::max(slowestExit, took);
+		++exitsInTime;
+	}
+	ofSetLoggerChannel(previous);
+	std::cout << cycles << " cycles: " << exitsInTime << " exits within 5 s (slowest " << slowestExit << " s), "
+	          << streamsBack << " of " << restartsBeforeExit << " restarts before the exit found every stream back, "
+	          << log->count("given up") << " stream(s) given up" << std::endl;
+	EXPECT_EQ(exitsInTime, cycles);
+	EXPECT_EQ(streamsBack, restartsBeforeExit);
+}
+
+// A server that holds its connections (stopped, here) keeps every callback thread waiting in a
+// read or write, and RtAudio's close waits for those threads: each stream is given up with one line
+// naming it, and the exit ends in time.
+TEST(ServerRestartTest, StreamsTheServerHoldsAreGivenUpAtTheExitWithOneLineEach) {
+	tracktest::ScratchDataDir dir;
+	dir.copyFixture("song6s.mp3", "track.mp3");
+	PrivatePulseServer server;
+	ASSERT_TRUE(server.start()) << server.lastError();
+	auto log = std::make_shared<LogLines>();
+	const auto previous = ofGetLoggerChannel();
+	ofSetLoggerChannel(log);
+	auto streams = std::make_unique<Streams>();
+	ASSERT_TRUE(streams->open());
+	ASSERT_TRUE(streams->allBack(kelvory_test::kDeadline)) << "the streams run";
+
+	server.hold(true);
+	std::this_thread::sleep_for(300ms); // the callback threads wait on the held server now
+	const auto start = Clock::now();
+	auto done = std::async(std::launch::async, [&streams] {
+		streams->exit();
+		streams.reset();
+	});
+	const bool inTime = done.wait_until(start + 5s) == std::future_status::ready;
+	const double took = std::chrono::duration<double>(Clock::now() - start).count();
+	server.hold(false); // the given-up streams end on their own threads now
+	done.wait();
+	ofSetLoggerChannel(previous);
+	EXPECT_TRUE(inTime) << "the exit took " << took << " s\n" << log->all();
+	EXPECT_EQ(log->count("the input stream on the default device did not close within 1 s"), 1) << log->all();
+	EXPECT_EQ(log->count("the output stream on the default device did not close within 1 s"), 1) << log->all();
+	EXPECT_EQ(log->count("ofSoundPlayer: the output stream did not close within 1 s"), 1) << log->all();
+	EXPECT_EQ(log->count("given up"), 3) << log->all();
+}
+
+namespace {
+
+// Stops calling back for a while, once: as a stream whose connection hangs does.
+struct StallingInput : ofBaseSoundInput {
+	void audioIn(float*, int, int) override {
+		++blocks;
+		if (stallOnce.exchange(false)) std::this_thread::sleep_for(4s);
+	}
+	std::atomic<bool> stallOnce{false};
+	std::atomic<long> blocks{0};
+};
+
+} // namespace
+
+TEST(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
+	PrivatePulseServer server;
+	ASSERT_TRUE(server.start()) << server.lastError();
+	auto log = std::make_shared<LogLines>();
+	const auto previous = ofGetLoggerChannel();
+	ofSetLoggerChannel(log);
+	StallingInput input;
+	ofSoundStream in;
+	in.setInput(&input);
+	ASSERT_TRUE(in.setup(0, 2, 44100, 512, 4));
+	const auto framesUntil = [&](const std::function<bool()>& done) {
+		return kelvory_test::waitUntil([&] {
+			Streams::frame();
+			return done();
+		});
+	};
+	ASSERT_TRUE(framesUntil([&] { return input.blocks > 10; })) << "the input stream runs";
+
+	input.stallOnce = true;
+	EXPECT_TRUE(framesUntil([&] { return log->count("stopped answering") > 0; })) << "the stall is seen";
+	EXPECT_TRUE(framesUntil([&] { return log->count("stream reopened") > 0; })) << log->all();
+	const long reopened = input.blocks;
+	EXPECT_TRUE(framesUntil([&] { return input.blocks > reopened + 10; })) << "the reopened stream runs";
+	EXPECT_EQ(sourceOutputs(), 1) << "one capture: the stalled one is closed";
+	in.close();
+	ofSetLoggerChannel(previous);
+	EXPECT_EQ(log->count("stopped answering"), 1) << log->all();
+	EXPECT_EQ(log->count("stream reopened"), 1) << log->all();
+}

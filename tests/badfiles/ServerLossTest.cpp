@@ -27,6 +27,7 @@
 #include "TestSupport.h"
 #include "SongManager.h"
 #include "TrackTestSupport.h"
+#include "LogLines.h"
 #include "ofLog.h"
 #include "ofRtAudioSoundStream.h"
 #include "ofSoundStream.h"
@@ -34,28 +35,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class LogLines : public ofBaseLoggerChannel {
-public:
-	void log(ofLogLevel, const std::string& module, const std::string& message) override {
-		std::lock_guard<std::mutex> lock(mutex);
-		lines.push_back(module + ": " + message);
-	}
-	int count(const std::string& text) {
-		std::lock_guard<std::mutex> lock(mutex);
-		int n = 0;
-		for (const auto& l : lines) n += l.find(text) != std::string::npos;
-		return n;
-	}
-	std::size_t size() {
-		std::lock_guard<std::mutex> lock(mutex);
-		return lines.size();
-	}
-
-private:
-	std::mutex mutex;
-	std::vector<std::string> lines;
-};
 
 class ServerLossTest : public testing::Test {
 protected:

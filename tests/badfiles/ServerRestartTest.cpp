@@ -27,6 +27,7 @@
 #include "PrivatePulseServer.h"
 #include "TestSupport.h"
 #include "TrackTestSupport.h"
+#include "LogLines.h"
 #include "ofLog.h"
 #include "ofRtAudioSoundStream.h"
 #include "ofSoundPlayer.h"
@@ -36,30 +37,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class LogLines : public ofBaseLoggerChannel {
-public:
-	void log(ofLogLevel, const std::string& module, const std::string& message) override {
-		std::lock_guard<std::mutex> lock(mutex);
-		lines.push_back(module + ": " + message);
-	}
-	int count(const std::string& text) {
-		std::lock_guard<std::mutex> lock(mutex);
-		int n = 0;
-		for (const auto& l : lines) n += l.find(text) != std::string::npos;
-		return n;
-	}
-	std::string all() {
-		std::lock_guard<std::mutex> lock(mutex);
-		std::string s;
-		for (const auto& l : lines) s += l + "\n";
-		return s;
-	}
-
-private:
-	std::mutex mutex;
-	std::vector<std::string> lines;
-};
 
 struct BlockCounter : ofBaseSoundInput, ofBaseSoundOutput {
 	void audioIn(float*, int, int) override { ++blocks; }

@@ -43,30 +43,10 @@ pick() {
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 
-mkdir -p "$work/Kelvory/bin" "$work/pulse/runtime"
-chmod 700 "$work/pulse/runtime"
+mkdir -p "$work/Kelvory/bin"
 cp "$app" "$work/Kelvory/bin/kelvory"
-runtime="$work/pulse/runtime"
-cat >"$work/pulse/kelvory.pa" <<PA
-load-module module-native-protocol-unix socket=$runtime/native auth-anonymous=1
-load-module module-null-source source_name=mic description=Microphone
-load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers
-load-module module-null-sink sink_name=soundflower sink_properties=device.description="Soundflower\ (2ch)"
-set-default-sink speakers
-set-default-source mic
-PA
-export PULSE_SERVER="unix:$runtime/native"
-
-start_server() {
-  env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u PULSE_SERVER HOME="$work/pulse" XDG_RUNTIME_DIR="$runtime" \
-    PULSE_RUNTIME_PATH="$runtime" PULSE_STATE_PATH="$work/pulse/state" XDG_CONFIG_HOME="$work/pulse/config" \
-    setpriv --pdeathsig TERM pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
-    --use-pid-file=no --log-target=stderr -F "$work/pulse/kelvory.pa" >>"$work/pulse.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 1 200); do pactl info >/dev/null 2>&1 && return 0; sleep 0.05; done
-  cat "$work/pulse.log"
-  fail "the sound server did not start"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private-pulse.sh"
+pulse_prepare
 
 # Streams of the program on the server: source-outputs (capture) and sink-inputs (playback).
 clients() { pactl list short "$1" 2>/dev/null | awk '$3 != "-"' | wc -l; }
@@ -83,7 +63,7 @@ for run in $(seq 1 "$runs"); do
   printf '[defaults]\nUD_B_KV_LaunchAtStartup=bool:false\nUD_B_KV_UseLiveAudioInput=bool:false\n' \
     >"$XDG_CONFIG_HOME/kelvory/user-defaults.conf"
   : >"$work/pulse.log"
-  start_server
+  pulse_start
 
   if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
     LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
@@ -105,7 +85,7 @@ for run in $(seq 1 "$runs"); do
   kill -9 "$server_pid"
   wait "$server_pid" 2>/dev/null || true
   sleep "$(pick "$restart_after")"
-  start_server
+  pulse_start
   term_s="$(pick "$term_after")"
   restarted="$(now)"
   back_s="-"

@@ -30,24 +30,9 @@ cp -r "$resources" "$work/Kelvory/Resources"
 rm -f "$work/Kelvory/Resources/app_settings.xml"
 
 # The private sound server: a microphone, the speakers and the loopback sink.
-runtime="$work/pulse/runtime"
-mkdir -p "$runtime" && chmod 700 "$runtime"
-cat >"$work/pulse/kelvory.pa" <<PA
-load-module module-native-protocol-unix socket=$runtime/native auth-anonymous=1
-load-module module-null-source source_name=mic description=Microphone
-load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers
-load-module module-null-sink sink_name=soundflower sink_properties=device.description="Soundflower\ (2ch)"
-set-default-sink speakers
-set-default-source mic
-PA
-env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u PULSE_SERVER HOME="$work/pulse" XDG_RUNTIME_DIR="$runtime" \
-  PULSE_RUNTIME_PATH="$runtime" PULSE_STATE_PATH="$work/pulse/state" XDG_CONFIG_HOME="$work/pulse/config" \
-  setpriv --pdeathsig TERM pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
-  --use-pid-file=no --log-target=stderr -F "$work/pulse/kelvory.pa" >"$work/pulse.log" 2>&1 &
-server_pid=$!
-export PULSE_SERVER="unix:$runtime/native"
-for _ in $(seq 1 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-pactl info >/dev/null 2>&1 || { cat "$work/pulse.log"; fail "the sound server did not start"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private-pulse.sh"
+pulse_prepare
+pulse_start
 
 # The user's choices: show the window at launch, start with live input.
 export XDG_CONFIG_HOME="$work/config"

@@ -167,26 +167,16 @@ TEST_F(ServerLossTest, LiveInputStopsWithoutSpinningAndComesBackWithANewServer) 
 
 namespace {
 
-// What a shell command printed (PULSE_SERVER names the private server).
-std::string outputOf(const std::string& command) {
-	std::string out;
-	if (FILE* p = ::popen(command.c_str(), "r")) {
-		char buffer[4096];
-		for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-		::pclose(p);
-	}
-	return out;
-}
-
 int playingStreams() {
-	const std::string list = outputOf("pactl list short sink-inputs 2>/dev/null");
+	const std::string list = PrivatePulseServer::output("pactl list short sink-inputs 2>/dev/null");
 	return int(std::count(list.begin(), list.end(), '\n'));
 }
 
 // The loudest sample on the speakers' monitor over about half a second.
 float outputPeak() {
-	const std::string raw = outputOf("timeout 0.6 parec -d speakers.monitor --raw --format=float32le --channels=1 "
-	                                 "--rate=44100 --latency-msec=20 2>/dev/null");
+	const std::string raw =
+	        PrivatePulseServer::output("timeout 0.6 parec -d speakers.monitor --raw --format=float32le --channels=1 "
+	                                   "--rate=44100 --latency-msec=20 2>/dev/null");
 	float peak = 0;
 	for (std::size_t i = 0; i + sizeof(float) <= raw.size(); i += sizeof(float)) {
 		float v;
@@ -280,7 +270,7 @@ TEST_F(ServerLossTest, DevicesAreRestoredOnTheServerThatIsThereThen) {
 	const std::string said = testing::internal::GetCapturedStdout();
 	EXPECT_TRUE(restored) << said;
 	EXPECT_EQ(AudioDeviceManager::getDefaultDeviceId(false), soundflower);
-	EXPECT_NE(outputOf("pactl get-default-sink").find("soundflower"), std::string::npos);
+	EXPECT_NE(PrivatePulseServer::output("pactl get-default-sink").find("soundflower"), std::string::npos);
 	EXPECT_NE(said.find("answers again"), std::string::npos) << said;
 	AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
 }

@@ -49,16 +49,6 @@ int envOr(const char* name, int fallback) {
 	return v && *v ? std::atoi(v) : fallback;
 }
 
-std::string outputOf(const std::string& command) {
-	std::string out;
-	if (FILE* p = ::popen(command.c_str(), "r")) {
-		char buffer[4096];
-		for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-		::pclose(p);
-	}
-	return out;
-}
-
 int lines(const std::string& text) {
 	int n = 0;
 	for (char c : text) n += c == '\n';
@@ -66,8 +56,8 @@ int lines(const std::string& text) {
 }
 
 // Capture and playback streams on the server that answers now.
-int sourceOutputs() { return lines(outputOf("pactl list short source-outputs 2>/dev/null")); }
-int sinkInputs() { return lines(outputOf("pactl list short sink-inputs 2>/dev/null")); }
+int sourceOutputs() { return lines(PrivatePulseServer::output("pactl list short source-outputs 2>/dev/null")); }
+int sinkInputs() { return lines(PrivatePulseServer::output("pactl list short sink-inputs 2>/dev/null")); }
 
 enum class Moment { WhileRunning, WhileReopening, BeforeExit };
 

@@ -195,6 +195,16 @@ void PrivatePulseServer::stop() {
 	}
 }
 
+std::string PrivatePulseServer::output(const std::string& command) {
+	std::string out;
+	if (FILE* p = ::popen(command.c_str(), "r")) {
+		char buffer[4096];
+		for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+		::pclose(p);
+	}
+	return out;
+}
+
 int PrivatePulseServer::run(const std::vector<std::string>& argv) const {
 	if (!running()) return -1;
 	const auto env = environmentWith({{"PULSE_SERVER", server}}, {});

@@ -44,6 +44,8 @@ public:
 
 	// Runs a PulseAudio tool (pactl, pacat...) against this server; returns its exit status.
 	int run(const std::vector<std::string>& argv) const;
+	// What a shell command printed on its standard output; PULSE_SERVER names this server.
+	static std::string output(const std::string& command);
 	// Loads one more null sink (its monitor source comes with it); false when pactl fails.
 	bool addNullSink(const std::string& name, const std::string& description) const;
 	// Module arguments of a null sink; spaces in the description are escaped for PulseAudio's parser.

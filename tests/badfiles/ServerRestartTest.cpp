@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -113,9 +114,26 @@ struct Streams {
 	}
 };
 
+// A private server of the test's own, and every line logged meanwhile.
+class ServerRestartTest : public testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_TRUE(server.start()) << server.lastError();
+		previous = ofGetLoggerChannel();
+		ofSetLoggerChannel(log);
+	}
+	void TearDown() override {
+		if (previous) ofSetLoggerChannel(previous);
+	}
+
+	PrivatePulseServer server;
+	std::shared_ptr<LogLines> log = std::make_shared<LogLines>();
+	std::shared_ptr<ofBaseLoggerChannel> previous;
+};
+
 } // namespace
 
-TEST(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
+TEST_F(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 	const int cycles = envOr("KELVORY_RESTART_CYCLES", 6);
 	const int maxDelayMs = envOr("KELVORY_RESTART_MAX_DELAY_MS", 1500);
 	const unsigned seed = unsigned(envOr("KELVORY_RESTART_SEED", int(std::random_device{}() & 0x7fffffff)));
@@ -125,11 +143,6 @@ TEST(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 
 	tracktest::ScratchDataDir dir;
 	dir.copyFixture("song6s.mp3", "track.mp3");
-	PrivatePulseServer server;
-	ASSERT_TRUE(server.start()) << server.lastError();
-	auto log = std::make_shared<LogLines>();
-	const auto previous = ofGetLoggerChannel();
-	ofSetLoggerChannel(log);
 
 	int exitsInTime = 0, restartsBeforeExit = 0, streamsBack = 0;
 	double slowestExit = 0;
@@ -198,7 +211,6 @@ TEST(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 		slowestExit = std::max(slowestExit, took);
 		++exitsInTime;
 	}
-	ofSetLoggerChannel(previous);
 	std::cout << cycles << " cycles: " << exitsInTime << " exits within 5 s (slowest " << slowestExit << " s), "
 	          << streamsBack << " of " << restartsBeforeExit << " restarts before the exit found every stream back, "
 	          << log->count("given up") << " stream(s) given up" << std::endl;
@@ -209,14 +221,9 @@ TEST(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 // A server that holds its connections (stopped, here) keeps every callback thread waiting in a
 // read or write, and RtAudio's close waits for those threads: each stream is given up with one line
 // naming it, and the exit ends in time.
-TEST(ServerRestartTest, StreamsTheServerHoldsAreGivenUpAtTheExitWithOneLineEach) {
+TEST_F(ServerRestartTest, StreamsTheServerHoldsAreGivenUpAtTheExitWithOneLineEach) {
 	tracktest::ScratchDataDir dir;
 	dir.copyFixture("song6s.mp3", "track.mp3");
-	PrivatePulseServer server;
-	ASSERT_TRUE(server.start()) << server.lastError();
-	auto log = std::make_shared<LogLines>();
-	const auto previous = ofGetLoggerChannel();
-	ofSetLoggerChannel(log);
 	auto streams = std::make_unique<Streams>();
 	ASSERT_TRUE(streams->open());
 	ASSERT_TRUE(streams->allBack(kelvory_test::kDeadline)) << "the streams run";
@@ -232,7 +239,6 @@ TEST(ServerRestartTest, StreamsTheServerHoldsAreGivenUpAtTheExitWithOneLineEach)
 	const double took = std::chrono::duration<double>(Clock::now() - start).count();
 	server.hold(false); // the given-up streams end on their own threads now
 	done.wait();
-	ofSetLoggerChannel(previous);
 	EXPECT_TRUE(inTime) << "the exit took " << took << " s\n" << log->all();
 	EXPECT_EQ(log->count("the input stream on the default device did not close within 1 s"), 1) << log->all();
 	EXPECT_EQ(log->count("the output stream on the default device did not close within 1 s"), 1) << log->all();
@@ -254,12 +260,7 @@ struct StallingInput : ofBaseSoundInput {
 
 } // namespace
 
-TEST(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
-	PrivatePulseServer server;
-	ASSERT_TRUE(server.start()) << server.lastError();
-	auto log = std::make_shared<LogLines>();
-	const auto previous = ofGetLoggerChannel();
-	ofSetLoggerChannel(log);
+TEST_F(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
 	StallingInput input;
 	ofSoundStream in;
 	in.setInput(&input);
@@ -279,7 +280,6 @@ TEST(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
 	EXPECT_TRUE(framesUntil([&] { return input.blocks > reopened + 10; })) << "the reopened stream runs";
 	EXPECT_EQ(sourceOutputs(), 1) << "one capture: the stalled one is closed";
 	in.close();
-	ofSetLoggerChannel(previous);
 	EXPECT_EQ(log->count("stopped answering"), 1) << log->all();
 	EXPECT_EQ(log->count("stream reopened"), 1) << log->all();
 }

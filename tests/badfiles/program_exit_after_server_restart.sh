@@ -6,8 +6,9 @@
 #
 #   program_exit_after_server_restart.sh <program> <Resources folder> [runs]
 #
-# KILL_AT (seconds after the start-up ended, default 26), RESTART_AFTER (default 6 to 7) and
-# TERM_AFTER (default 10 to 13) set the moments; a range "a-b" picks one at random in it each run.
+# KILL_AT (seconds after the timeline's first event at 0:10, default 16: about 26 s into the song),
+# RESTART_AFTER (default 6 to 7) and TERM_AFTER (default 10 to 13) set the moments; a range "a-b"
+# picks one at random in it each run.
 # EXIT_LIMIT (default 5) is the longest exit allowed, in seconds (sanitizer builds need more).
 # One line per run: run, status, exit time, the kill's moment, how long after the restart live
 # input was back. A program still there 20 s (or EXIT_LIMIT) after SIGTERM has its threads'
@@ -17,7 +18,7 @@ app="$1"
 resources="$2"
 runs="${3:-1}"
 : "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
-kill_at="${KILL_AT:-26}"
+kill_at="${KILL_AT:-16}"
 restart_after="${RESTART_AFTER:-6-7}"
 term_after="${TERM_AFTER:-10-13}"
 exit_limit="${EXIT_LIMIT:-5}"
@@ -72,12 +73,14 @@ for run in $(seq 1 "$runs"); do
     "$work/Kelvory/bin/kelvory" >"$work/app.log" 2>&1 &
   fi
   app_pid=$!
+  # The timeline's first event (the camera shot at 0:10) fires from a frame, so start-up has ended:
+  # a line printed during start-up would let a busy machine's slow start eat the run's moments.
   for _ in $(seq 1 1800); do
-    grep -q "Audio Type Changed" "$work/app.log" && break
+    grep -q "Cam Shot" "$work/app.log" && break
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
     sleep 0.1
   done
-  grep -q "Audio Type Changed" "$work/app.log" || fail "the program did not start"
+  grep -q "Cam Shot" "$work/app.log" || fail "the program did not start its frames"
   started="$(now)"
   kill_s="$(pick "$kill_at")"
   sleep "$kill_s"

@@ -185,7 +185,8 @@ expect_logged "eye.png\": its header claims 20000 x 20000 pixels"
 # 6. Words beyond what the physics world holds: a word of 17,000 boxes, then 200 and 5,000 lyric
 #    events at one time. The long word fills the world and falls with the boxes that fit, the
 #    crowds with what the 200-box cap leaves in one frame; SIGTERM after them ends the program
-#    within 2 s with status 0, and memory stays within 300 MB of a plain start.
+#    within 2 s with status 0 (times KELVORY_TEST_TIMEOUT_SCALE: a sanitizer build's exit checks
+#    its whole heap for leaks), and memory stays within 300 MB of a plain start.
 lyrics_at() { # <count> <label> <second>
   for _ in $(seq 1 "$1"); do printf '<event type="lyric" min="0" sec="%s" label="%s"><value>%s</value></event>\n' "$3" "$2" "$2"; done
 }
@@ -218,22 +219,25 @@ run_words() {
     sleep 0.1
   done
   kill -TERM "$pid" 2>/dev/null || true
-  local t0=$SECONDS
-  for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$pid" 2>/dev/null; then echo "did not quit within 2 s of SIGTERM"; kill -9 "$pid"; tail -20 "$log" >&2; return 1; fi
+  local limit=$((2 * ${KELVORY_TEST_TIMEOUT_SCALE:-1}))
+  for _ in $(seq 1 $((limit * 20))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  # Said on standard error: the caller keeps standard output (the peak) in a variable.
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "did not quit within $limit s of SIGTERM" >&2; kill -9 "$pid"; tail -20 "$log" >&2; return 1
+  fi
   local status=0
   wait "$pid" || status=$?
-  (( status == 0 )) || { echo "exit status $status"; tail -20 "$log" >&2; return 1; }
+  (( status == 0 )) || { echo "exit status $status" >&2; tail -20 "$log" >&2; return 1; }
   local words
   words="$(grep -o "about to add word" "$log" | wc -l)"
-  (( words >= want )) || { echo "$words words added, not $want"; return 1; }
+  (( words >= want )) || { echo "$words words added, not $want" >&2; return 1; }
   echo "$peak"
 }
 # The plain start's timeline has its first event's attributes without quotes, which TinyXML reads:
 # its camera shot at 10 s fires.
 fresh_copy
 sed -i '1s|.*|<event type=cameraShot min=0 sec=10><value>2</value></event>|' "$data/events.xml"
-plain="$(run_words 0)"
+plain="$(run_words 0)" || { echo "the plain start: see above"; exit 1; }
 expect_logged "SongManager :: .* ----- 0 - Cam Shot: 2 "
 words_case() { # <what> <fired lines>
   local peak

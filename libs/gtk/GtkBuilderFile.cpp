@@ -1,5 +1,7 @@
 #include "GtkBuilderFile.h"
 
+#include "ofConsoleLine.h"
+
 #include <iostream>
 
 GtkBuilderFile::~GtkBuilderFile() {
@@ -21,8 +23,8 @@ bool GtkBuilderFile::load(const std::string& path) {
 	GtkBuilder* made = gtk_builder_new();
 	GError* error = nullptr;
 	if (!gtk_builder_add_from_file(made, path.c_str(), &error)) {
-		std::cerr << "GtkBuilderFile :: load : cannot load " << path << ": " << (error ? error->message : "?")
-		          << std::endl;
+		ofConsoleLine(ofConsoleLine::To::Error)
+		        << "GtkBuilderFile :: load : cannot load " << path << ": " << (error ? error->message : "?");
 		if (error) {
 			g_error_free(error);
 		}

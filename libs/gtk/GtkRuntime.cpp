@@ -1,5 +1,7 @@
 #include "GtkRuntime.h"
 
+#include "ofConsoleLine.h"
+
 #include <gtk/gtk.h>
 
 #include <cstdlib>
@@ -21,15 +23,15 @@ bool GtkRuntime::start() {
 	}
 	const char* display = std::getenv("DISPLAY");
 	if (display == nullptr || *display == '\0') {
-		std::cerr << "GtkRuntime :: start : no X display, native windows are off" << std::endl;
+		ofConsoleLine(ofConsoleLine::To::Error) << "GtkRuntime :: start : no X display, native windows are off";
 		state = State::Failed;
 		return false;
 	}
 	gtk_disable_setlocale();
 	gdk_set_allowed_backends("x11");
 	if (!gtk_init_check(nullptr, nullptr)) {
-		std::cerr << "GtkRuntime :: start : GTK could not start on display " << display << ", native windows are off"
-		          << std::endl;
+		ofConsoleLine(ofConsoleLine::To::Error)
+		        << "GtkRuntime :: start : GTK could not start on display " << display << ", native windows are off";
 		state = State::Failed;
 		return false;
 	}

@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "ofConsoleLine.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -126,8 +128,8 @@ void UserDefaults::load() {
 		case ofSafeFile::ReadResult::Refused:
 			// Its values are unknown to us: writing ours over them would lose them for good.
 			unreadable = true;
-			std::cout << "UserDefaults :: load : " << filePath << " " << reason
-			          << "; using the defaults and leaving it as it is" << std::endl;
+			ofConsoleLine() << "UserDefaults :: load : " << filePath << " " << reason
+			                << "; using the defaults and leaving it as it is";
 			return;
 		case ofSafeFile::ReadResult::Read:
 			break;
@@ -141,8 +143,7 @@ void UserDefaults::load() {
 		const auto eq = line.find('=');
 		Value value;
 		if (eq == std::string::npos || eq == 0 || !decode(line.substr(eq + 1), value)) {
-			std::cout << "UserDefaults :: load : ignoring malformed line " << lineNumber << " of " << filePath
-			          << std::endl;
+			ofConsoleLine() << "UserDefaults :: load : ignoring malformed line " << lineNumber << " of " << filePath;
 			malformedLines = true;
 			continue;
 		}
@@ -193,21 +194,20 @@ void UserDefaults::setString(const std::string& value, const std::string& key) {
 
 bool UserDefaults::synchronize() {
 	if (filePath.empty()) {
-		std::cout << "UserDefaults :: synchronize : no home folder (HOME is unset and the user database names none); "
-		             "the user defaults are not written"
-		          << std::endl;
+		ofConsoleLine()
+		        << "UserDefaults :: synchronize : no home folder (HOME is unset and the user database names none); "
+		           "the user defaults are not written";
 		return false;
 	}
 	if (unreadable) {
-		std::cout << "UserDefaults :: synchronize : not replacing " << filePath << ", which could not be read"
-		          << std::endl;
+		ofConsoleLine() << "UserDefaults :: synchronize : not replacing " << filePath << ", which could not be read";
 		return false;
 	}
 	const std::string target = ofSafeFile::resolveLinks(filePath);
 	const auto slash = target.rfind('/');
 	if (slash != std::string::npos && !makeDirectories(target.substr(0, slash))) {
-		std::cout << "UserDefaults :: synchronize : cannot create the folder of " << filePath << ": "
-		          << std::strerror(errno) << std::endl;
+		ofConsoleLine() << "UserDefaults :: synchronize : cannot create the folder of " << filePath << ": "
+		                << std::strerror(errno);
 		return false;
 	}
 	if (malformedLines) {
@@ -215,12 +215,12 @@ bool UserDefaults::synchronize() {
 		std::string reason;
 		const std::string aside = ofSafeFile::keepAside(filePath, reason);
 		if (aside.empty()) {
-			std::cout << "UserDefaults :: synchronize : not replacing " << filePath
-			          << ", which has lines that could not be read: it " << reason << std::endl;
+			ofConsoleLine() << "UserDefaults :: synchronize : not replacing " << filePath
+			                << ", which has lines that could not be read: it " << reason;
 			return false;
 		}
-		std::cout << "UserDefaults :: synchronize : kept " << filePath
-		          << ", which has lines that could not be read, as " << aside << std::endl;
+		ofConsoleLine() << "UserDefaults :: synchronize : kept " << filePath
+		                << ", which has lines that could not be read, as " << aside;
 		malformedLines = false;
 	}
 	std::ostringstream out;
@@ -230,7 +230,7 @@ bool UserDefaults::synchronize() {
 	}
 	std::string reason;
 	if (!ofSafeFile::write(filePath, out.str(), reason)) {
-		std::cout << "UserDefaults :: synchronize : cannot write " << filePath << ": it " << reason << std::endl;
+		ofConsoleLine() << "UserDefaults :: synchronize : cannot write " << filePath << ": it " << reason;
 		return false;
 	}
 	return true;

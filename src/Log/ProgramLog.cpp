@@ -1,18 +1,13 @@
 #include "ProgramLog.h"
 
+#include "ofConsoleLine.h"
+
 #include <cstdarg>
 #include <cstdio>
-#include <iostream>
-#include <mutex>
 #include <vector>
 
 ProgramLog::~ProgramLog() {
-	static std::mutex lineMutex;
-	// One write of the whole line, flushed, so a crash right after still shows it.
-	const std::string line = text.str() + '\n';
-	std::lock_guard<std::mutex> lock(lineMutex);
-	std::ostream& out = to == To::Output ? std::cout : std::cerr;
-	out << line << std::flush;
+	ofConsoleLine::write(to == To::Output ? ofConsoleLine::To::Output : ofConsoleLine::To::Error, text.str());
 }
 
 std::string ProgramLog::format(const char* fmt, ...) {

@@ -1,4 +1,14 @@
 #include "CoreTestSupport.h"
+#include "ofConsoleLine.h"
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -147,4 +157,88 @@ TEST_F(Logging, CustomChannelReceivesLevelModuleAndMessage) {
 	ofLogWarning("m") << "x";
 	ofLog(OF_LOG_ERROR, "%s", "y");
 	EXPECT_EQ(recorder->lines, (std::vector<std::string>{"warning|m|x", "error||y"}));
+}
+
+namespace {
+
+// Standard output and standard error into one file, as `program >log 2>&1` has them, while in scope.
+class SharedLogFile {
+public:
+	SharedLogFile() {
+		std::fflush(stdout);
+		std::fflush(stderr);
+		savedOut = ::dup(1);
+		savedErr = ::dup(2);
+		char name[] = "/tmp/kelvory-log-XXXXXX";
+		fd = ::mkstemp(name);
+		path = name;
+		::dup2(fd, 1);
+		::dup2(fd, 2);
+	}
+	~SharedLogFile() {
+		restore();
+		std::remove(path.c_str());
+	}
+	std::string take() {
+		restore();
+		std::ifstream in(path);
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	}
+
+private:
+	void restore() {
+		if (fd < 0) return;
+		std::cout.flush();
+		std::cerr.flush();
+		std::fflush(stdout);
+		std::fflush(stderr);
+		::dup2(savedOut, 1);
+		::dup2(savedErr, 2);
+		::close(savedOut);
+		::close(savedErr);
+		::close(fd);
+		fd = -1;
+	}
+	int savedOut = -1, savedErr = -1, fd = -1;
+	std::string path;
+};
+
+} // namespace
+
+// The program prints from the main thread, the device layer's thread (whole printf lines) and
+// listener queues at once, into one log: no line may come out mixed with another.
+TEST_F(Logging, LinesFromSeveralThreadsComeOutWhole) {
+	constexpr int kLines = 3000;
+	SharedLogFile log;
+	{
+		std::vector<std::thread> writers;
+		writers.emplace_back([] {
+			for (int i = 0; i < kLines; ++i) ofLogNotice("sound") << "notice line " << i;
+		});
+		writers.emplace_back([] {
+			for (int i = 0; i < kLines; ++i) ofLogError("sound") << "error line " << i;
+		});
+		writers.emplace_back([] {
+			for (int i = 0; i < kLines; ++i) {
+				std::printf("printf line %d\n", i);
+				std::fflush(stdout);
+			}
+		});
+		writers.emplace_back([] {
+			for (int i = 0; i < kLines; ++i) ofConsoleLine() << "console line " << i;
+		});
+		for (std::thread& t : writers) t.join();
+	}
+	const std::string text = log.take();
+	const std::regex whole(R"((\[notice \] sound: notice|\[ error \] sound: error|printf|console) line \d+)");
+	std::istringstream lines(text);
+	std::string line;
+	int seen = 0;
+	std::vector<std::string> mixed;
+	while (std::getline(lines, line)) {
+		++seen;
+		if (!std::regex_match(line, whole) && mixed.size() < 5) mixed.push_back(line);
+	}
+	EXPECT_TRUE(mixed.empty()) << "mixed lines, e.g. \"" << mixed.front() << "\"";
+	EXPECT_EQ(seen, 4 * kLines);
 }

@@ -1,5 +1,7 @@
 #include "ofxBulletWorldRigid.h"
 
+#include "ofConsoleLine.h"
+
 #include <iostream>
 
 #include "GLDebugDrawer.h"
@@ -228,19 +230,19 @@ void ofxBulletWorldRigid::releasePick() {
 }
 
 void ofxBulletWorldRigid::destroy() {
-	std::cout << "ofxBulletWorldRigid :: destroy : destroy() " << std::endl;
+	ofConsoleLine() << "ofxBulletWorldRigid :: destroy : destroy() ";
 	if (world) {
 		releasePick();
 
-		std::cout << "ofxBulletWorldRigid :: destroy : num constraints= " << world->getNumConstraints() << std::endl;
+		ofConsoleLine() << "ofxBulletWorldRigid :: destroy : num constraints= " << world->getNumConstraints();
 		for (int i = world->getNumConstraints() - 1; i >= 0; --i) {
 			btTypedConstraint* constraint = world->getConstraint(i);
 			world->removeConstraint(constraint);
 			delete constraint;
 		}
 
-		std::cout << "ofxBulletWorldRigid :: destroy : num collision objects= " << world->getNumCollisionObjects()
-		          << std::endl;
+		ofConsoleLine() << "ofxBulletWorldRigid :: destroy : num collision objects= "
+		                << world->getNumCollisionObjects();
 		for (int i = world->getNumCollisionObjects() - 1; i >= 0; --i) {
 			btCollisionObject* object = world->getCollisionObjectArray()[i];
 			btRigidBody* body = btRigidBody::upcast(object);

@@ -1,5 +1,7 @@
 #include "ofxControlPanel.h"
 
+#include "ofConsoleLine.h"
+
 #include "ofGLRenderer.h"
 
 #include <algorithm>
@@ -116,12 +118,12 @@ void ofxControlPanel::addControl(std::unique_ptr<ofxCpControl> control, const st
 void ofxControlPanel::loadSettings(const std::string& file) { settings.load(file); }
 
 void ofxControlPanel::saveSettings() {
-	std::cout << "saving settings!" << std::endl;
+	ofConsoleLine() << "saving settings!";
 	settings.save();
 }
 
 void ofxControlPanel::restoreSettings() {
-	std::cout << "restoring settings!" << std::endl;
+	ofConsoleLine() << "restoring settings!";
 	settings.load(settings.getFile());
 }
 

@@ -1,5 +1,7 @@
 #include "ofxFBXMesh.h"
 
+#include "ofConsoleLine.h"
+
 #include <iostream>
 
 #include "ofGLFrameProfile.h"
@@ -97,13 +99,13 @@ MeshArrays controlPointArrays(const fbx::Mesh& m, std::vector<ofxFBXSubMesh>& su
 		}
 	}
 	if (hasNormals) {
-		std::cout << "ofxFBXMesh :: we have normals for " << nodeName << std::endl;
-		std::cout << "ofxFBXMesh :: normals by control point for " << nodeName << std::endl;
+		ofConsoleLine() << "ofxFBXMesh :: we have normals for " << nodeName;
+		ofConsoleLine() << "ofxFBXMesh :: normals by control point for " << nodeName;
 		a.normals = perControlPoint<ofVec3f>(m.normals[0], m.controlPoints.size(), toVec3);
 	}
 	if (hasUVs) {
-		std::cout << "ofxFBXMesh :: we have tex coords for " << nodeName << std::endl;
-		std::cout << "ofxFBXMesh :: tex coords by control point " << nodeName << std::endl;
+		ofConsoleLine() << "ofxFBXMesh :: we have tex coords for " << nodeName;
+		ofConsoleLine() << "ofxFBXMesh :: tex coords by control point " << nodeName;
 		a.texCoords = perControlPoint<ofVec2f>(m.uvs[0], m.controlPoints.size(), toVec2);
 	}
 	return a;

@@ -1,5 +1,7 @@
 #include "ofxFBXScene.h"
 
+#include "ofConsoleLine.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -104,7 +106,7 @@ ofxFBXScene::~ofxFBXScene() {
 	boneSlots.clear();
 	if (fbxScene) {
 		fbxScene.reset();
-		std::cout << "Program Success!" << std::endl;
+		ofConsoleLine() << "Program Success!";
 	}
 }
 
@@ -138,13 +140,13 @@ bool ofxFBXScene::load(std::string fileName, ofxFBXSceneSettings loadSettings) {
 	if (settings.importMaterials) cacheMaterialsRecursive(fbxScene->rootNode());
 
 	frameTime = fbx::Time::fromFrame(1, 24.0);
-	std::cout << "time mode: " << static_cast<int>(fbxScene->globalSettings().timeMode) << std::endl;
+	ofConsoleLine() << "time mode: " << static_cast<int>(fbxScene->globalSettings().timeMode);
 
 	if (settings.importAnimations) populateAnimationInformation();
 	if (!animations.empty()) {
 		const fbx::AnimStack* stack = fbxScene->findAnimStack(animations.front().fbxStackName);
 		if (!stack) {
-			std::cout << "this is a problem. The anim stack should be found in the scene!" << std::endl;
+			ofConsoleLine() << "this is a problem. The anim stack should be found in the scene!";
 			return false;
 		}
 		currentAnimLayer = stack->layers.empty() ? nullptr : stack->layers.front();

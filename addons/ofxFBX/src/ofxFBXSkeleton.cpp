@@ -1,5 +1,7 @@
 #include "ofxFBXSkeleton.h"
 
+#include "ofConsoleLine.h"
+
 #include <functional>
 #include <iostream>
 #include <unordered_map>
@@ -23,7 +25,7 @@ void ofxFBXSkeleton::addBone(std::string key, ofxFBXBone* bone) {
 ofxFBXBone* ofxFBXSkeleton::getBone(const std::string& key) {
 	auto it = bones.find(key);
 	if (it == bones.end()) {
-		std::cout << "did not find the bone with name: " << key << " | " << ofGetElapsedTimef() << std::endl;
+		ofConsoleLine() << "did not find the bone with name: " << key << " | " << ofGetElapsedTimef();
 		return nullptr;
 	}
 	return &it->second;
@@ -149,7 +151,7 @@ void ofxFBXSkeleton::construct(const fbx::Node* root, std::vector<std::shared_pt
 				bone->cacheStartTransforms();
 			}
 			if (node->isSkeletonRoot()) {
-				std::cout << "parentBonesRecursive :: " << node->name << " is the ROOT! " << std::endl;
+				ofConsoleLine() << "parentBonesRecursive :: " << node->name << " is the ROOT! ";
 				roots.push_back(node);
 			}
 		}

@@ -1,5 +1,7 @@
 #include "ofxFBXSkinning.h"
 
+#include "ofConsoleLine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -272,7 +274,7 @@ bool ofxFBXAddBlendShapeChannel(const fbx::BlendShapeChannel& channel, double we
 	const std::vector<double>& full = channel.fullWeights;
 	if (weight <= full[0]) {
 		const double factor = full[0] > 0.0 ? weight / full[0] : 1.0;
-		std::cout << "updateMesh : weight = " << factor << std::endl;
+		ofConsoleLine() << "updateMesh : weight = " << factor;
 		addShape(channel.targets[0], factor, points, count);
 		if (factorOut) *factorOut = factor;
 		return true;
@@ -282,8 +284,8 @@ bool ofxFBXAddBlendShapeChannel(const fbx::BlendShapeChannel& channel, double we
 		if (weight > full[i] && weight <= full[i + 1]) {
 			const double factor = ofMap(static_cast<float>(weight), static_cast<float>(full[i]),
 			                            static_cast<float>(full[i + 1]), 0.0f, 1.0f, true);
-			std::cout << "updateMesh : weight = " << factor << " lStartWeight " << full[i] << " lEndWeight "
-			          << full[i + 1] << std::endl;
+			ofConsoleLine() << "updateMesh : weight = " << factor << " lStartWeight " << full[i] << " lEndWeight "
+			                << full[i + 1];
 			// From in-between i to i + 1: both are offsets from the base.
 			addShape(channel.targets[i], 1.0 - factor, points, count);
 			addShape(channel.targets[i + 1], factor, points, count);
@@ -431,11 +433,11 @@ void ofxFBXSkinning::update(ofMesh* target, fbx::Time time, const fbx::AnimLayer
 				        fbx::DualQuaternion::fromRotationTranslation(transforms_[i].getQ(), transforms_[i].getT());
 		switch (skinningType_) {
 			case fbx::SkinningType::DualQuaternion:
-				std::cout << "ofxFBXMesh :: computeSkinDeformation :: eDualQuaternion " << std::endl;
+				ofConsoleLine() << "ofxFBXMesh :: computeSkinDeformation :: eDualQuaternion ";
 				ofxFBXDualQuaternionSkin(linkMode_, table_, dualQuaternions_.data(), points_.data(), points_.data());
 				break;
 			case fbx::SkinningType::Blend:
-				std::cout << "ofxFBXMesh :: computeSkinDeformation :: eBlend " << std::endl;
+				ofConsoleLine() << "ofxFBXMesh :: computeSkinDeformation :: eBlend ";
 				ofxFBXLinearSkin(linkMode_, table_, transforms_.data(), points_.data(), linear_.data());
 				ofxFBXDualQuaternionSkin(linkMode_, table_, dualQuaternions_.data(), points_.data(), dual_.data());
 				ofxFBXBlendSkin(blendIndices_, blendWeights_, linear_.data(), dual_.data(), points_.data(), pointCount);

@@ -1,4 +1,6 @@
 #include "ofLog.h"
+
+#include "ofConsoleLine.h"
 #include "ofUtils.h"
 
 #include <atomic>
@@ -160,12 +162,8 @@ void ofBaseLoggerChannel::log(ofLogLevel level, const std::string& module, const
 }
 
 void ofConsoleLoggerChannel::log(ofLogLevel level, const std::string& module, const std::string& message) {
-	// One write per line so that lines from several threads do not interleave.
-	static std::mutex consoleMutex;
-	std::string line = formatLine(level, module, message);
-	std::lock_guard<std::mutex> lock(consoleMutex);
-	std::ostream& out = level < OF_LOG_ERROR ? std::cout : std::cerr;
-	out << line << std::endl;
+	ofConsoleLine::write(level < OF_LOG_ERROR ? ofConsoleLine::To::Output : ofConsoleLine::To::Error,
+	                     formatLine(level, module, message));
 }
 
 ofFileLoggerChannel::ofFileLoggerChannel() {}

@@ -1,5 +1,7 @@
 #include "ofxBulletJoint.h"
 
+#include "ofConsoleLine.h"
+
 #include <iostream>
 
 #include "ofLog.h"
@@ -14,7 +16,7 @@ const int kJointConstraintType = 0x4a6f696e;
 ofxBulletJoint::ofxBulletJoint() = default;
 
 ofxBulletJoint::~ofxBulletJoint() {
-	std::cout << "ofxBulletJoint :: remove : " << std::endl;
+	ofConsoleLine() << "ofxBulletJoint :: remove : ";
 	if (!constraint) return;
 	if (bAdded && worldWatch.gone()) {
 		// The world deleted the constraint when it went.

@@ -1,5 +1,7 @@
 #include "GLDebugDrawer.h"
 
+#include "ofConsoleLine.h"
+
 #include <iostream>
 
 #include "of3dGraphics.h"
@@ -36,7 +38,7 @@ void GLDebugDrawer::drawContactPoint(const btVector3& pointOnB, const btVector3&
 	ofLine(ofxBulletToOf(pointOnB), ofxBulletContactLineEnd(pointOnB, normalOnB, distance));
 }
 
-void GLDebugDrawer::reportErrorWarning(const char* warningString) { std::cout << warningString << std::endl; }
+void GLDebugDrawer::reportErrorWarning(const char* warningString) { ofConsoleLine() << warningString; }
 
 void GLDebugDrawer::draw3dText(const btVector3& location, const char* textString) {
 	ofDrawBitmapString(textString, ofxBulletToOf(location));

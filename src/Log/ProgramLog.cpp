@@ -1,14 +1,8 @@
 #include "ProgramLog.h"
 
-#include "ofConsoleLine.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
-
-ProgramLog::~ProgramLog() {
-	ofConsoleLine::write(to == To::Output ? ofConsoleLine::To::Output : ofConsoleLine::To::Error, text.str());
-}
 
 std::string ProgramLog::format(const char* fmt, ...) {
 	va_list args;

@@ -6,32 +6,21 @@
 //   ProgramLog(ProgramLog::To::System) << "Kelvory :: exit() ...";     // the system log
 //
 // The system log is standard error on this platform. A line is written whole when the statement
-// ends, so lines from the output-volume listener's queue and the main thread never interleave.
-// Numbers print as the standard streams print them.
+// ends (ofConsoleLine), so lines from the output-volume listener's queue, the device layer and the
+// main thread never interleave. Numbers print as the standard streams print them.
 //
 // Traces for developers go through ofLog at verbose level instead.
-#include <sstream>
+#include "ofConsoleLine.h"
+
 #include <string>
 
-class ProgramLog {
+class ProgramLog : public ofConsoleLine {
 public:
 	enum class To { Output, System };
 
-	explicit ProgramLog(To to = To::Output) : to(to) {}
-	~ProgramLog();
-	ProgramLog(const ProgramLog&) = delete;
-	ProgramLog& operator=(const ProgramLog&) = delete;
-
-	template <class T>
-	ProgramLog& operator<<(const T& value) {
-		text << value;
-		return *this;
-	}
+	explicit ProgramLog(To to = To::Output)
+	    : ofConsoleLine(to == To::Output ? ofConsoleLine::To::Output : ofConsoleLine::To::Error) {}
 
 	// printf-style text, for the lines whose numbers print as C formats do ("%f", "%i").
 	static std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-private:
-	To to;
-	std::ostringstream text;
 };

@@ -300,17 +300,24 @@ struct PulseAudioBackend::Impl {
 		Request(const Request&) = delete;
 		Request& operator=(const Request&) = delete;
 
-		// Sends the operation `make` returns and waits for its end; false when it did not end well.
-		template <typename Make>
-		bool wait(Make make) {
+		// Sends the operations the `make` functions return, all at once, and waits for their ends;
+		// false when one did not end well.
+		template <typename... Make>
+		bool wait(Make... make) {
 			if (failed) return false;
-			pa_operation* op = make(context);
+			pa_operation* ops[] = {make(context)...};
+			bool done = true;
+			for (pa_operation* op : ops) done = finish(op) && done;
+			return done;
+		}
+
+		bool finish(pa_operation* op) {
 			if (!op) return false;
 			pa_operation_set_state_callback(op, &Impl::onOperationState, impl.loop);
 			while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
 				const bool ready = pa_context_get_state(context) == PA_CONTEXT_READY;
 				if (ready && deadline.passed) impl.stall();
-				if (!ready || impl.stalled) {
+				if (!ready || impl.stalled || failed) {
 					failed = true;
 					pa_operation_cancel(op); // its callback, which writes into this request, never runs
 					break;
@@ -356,8 +363,9 @@ struct PulseAudioBackend::Impl {
 
 	static std::vector<DeviceInfo> listDevices(Request& r) {
 		std::vector<DeviceInfo> all;
-		r.wait([&](pa_context* c) { return pa_context_get_sink_info_list(c, &Impl::collect<pa_sink_info>, &all); });
-		r.wait([&](pa_context* c) { return pa_context_get_source_info_list(c, &Impl::collect<pa_source_info>, &all); });
+		// One round trip for both: the server answers in order, sinks first.
+		r.wait([&](pa_context* c) { return pa_context_get_sink_info_list(c, &Impl::collect<pa_sink_info>, &all); },
+		       [&](pa_context* c) { return pa_context_get_source_info_list(c, &Impl::collect<pa_source_info>, &all); });
 		return all;
 	}
 

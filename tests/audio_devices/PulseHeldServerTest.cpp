@@ -3,6 +3,8 @@
 // and once the server answers again, requests and listeners work again without anyone waiting.
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
+#include "AudioRoutingTarget.h"
+#include "LoopbackRouter.h"
 #include "PulseAudioBackend.h"
 #include "PulseServerTest.h"
 #include "ScriptedAudioBackend.h"
@@ -356,6 +358,41 @@ TEST_F(PulseHeldServer, ClosingBesideAHeldServerIsBounded) {
 		const std::string said = GetCapturedStdout();
 		EXPECT_EQ(count(said, "the sound server does not answer"), asked ? 1 : 0) << said;
 	}
+}
+
+// The program's side of the routing, doing nothing: the exit's device steps are what is timed.
+class QuietTarget : public AudioRoutingTarget {
+public:
+	void onAudioInputDeviceSelected(unsigned long) override {}
+	void onAudioInputVolumeChanged() override {}
+	void onAudioOutputDeviceSelected(unsigned long) override {}
+	void onAudioReRouteOutputDeviceSelected(unsigned long) override {}
+	void onAudioReRouteOutputDeviceClose() override {}
+	void onAudioInputDeviceClose() override {}
+	void onAudioOutputVolumeChanged() override {}
+};
+
+// At exit the routing takes its volume listener away and restores the system devices: with the
+// loopback input chosen, that is reads and writes of both defaults.
+TEST_F(PulseHeldServer, TheExitsDeviceStepsDoNotWaitForAHeldServer) {
+	QuietTarget app;
+	LoopbackRouter router(app);
+	CaptureStdout();
+	ASSERT_TRUE(router.loadDevices());
+	router.changeInputDevice(idOf("Monitor of Soundflower (2ch)", true));
+	ASSERT_TRUE(router.hasVolumeListener());
+	double took = 0;
+	{
+		Held held(*server);
+		took = timed([&] {
+			router.removeAudioOutputVolumeListeners();
+			router.setToInitAudioDevices();
+		});
+	}
+	const std::string said = GetCapturedStdout();
+	std::fprintf(stderr, "held server: the exit's device steps took %.3f s\n", took);
+	EXPECT_LT(took, 1.0) << said;
+	EXPECT_FALSE(router.hasVolumeListener());
 }
 
 // The server goes away and what takes its place accepts the connection but never answers: the

@@ -8,21 +8,24 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr pa_usec_t kConnectTimeout = 5 * PA_USEC_PER_SEC;
+// The first connection, at start-up: a live server answers in milliseconds, a busy machine's in
+// well under a second.
+constexpr pa_usec_t kFirstConnectTimeout = 3 * PA_USEC_PER_SEC;
+// A request's whole time with the server: its caller is often the main thread, between frames.
+constexpr pa_usec_t kRequestTimeout = 200 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRetryInterval = PA_USEC_PER_SEC;
 constexpr AudioObjectID kFirstDeviceId = 2; // 0 is "unknown", 1 the system object
 
 enum class Kind { Sink, Source };
@@ -91,14 +94,17 @@ struct Snapshot {
 
 struct PulseAudioBackend::Impl {
 	std::string server, clientName;
-	// Shared by every request, exclusive while a lost connection is replaced: no request uses a
-	// loop or context being freed.
-	std::shared_mutex connection;
-	std::chrono::steady_clock::time_point nextReconnect{};
-	pa_threaded_mainloop* loop = nullptr;
-	pa_context* context = nullptr;
-	std::atomic<bool> connected{false};
-	bool timedOut = false; // guarded by the loop lock
+	pa_threaded_mainloop* loop = nullptr; // for the life of this object; contexts come and go on it
+
+	// Under the loop lock:
+	pa_context* context = nullptr; // the connection in use, or being made
+	pa_time_event* retryTimer = nullptr;
+	int connectError = PA_OK;   // why the last connection attempt failed
+	bool announceReady = false; // a connection that becomes ready says so: all but the first one
+	bool stalled = false;       // a request found the server not answering; requests fail at once
+	bool probing = false;       // a request left on the server whose reply ends the stall
+	bool closing = false;
+	std::atomic<bool> connected{false}; // written under the loop lock
 
 	std::mutex idMutex; // taken after the loop lock, never before
 	std::map<std::pair<Kind, std::string>, AudioObjectID> ids;
@@ -109,129 +115,229 @@ struct PulseAudioBackend::Impl {
 	std::shared_ptr<PropertyListenerRegistry> listeners = std::make_shared<PropertyListenerRegistry>();
 	SerialQueue queue{"pulse-listeners"};
 
-	// Mainloop thread only: the last values seen, to tell real changes from other events.
+	// Loop lock: the last values seen, to tell real changes from other events.
 	std::map<std::pair<Kind, std::uint32_t>, Snapshot> snapshots;
 	std::string defaultSink, defaultSource;
 
-	// ---- connection
+	static void say(const char* line) {
+		std::printf("PulseAudioBackend :: connection : %s\n", line);
+		std::fflush(stdout);
+	}
 
-	// quiet: a retry after the server was lost, which says only when it succeeds.
-	void connect(bool quiet = false) {
-		const auto reportNoServer = [&](const char* why) {
-			if (!quiet) {
-				std::printf("PulseAudioBackend :: connect : no sound server (%s), audio devices are unavailable\n",
-				            why);
-				std::fflush(stdout);
-			}
+	// A moment on the loop's clock; `passed` is set (and waiters woken) when it comes. Loop lock held
+	// from construction to destruction, which frees the timer: its callback never outlives it.
+	struct Deadline {
+		Deadline(Impl& impl, pa_context* c, pa_usec_t after) : loop(impl.loop) {
+			event = pa_context_rttime_new(c, pa_rtclock_now() + after, &Deadline::onTime, this);
+			passed = event == nullptr;
+		}
+		~Deadline() {
+			if (event) pa_threaded_mainloop_get_api(loop)->time_free(event);
+		}
+		Deadline(const Deadline&) = delete;
+		Deadline& operator=(const Deadline&) = delete;
+		static void onTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+			auto* d = static_cast<Deadline*>(self);
+			d->passed = true;
+			pa_threaded_mainloop_signal(d->loop, 0);
+		}
+		pa_threaded_mainloop* loop;
+		pa_time_event* event = nullptr;
+		bool passed = false;
+	};
+
+	// ---- connection (loop lock held, but in open and close)
+
+	// The first connection, waited for a bounded time. Without an answer by then the program goes
+	// on as without a server, and the attempt goes on: a server that answers later is taken then.
+	void open() {
+		const auto reportNoServer = [](const char* why) {
+			std::printf("PulseAudioBackend :: connect : no sound server (%s), audio devices are unavailable\n", why);
+			std::fflush(stdout);
 		};
 		loop = pa_threaded_mainloop_new();
 		if (!loop) return reportNoServer("no main loop");
+		if (pa_threaded_mainloop_start(loop) < 0) {
+			pa_threaded_mainloop_free(loop);
+			loop = nullptr;
+			return reportNoServer("main loop did not start");
+		}
+		pa_threaded_mainloop_lock(loop);
+		bool timedOut = false;
+		if (pa_context* c = startConnection()) {
+			Deadline deadline(*this, c, kFirstConnectTimeout);
+			while (c == context && !connected && PA_CONTEXT_IS_GOOD(pa_context_get_state(c)) && !deadline.passed) {
+				pa_threaded_mainloop_wait(loop);
+			}
+			timedOut = !connected && c == context && PA_CONTEXT_IS_GOOD(pa_context_get_state(c));
+		}
+		announceReady = !connected;
+		const char* why = timedOut ? "timed out" : connectError == PA_OK ? "no context" : pa_strerror(connectError);
+		const bool ready = connected;
+		pa_threaded_mainloop_unlock(loop);
+		if (!ready) reportNoServer(why);
+	}
+
+	// A new context on the loop, connecting without waiting; null when it failed at once (a retry
+	// follows then, as for any failed attempt).
+	pa_context* startConnection() {
+		dropContext();
 		context = pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.c_str());
-		if (!context) return reportNoServer("no context");
+		if (!context) return nullptr;
 		pa_context_set_state_callback(context, &Impl::onContextState, this);
 		if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) <
 		    0) {
-			return reportNoServer(pa_strerror(pa_context_errno(context)));
+			connectionFailed(context);
+			return nullptr;
 		}
-		if (pa_threaded_mainloop_start(loop) < 0) return reportNoServer("main loop did not start");
-
-		pa_threaded_mainloop_lock(loop);
-		pa_time_event* timer =
-		        pa_context_rttime_new(context, pa_rtclock_now() + kConnectTimeout, &Impl::onConnectTimeout, this);
-		pa_context_state_t state;
-		while ((state = pa_context_get_state(context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state) && !timedOut) {
-			pa_threaded_mainloop_wait(loop);
-		}
-		if (timer) pa_threaded_mainloop_get_api(loop)->time_free(timer);
-		if (state == PA_CONTEXT_READY) {
-			connected = true;
-			startWatching();
-		}
-		const char* why = timedOut ? "timed out" : pa_strerror(pa_context_errno(context));
-		pa_threaded_mainloop_unlock(loop);
-		if (!connected) reportNoServer(why);
+		return context;
 	}
 
-	void disconnect() {
-		queue.stop();
-		closeConnection();
-	}
-
-	// After the server went away: once a second at most, a new connection to whatever server
-	// answers now (the device ids stay, as they follow the device names).
-	void reconnect() {
-		std::unique_lock<std::shared_mutex> exclusive(connection, std::try_to_lock);
-		if (!exclusive.owns_lock() || connected) return; // another thread is at it, or it is back
-		if (loop && pa_threaded_mainloop_in_thread(loop)) return;
-		const auto now = std::chrono::steady_clock::now();
-		if (now < nextReconnect) return;
-		nextReconnect = now + std::chrono::seconds(1);
-		closeConnection();
-		snapshots.clear(); // the loop thread that used them has ended
-		defaultSink.clear();
-		defaultSource.clear();
-		timedOut = false;
-		connect(true);
-		if (connected) {
-			std::printf("PulseAudioBackend :: connection : the sound server answers again\n");
-			std::fflush(stdout);
-		}
-	}
-
-	void closeConnection() {
-		if (!loop) return;
-		pa_threaded_mainloop_lock(loop);
-		connected = false;
-		if (context) {
-			pa_context_set_state_callback(context, nullptr, nullptr);
-			pa_context_set_subscribe_callback(context, nullptr, nullptr);
-			pa_context_disconnect(context);
-		}
-		pa_threaded_mainloop_unlock(loop);
-		pa_threaded_mainloop_stop(loop);
-		if (context) pa_context_unref(context);
-		pa_threaded_mainloop_free(loop);
+	void dropContext() {
+		if (!context) return;
+		pa_context_set_state_callback(context, nullptr, nullptr);
+		pa_context_set_subscribe_callback(context, nullptr, nullptr);
+		pa_context_disconnect(context); // cancels its operations: none of their callbacks runs later
+		pa_context_unref(context);
 		context = nullptr;
-		loop = nullptr;
+		connected = false;
+	}
+
+	void connectionFailed(pa_context* c) {
+		if (connected) say("lost the sound server");
+		connected = false;
+		stalled = false;
+		probing = false;
+		announceReady = true;
+		connectError = pa_context_errno(c);
+		// Once a second, a new connection to whatever server answers then (the device ids stay, as
+		// they follow the device names).
+		if (!closing && !retryTimer) {
+			retryTimer = pa_context_rttime_new(c, pa_rtclock_now() + kRetryInterval, &Impl::onRetry, this);
+		}
+		pa_threaded_mainloop_signal(loop, 0);
+	}
+
+	static void onRetry(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void* self) {
+		auto* impl = static_cast<Impl*>(self);
+		api->time_free(e);
+		impl->retryTimer = nullptr;
+		impl->startConnection();
 	}
 
 	static void onContextState(pa_context* c, void* self) {
 		auto* impl = static_cast<Impl*>(self);
+		if (c != impl->context) return;
 		const pa_context_state_t state = pa_context_get_state(c);
-		if (impl->connected && !PA_CONTEXT_IS_GOOD(state)) {
-			impl->connected = false;
-			std::printf("PulseAudioBackend :: connection : lost the sound server\n");
-			std::fflush(stdout);
+		if (state == PA_CONTEXT_READY) {
+			impl->snapshots.clear(); // of the server before, if any
+			impl->defaultSink.clear();
+			impl->defaultSource.clear();
+			impl->stalled = false;
+			impl->probing = false;
+			impl->startWatching();
+			impl->connected = true;
+			if (impl->announceReady) say("the sound server answers again");
+			pa_threaded_mainloop_signal(impl->loop, 0);
+		} else if (!PA_CONTEXT_IS_GOOD(state)) {
+			impl->connectionFailed(c);
 		}
-		pa_threaded_mainloop_signal(impl->loop, 0);
 	}
 
-	static void onConnectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+	void close() {
+		queue.stop();
+		if (!loop) return;
+		pa_threaded_mainloop_lock(loop);
+		closing = true;
+		if (retryTimer) pa_threaded_mainloop_get_api(loop)->time_free(retryTimer);
+		retryTimer = nullptr;
+		dropContext(); // never waits on the server
+		pa_threaded_mainloop_unlock(loop);
+		pa_threaded_mainloop_stop(loop);
+		pa_threaded_mainloop_free(loop);
+		loop = nullptr;
+	}
+
+	// ---- a server that does not answer (loop lock held)
+
+	// Requests fail at once from now on, until the reply to a request left on the server says it
+	// answers again. Its messages keep their order, so that reply comes after every earlier one.
+	void stall() {
+		if (!stalled) say("the sound server does not answer, audio devices are unavailable until it does");
+		stalled = true;
+		probe();
+		pa_threaded_mainloop_signal(loop, 0); // requests waiting beside this one give up too
+	}
+
+	void probe() {
+		if (probing || !context) return;
+		pa_operation* op = pa_context_get_server_info(context, &Impl::onProbe, this);
+		probing = op != nullptr;
+		if (op) pa_operation_unref(op);
+	}
+
+	static void onProbe(pa_context* c, const pa_server_info* info, void* self) {
 		auto* impl = static_cast<Impl*>(self);
-		impl->timedOut = true;
-		pa_threaded_mainloop_signal(impl->loop, 0);
+		if (c != impl->context) return;
+		impl->probing = false;
+		if (!impl->stalled) return;
+		if (!info && pa_context_errno(c) == PA_ERR_TIMEOUT) {
+			impl->probe(); // libpulse gave the reply up (after 30 s): the server still does not answer
+			return;
+		}
+		impl->stalled = false;
+		say("the sound server answers again");
 	}
 
-	// ---- blocking requests (loop lock held by the caller; never on the mainloop thread)
+	// ---- requests (loop lock held; never on the loop thread)
+
+	// One request: its context and its deadline. `failed` once the server did not answer in time
+	// or the connection went; the request then answers "not running" whatever it found before.
+	struct Request {
+		Request(Impl& impl, pa_context* c)
+		    : impl(impl), context(pa_context_ref(c)), deadline(impl, c, kRequestTimeout) {}
+		~Request() { pa_context_unref(context); }
+		Request(const Request&) = delete;
+		Request& operator=(const Request&) = delete;
+
+		// Sends the operations the `make` functions return, all at once, and waits for their ends;
+		// false when one did not end well.
+		template <typename... Make>
+		bool wait(Make... make) {
+			if (failed) return false;
+			pa_operation* ops[] = {make(context)...};
+			bool done = true;
+			for (pa_operation* op : ops) done = finish(op) && done;
+			return done;
+		}
+
+		bool finish(pa_operation* op) {
+			if (!op) return false;
+			pa_operation_set_state_callback(op, &Impl::onOperationState, impl.loop);
+			while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+				const bool ready = pa_context_get_state(context) == PA_CONTEXT_READY;
+				if (ready && deadline.passed) impl.stall();
+				if (!ready || impl.stalled || failed) {
+					failed = true;
+					pa_operation_cancel(op); // its callback, which writes into this request, never runs
+					break;
+				}
+				pa_threaded_mainloop_wait(impl.loop);
+			}
+			const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+			pa_operation_set_state_callback(op, nullptr, nullptr);
+			pa_operation_unref(op);
+			return done;
+		}
+
+		Impl& impl;
+		pa_context* context;
+		Deadline deadline;
+		bool failed = false;
+	};
 
 	static void onOperationState(pa_operation*, void* loop) {
 		pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-	}
-
-	bool wait(pa_operation* op) {
-		if (!op) return false;
-		pa_operation_set_state_callback(op, &Impl::onOperationState, loop);
-		while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
-			if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-				pa_operation_cancel(op);
-				break;
-			}
-			pa_threaded_mainloop_wait(loop);
-		}
-		const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-		pa_operation_set_state_callback(op, nullptr, nullptr);
-		pa_operation_unref(op);
-		return done;
 	}
 
 	template <typename Info>
@@ -255,27 +361,31 @@ struct PulseAudioBackend::Impl {
 		d->source = info->default_source_name ? info->default_source_name : "";
 	}
 
-	std::vector<DeviceInfo> listDevices() {
+	static std::vector<DeviceInfo> listDevices(Request& r) {
 		std::vector<DeviceInfo> all;
-		wait(pa_context_get_sink_info_list(context, &Impl::collect<pa_sink_info>, &all));
-		wait(pa_context_get_source_info_list(context, &Impl::collect<pa_source_info>, &all));
+		// One round trip for both: the server answers in order, sinks first.
+		r.wait([&](pa_context* c) { return pa_context_get_sink_info_list(c, &Impl::collect<pa_sink_info>, &all); },
+		       [&](pa_context* c) { return pa_context_get_source_info_list(c, &Impl::collect<pa_source_info>, &all); });
 		return all;
 	}
 
-	std::optional<DeviceInfo> findDevice(Kind kind, const std::string& name) {
+	static std::optional<DeviceInfo> findDevice(Request& r, Kind kind, const std::string& name) {
 		std::vector<DeviceInfo> found;
-		if (kind == Kind::Sink) {
-			wait(pa_context_get_sink_info_by_name(context, name.c_str(), &Impl::collect<pa_sink_info>, &found));
-		} else {
-			wait(pa_context_get_source_info_by_name(context, name.c_str(), &Impl::collect<pa_source_info>, &found));
-		}
+		r.wait([&](pa_context* c) {
+			return kind == Kind::Sink
+			               ? pa_context_get_sink_info_by_name(c, name.c_str(), &Impl::collect<pa_sink_info>, &found)
+			               : pa_context_get_source_info_by_name(c, name.c_str(), &Impl::collect<pa_source_info>,
+			                                                    &found);
+		});
 		if (found.empty()) return std::nullopt;
 		return found.front();
 	}
 
-	std::optional<ServerDefaults> serverDefaults() {
+	static std::optional<ServerDefaults> serverDefaults(Request& r) {
 		ServerDefaults d;
-		if (!wait(pa_context_get_server_info(context, &Impl::onServerInfo, &d))) return std::nullopt;
+		if (!r.wait([&](pa_context* c) { return pa_context_get_server_info(c, &Impl::onServerInfo, &d); })) {
+			return std::nullopt;
+		}
 		return d;
 	}
 
@@ -297,13 +407,13 @@ struct PulseAudioBackend::Impl {
 
 	// ---- properties (loop lock held)
 
-	OSStatus readSystem(const AudioObjectPropertyAddress& a, std::vector<std::uint8_t>* value) {
+	OSStatus readSystem(Request& r, const AudioObjectPropertyAddress& a, std::vector<std::uint8_t>* value) {
 		if (a.mScope != kAudioObjectPropertyScopeGlobal || a.mElement != kAudioObjectPropertyElementMaster) {
 			return kAudioHardwareUnknownPropertyError;
 		}
 		if (a.mSelector == kAudioHardwarePropertyDevices) {
 			std::vector<AudioObjectID> list;
-			for (const auto& d : listDevices()) list.push_back(idFor(d.kind, d.name));
+			for (const auto& d : listDevices(r)) list.push_back(idFor(d.kind, d.name));
 			if (value) {
 				value->resize(list.size() * sizeof(AudioObjectID));
 				if (!list.empty()) std::memcpy(value->data(), list.data(), value->size());
@@ -314,7 +424,7 @@ struct PulseAudioBackend::Impl {
 		if (!input && a.mSelector != kAudioHardwarePropertyDefaultOutputDevice) {
 			return kAudioHardwareUnknownPropertyError;
 		}
-		auto defaults = serverDefaults();
+		auto defaults = serverDefaults(r);
 		if (!defaults) return kAudioHardwareUnspecifiedError;
 		const std::string& name = input ? defaults->source : defaults->sink;
 		if (name.empty()) return kAudioHardwareUnspecifiedError; // a server without devices
@@ -322,7 +432,7 @@ struct PulseAudioBackend::Impl {
 		return kAudioHardwareNoError;
 	}
 
-	OSStatus writeSystem(const AudioObjectPropertyAddress& a, const std::vector<std::uint8_t>& bytes) {
+	OSStatus writeSystem(Request& r, const AudioObjectPropertyAddress& a, const std::vector<std::uint8_t>& bytes) {
 		const bool input = a.mSelector == kAudioHardwarePropertyDefaultInputDevice;
 		if (a.mSelector == kAudioHardwarePropertyDevices) return kAudioHardwareIllegalOperationError;
 		if ((!input && a.mSelector != kAudioHardwarePropertyDefaultOutputDevice) ||
@@ -334,11 +444,14 @@ struct PulseAudioBackend::Impl {
 		std::memcpy(&id, bytes.data(), sizeof id);
 		auto device = deviceFor(id);
 		const Kind kind = input ? Kind::Source : Kind::Sink;
-		if (!device || device->first != kind || !findDevice(kind, device->second)) return kAudioHardwareBadDeviceError;
+		if (!device || device->first != kind || !findDevice(r, kind, device->second))
+			return kAudioHardwareBadDeviceError;
 		int success = 0;
 		const char* name = device->second.c_str();
-		wait(input ? pa_context_set_default_source(context, name, &Impl::onSuccess, &success)
-		           : pa_context_set_default_sink(context, name, &Impl::onSuccess, &success));
+		r.wait([&](pa_context* c) {
+			return input ? pa_context_set_default_source(c, name, &Impl::onSuccess, &success)
+			             : pa_context_set_default_sink(c, name, &Impl::onSuccess, &success);
+		});
 		return success ? kAudioHardwareNoError : kAudioHardwareUnspecifiedError;
 	}
 
@@ -399,7 +512,7 @@ struct PulseAudioBackend::Impl {
 		return kAudioHardwareUnknownPropertyError;
 	}
 
-	OSStatus writeDevice(const DeviceInfo& d, const AudioObjectPropertyAddress& a,
+	OSStatus writeDevice(Request& r, const DeviceInfo& d, const AudioObjectPropertyAddress& a,
 	                     const std::vector<std::uint8_t>& bytes) {
 		const OSStatus exists = readDevice(d, a, nullptr);
 		if (exists != kAudioHardwareNoError) return exists;
@@ -419,16 +532,20 @@ struct PulseAudioBackend::Impl {
 				} else {
 					pa_cvolume_scale(&cv, fromScalar(v)); // keeps the balance between channels
 				}
-				wait(sink ? pa_context_set_sink_volume_by_index(context, d.index, &cv, &Impl::onSuccess, &success)
-				          : pa_context_set_source_volume_by_index(context, d.index, &cv, &Impl::onSuccess, &success));
+				r.wait([&](pa_context* c) {
+					return sink ? pa_context_set_sink_volume_by_index(c, d.index, &cv, &Impl::onSuccess, &success)
+					            : pa_context_set_source_volume_by_index(c, d.index, &cv, &Impl::onSuccess, &success);
+				});
 				break;
 			}
 			case kAudioDevicePropertyMute: {
 				std::uint32_t m;
 				if (bytes.size() != sizeof m) return kAudioHardwareBadPropertySizeError;
 				std::memcpy(&m, bytes.data(), sizeof m);
-				wait(sink ? pa_context_set_sink_mute_by_index(context, d.index, m != 0, &Impl::onSuccess, &success)
-				          : pa_context_set_source_mute_by_index(context, d.index, m != 0, &Impl::onSuccess, &success));
+				r.wait([&](pa_context* c) {
+					return sink ? pa_context_set_sink_mute_by_index(c, d.index, m != 0, &Impl::onSuccess, &success)
+					            : pa_context_set_source_mute_by_index(c, d.index, m != 0, &Impl::onSuccess, &success);
+				});
 				break;
 			}
 			case kAudioDevicePropertyNominalSampleRate: {
@@ -445,42 +562,46 @@ struct PulseAudioBackend::Impl {
 		return success ? kAudioHardwareNoError : kAudioHardwareUnspecifiedError;
 	}
 
-	// Runs `body` with the loop locked, or answers "not running".
+	// Runs `body` as one request with the loop locked, or answers "not running": without a
+	// connection, while the server does not answer, or when it did not answer this request in time.
 	template <typename Body>
-	OSStatus locked(Body body) {
-		if (!connected) reconnect();
-		std::shared_lock<std::shared_mutex> shared(connection);
-		if (!connected || pa_threaded_mainloop_in_thread(loop)) return kAudioHardwareNotRunningError;
+	OSStatus request(Body body) {
+		if (!loop || pa_threaded_mainloop_in_thread(loop)) return kAudioHardwareNotRunningError;
 		pa_threaded_mainloop_lock(loop);
-		const OSStatus status = connected ? body() : kAudioHardwareNotRunningError;
+		OSStatus status = kAudioHardwareNotRunningError;
+		if (connected && !stalled) {
+			Request r(*this, context);
+			status = body(r);
+			if (r.failed) status = kAudioHardwareNotRunningError;
+		}
 		pa_threaded_mainloop_unlock(loop);
 		return status;
 	}
 
 	// The device behind an id as the server has it now (loop lock held).
-	std::optional<DeviceInfo> liveDevice(AudioObjectID object) {
+	std::optional<DeviceInfo> liveDevice(Request& r, AudioObjectID object) {
 		auto device = deviceFor(object);
 		if (!device) return std::nullopt;
-		return findDevice(device->first, device->second);
+		return findDevice(r, device->first, device->second);
 	}
 
 	OSStatus read(AudioObjectID object, const AudioObjectPropertyAddress& a, std::vector<std::uint8_t>* value) {
-		return locked([&] {
-			if (object == kAudioObjectSystemObject) return readSystem(a, value);
-			auto info = liveDevice(object);
+		return request([&](Request& r) {
+			if (object == kAudioObjectSystemObject) return readSystem(r, a, value);
+			auto info = liveDevice(r, object);
 			return info ? readDevice(*info, a, value) : kAudioHardwareBadObjectError;
 		});
 	}
 
 	OSStatus write(AudioObjectID object, const AudioObjectPropertyAddress& a, const std::vector<std::uint8_t>& bytes) {
-		return locked([&] {
-			if (object == kAudioObjectSystemObject) return writeSystem(a, bytes);
-			auto info = liveDevice(object);
-			return info ? writeDevice(*info, a, bytes) : kAudioHardwareBadObjectError;
+		return request([&](Request& r) {
+			if (object == kAudioObjectSystemObject) return writeSystem(r, a, bytes);
+			auto info = liveDevice(r, object);
+			return info ? writeDevice(r, *info, a, bytes) : kAudioHardwareBadObjectError;
 		});
 	}
 
-	// ---- change notifications (mainloop thread)
+	// ---- change notifications (loop thread)
 
 	void startWatching() {
 		pa_context_set_subscribe_callback(context, &Impl::onEvent, this);
@@ -578,10 +699,10 @@ PulseAudioBackend::PulseAudioBackend(const std::string& server, const std::strin
     : impl_(std::make_unique<Impl>()) {
 	impl_->server = server;
 	impl_->clientName = clientName;
-	impl_->connect();
+	impl_->open();
 }
 
-PulseAudioBackend::~PulseAudioBackend() { impl_->disconnect(); }
+PulseAudioBackend::~PulseAudioBackend() { impl_->close(); }
 
 bool PulseAudioBackend::isConnected() const { return impl_->connected; }
 

@@ -3,8 +3,11 @@
 // are input devices, the default sink and source are the default output and input. Device names
 // are the descriptions, as RtAudio's PulseAudio back end shows them. Device ids are handed out on
 // first sight, never 0 or 1, unique across directions and kept for the life of this object.
-// Without a server every call fails softly with kAudioHardwareNotRunningError; calls made then try,
-// once a second at most, to connect to a server that answers now (device ids stay the same).
+// No call waits on the server for long. Without a server every call fails softly with
+// kAudioHardwareNotRunningError, and the back end tries once a second, on its own thread, to connect
+// to a server that answers now (device ids stay the same). A request the server does not answer
+// within 0.2 s fails the same way, and so do the requests after it, at once, until the server
+// answers again.
 #include "AudioObjectBackend.h"
 
 #include <memory>
@@ -14,11 +17,14 @@ class PulseAudioBackend : public AudioObjectBackend {
 public:
 	// `server`: a PulseAudio server string; empty takes the usual lookup (PULSE_SERVER, then the
 	// user's runtime folder). Never autospawns a server.
+	// Waits up to 3 s for the server to answer; a server that answers later is taken then.
 	explicit PulseAudioBackend(const std::string& server = "", const std::string& clientName = "Kelvory");
+	// Never waits on the server.
 	~PulseAudioBackend() override;
 	PulseAudioBackend(const PulseAudioBackend&) = delete;
 	PulseAudioBackend& operator=(const PulseAudioBackend&) = delete;
 
+	// Connected to a server, whether it answers now or not.
 	bool isConnected() const;
 
 	bool hasProperty(AudioObjectID object, const AudioObjectPropertyAddress& address) override;

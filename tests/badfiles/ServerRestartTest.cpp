@@ -32,6 +32,7 @@
 #include "ofLog.h"
 #include "ofRtAudioSoundStream.h"
 #include "ofSoundPlayer.h"
+#include "ofSoundServerCheck.h"
 #include "ofSoundStream.h"
 
 using namespace std::chrono_literals;
@@ -260,7 +261,9 @@ struct StallingInput : ofBaseSoundInput {
 
 } // namespace
 
-TEST_F(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
+// A device that gives no blocks for a while (suspended, quiet) on a server that still answers: the
+// stream waits for it, without a line, and goes on by itself on the same connection.
+TEST_F(ServerRestartTest, AStreamWhoseCallbacksStopWhileItsServerAnswersWaitsForThem) {
 	StallingInput input;
 	ofSoundStream in;
 	in.setInput(&input);
@@ -273,13 +276,13 @@ TEST_F(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
 	};
 	ASSERT_TRUE(framesUntil([&] { return input.blocks > 10; })) << "the input stream runs";
 
+	const uint64_t before = ofSoundServerCheck::nowMicros();
 	input.stallOnce = true;
-	EXPECT_TRUE(framesUntil([&] { return log->count("stopped answering") > 0; })) << "the stall is seen";
-	EXPECT_TRUE(framesUntil([&] { return log->count("stream reopened") > 0; })) << log->all();
-	const long reopened = input.blocks;
-	EXPECT_TRUE(framesUntil([&] { return input.blocks > reopened + 10; })) << "the reopened stream runs";
-	EXPECT_EQ(sourceOutputs(), 1) << "one capture: the stalled one is closed";
+	ASSERT_TRUE(framesUntil([&] { return !input.stallOnce; })) << "the stall begins";
+	const long stalled = input.blocks;
+	EXPECT_TRUE(framesUntil([&] { return input.blocks > stalled + 10; })) << "it goes on by itself";
+	EXPECT_GT(ofSoundServerCheck::latest().answeredMicros, before) << "its server was asked meanwhile";
+	EXPECT_EQ(sourceOutputs(), 1) << "on the same capture";
 	in.close();
-	EXPECT_EQ(log->count("stopped answering"), 1) << log->all();
-	EXPECT_EQ(log->count("stream reopened"), 1) << log->all();
+	EXPECT_EQ(log->count("sound server"), 0) << log->all();
 }

@@ -6,12 +6,18 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +66,29 @@ void onContextState(pa_context* context, void* user) {
 		default:
 			break;
 	}
+}
+
+// libpulse says "connection refused" also when a server is there whose queue of connections not
+// yet accepted is full, as a held server's is after a few questions (five here): its socket tells
+// the two apart. `server` is what libpulse tried last ("{machine id}unix:/path" or "/path").
+bool queueFull(const char* server) {
+	if (!server) return false;
+	std::string path = server;
+	if (!path.empty() && path[0] == '{') {
+		const std::size_t end = path.find('}');
+		if (end == std::string::npos) return false;
+		path.erase(0, end + 1);
+	}
+	if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
+	sockaddr_un address{};
+	if (path.empty() || path[0] != '/' || path.size() >= sizeof address.sun_path) return false;
+	address.sun_family = AF_UNIX;
+	path.copy(address.sun_path, path.size());
+	const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	if (fd < 0) return false;
+	const bool full = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 && errno == EAGAIN;
+	::close(fd);
+	return full;
 }
 
 // The shared check's state. Never destroyed: a check thread may still run while the process ends.
@@ -141,6 +170,7 @@ ofSoundServerCheck::Answer ofSoundServerCheck::ask(double seconds) {
 		}
 	}
 	pa_context_set_state_callback(context.get(), nullptr, nullptr);
+	if (q.verdict == Verdict::Gone && queueFull(pa_context_get_server(context.get()))) q.verdict = Verdict::Silent;
 	a.verdict = q.verdict;
 	a.cookie = q.cookie;
 	a.answeredMicros = nowMicros();
@@ -164,8 +194,8 @@ ofSoundServerCheck::Answer ofSoundServerCheck::latest() {
 ofSoundServerCheck::Answer ofSoundServerCheck::waitForAnswer(uint64_t micros, double seconds) {
 	if (!serverBacked()) return alwaysAnswers();
 	Shared& s = shared();
-	const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::microseconds>(
-	                                                              std::chrono::duration<double>(seconds));
+	const auto until = std::chrono::steady_clock::now() +
+	                   std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(seconds));
 	std::unique_lock<std::mutex> lock(s.mutex);
 	while (s.latest.answeredMicros < micros) {
 		startLocked(s);

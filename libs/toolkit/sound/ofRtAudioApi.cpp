@@ -227,6 +227,8 @@ std::vector<ofSoundDevice> ofRtAudioApi::deviceList(std::string* error) {
 	std::shared_ptr<DeviceListing> listing;
 	{
 		std::lock_guard<std::mutex> lock(d.mutex);
+		// One that found no answer says nothing of now: asked again.
+		if (d.listing && d.listing->waitFor(0.0) && d.listing->noAnswer) d.listing.reset();
 		if (!d.listing) d.listing = startListing();
 		if (!d.listing) return d.last;
 		listing = d.listing;

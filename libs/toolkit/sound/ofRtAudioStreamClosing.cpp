@@ -84,8 +84,7 @@ bool ofRtAudioStreamClosing::waitFor(double seconds) {
 bool ofRtAudioStreamClosing::onThisThread() { return closingThread; }
 
 void ofRtAudioStreamClosing::prune(std::vector<std::shared_ptr<ofRtAudioStreamClosing>>& closes) {
-	closes.erase(std::remove_if(closes.begin(), closes.end(), [](const auto& c) { return c->isDone(); }),
-	             closes.end());
+	closes.erase(std::remove_if(closes.begin(), closes.end(), [](const auto& c) { return c->isDone(); }), closes.end());
 }
 
 void ofRtAudioStreamClosing::settle(std::vector<std::shared_ptr<ofRtAudioStreamClosing>>& closes) {

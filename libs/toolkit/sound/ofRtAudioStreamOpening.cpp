@@ -96,9 +96,9 @@ void ofRtAudioStreamOpening::run(std::shared_ptr<State> state, Settings settings
 		options.numberOfBuffers = settings.numberOfBuffers;
 		options.priority = settings.realtime ? 1 : 0;
 		const bool plain = !settings.realtime && settings.numberOfBuffers == 0;
-		audio.openStream(settings.outChannels > 0 ? &outParams : nullptr,
-		                 settings.inChannels > 0 ? &inParams : nullptr, RTAUDIO_FLOAT32, settings.sampleRate, &frames,
-		                 settings.callback, link.get(), plain ? nullptr : &options, settings.errorCallback);
+		audio.openStream(settings.outChannels > 0 ? &outParams : nullptr, settings.inChannels > 0 ? &inParams : nullptr,
+		                 RTAUDIO_FLOAT32, settings.sampleRate, &frames, settings.callback, link.get(),
+		                 plain ? nullptr : &options, settings.errorCallback);
 		if (audio.isStreamOpen()) outcome = Outcome::Opened;
 	} catch (const std::exception& e) {
 		failure = e.what();

@@ -17,6 +17,7 @@
 // frame by the run loop) logs the loss once and opens it again with the same settings once a server
 // answers, never while an open of it is still pending.
 #include "ofBaseSoundStream.h"
+#include "ofRtAudioStreamClosing.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,7 +27,6 @@
 
 class ofRtAudioStreamLink;
 class ofRtAudioStreamOpening;
-class ofRtAudioStreamClosing;
 
 class ofRtAudioSoundStream : public ofBaseSoundStream {
 public:
@@ -78,7 +78,7 @@ public:
 	bool isServerLost() const;
 
 	static constexpr double kStallSeconds = 3.0;
-	static constexpr double kCloseSeconds = 1.0;
+	static constexpr double kCloseSeconds = ofRtAudioStreamClosing::kCloseSeconds;
 
 private:
 	// Starts opening with the settings kept and waits for it briefly. False when it failed.

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 
+#include "ofRtAudioStreamClosing.h"
 #include "ofSoundClockPlayhead.h"
 #include "ofSoundPcm.h"
 #include "ofSoundPlayhead.h"
@@ -56,7 +57,8 @@ public:
 	// Audio thread, at every callback: what the stall watch counts.
 	void calledBack() { callbacks.fetch_add(1, std::memory_order_relaxed); }
 
-	static constexpr double kCloseSeconds = 1.0;
+	static constexpr double kCloseSeconds = ofRtAudioStreamClosing::kCloseSeconds;
+	// Short: the song stands still until the clock takes over (then from where it would be).
 	static constexpr double kStallSeconds = 0.5;
 
 private:

@@ -31,9 +31,8 @@ TEST_F(ServerHeldAtStart, TheStreamsWaitForTheServerAndComeBackWhenItAnswers) {
 	const auto showAt = Clock::now();
 	while (secondsSince(showAt) < 3.0) Streams::frame();
 	const int songMs = streams.player.getPositionMS();
-	std::cout << "beside a held server: the streams and the track set up in " << opened
-	          << " s, the device list in " << listed << " s; the song at " << songMs << " ms after 3 s"
-	          << std::endl;
+	std::cout << "beside a held server: the streams and the track set up in " << opened << " s, the device list in "
+	          << listed << " s; the song at " << songMs << " ms after 3 s" << std::endl;
 	EXPECT_LT(opened, 5.0) << "the start-up waited on the held server";
 	EXPECT_LT(listed, 1.0);
 	EXPECT_GT(songMs, 2000) << "the track runs on its clock";

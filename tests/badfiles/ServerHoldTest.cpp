@@ -187,8 +187,7 @@ TEST_F(ServerHoldTest, TheExitEndsInTimeWithOneLineForEachStreamTheServerHolds) 
 		EXPECT_TRUE(inTime) << "the exit took " << took << " s\n" << log->all();
 		if (c.givenUp == 3) {
 			EXPECT_EQ(log->count("the input stream on the default device did not close within 1 s"), 1) << log->all();
-			EXPECT_EQ(log->count("the output stream on the default device did not close within 1 s"), 1)
-			        << log->all();
+			EXPECT_EQ(log->count("the output stream on the default device did not close within 1 s"), 1) << log->all();
 			EXPECT_EQ(log->count("ofSoundPlayer: the output stream did not close within 1 s"), 1) << log->all();
 		}
 		EXPECT_EQ(log->count("given up") - linesBefore, c.givenUp) << log->all();

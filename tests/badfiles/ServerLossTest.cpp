@@ -245,7 +245,8 @@ TEST_F(ServerLossTest, TheTrackIsHeardAgainOnANewServer) {
 	EXPECT_GT(peak, 0.01f) << "the track is heard";
 	EXPECT_TRUE(songs.player.getIsPlaying());
 	songs.unloadSound();
-	EXPECT_EQ(playingStreams(), 0);
+	// Closed in the background: an idle null sink takes a while to let a stream go.
+	EXPECT_TRUE(kelvory_test::waitUntil([] { return playingStreams() == 0; }));
 }
 
 // Devices set at exit are set on the server that answers then, not on the one that went away.

@@ -25,40 +25,15 @@
 
 #include <unistd.h>
 
-#include "PrivatePulseServer.h"
+#include "ServerStreams.h"
 #include "TestSupport.h"
 #include "TrackTestSupport.h"
-#include "LogLines.h"
-#include "ofLog.h"
-#include "ofRtAudioSoundStream.h"
-#include "ofSoundPlayer.h"
-#include "ofSoundStream.h"
+#include "ofSoundServerCheck.h"
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace serverstreams;
 
 namespace {
-
-struct BlockCounter : ofBaseSoundInput, ofBaseSoundOutput {
-	void audioIn(float*, int, int) override { ++blocks; }
-	void audioOut(float*, int, int) override { ++blocks; }
-	std::atomic<long> blocks{0};
-};
-
-int envOr(const char* name, int fallback) {
-	const char* v = std::getenv(name);
-	return v && *v ? std::atoi(v) : fallback;
-}
-
-int lines(const std::string& text) {
-	int n = 0;
-	for (char c : text) n += c == '\n';
-	return n;
-}
-
-// Capture and playback streams on the server that answers now.
-int sourceOutputs() { return lines(PrivatePulseServer::output("pactl list short source-outputs 2>/dev/null")); }
-int sinkInputs() { return lines(PrivatePulseServer::output("pactl list short sink-inputs 2>/dev/null")); }
 
 enum class Moment { WhileRunning, WhileReopening, BeforeExit };
 
@@ -74,62 +49,7 @@ const char* name(Moment m) {
 	return "";
 }
 
-// What the program holds while it runs: live input, its pass-through output and the album track.
-struct Streams {
-	BlockCounter input, passThrough;
-	ofSoundStream in, out;
-	ofSoundPlayer player;
-
-	bool open() {
-		in.setInput(&input);
-		out.setOutput(&passThrough);
-		if (!in.setup(0, 2, 44100, 512, 4) || !out.setup(2, 0, 44100, 512, 4)) return false;
-		if (!player.loadSound("track.mp3")) return false;
-		player.setLoop(true);
-		player.play();
-		return true;
-	}
-	// One frame of the run loop.
-	static void frame() {
-		ofRtAudioSoundStream::reopenLostStreams();
-		ofSoundUpdate();
-		std::this_thread::sleep_for(16ms);
-	}
-	// Frames until every stream runs on the server that answers now.
-	bool allBack(Clock::duration limit) {
-		const auto end = Clock::now() + limit;
-		while (Clock::now() < end) {
-			const long i = input.blocks, o = passThrough.blocks;
-			for (int f = 0; f < 10; ++f) frame();
-			if (input.blocks > i && passThrough.blocks > o && sourceOutputs() == 1 && sinkInputs() == 2) return true;
-		}
-		return false;
-	}
-	// The teardown's order: live input stops and closes, then the pass-through, then the track.
-	void exit() {
-		in.stop();
-		in.close();
-		out.close();
-		player.unloadSound();
-	}
-};
-
-// A private server of the test's own, and every line logged meanwhile.
-class ServerRestartTest : public testing::Test {
-protected:
-	void SetUp() override {
-		ASSERT_TRUE(server.start()) << server.lastError();
-		previous = ofGetLoggerChannel();
-		ofSetLoggerChannel(log);
-	}
-	void TearDown() override {
-		if (previous) ofSetLoggerChannel(previous);
-	}
-
-	PrivatePulseServer server;
-	std::shared_ptr<LogLines> log = std::make_shared<LogLines>();
-	std::shared_ptr<ofBaseLoggerChannel> previous;
-};
+using ServerRestartTest = serverstreams::ServerStreamsTest;
 
 } // namespace
 
@@ -218,34 +138,6 @@ TEST_F(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 	EXPECT_EQ(streamsBack, restartsBeforeExit);
 }
 
-// A server that holds its connections (stopped, here) keeps every callback thread waiting in a
-// read or write, and RtAudio's close waits for those threads: each stream is given up with one line
-// naming it, and the exit ends in time.
-TEST_F(ServerRestartTest, StreamsTheServerHoldsAreGivenUpAtTheExitWithOneLineEach) {
-	tracktest::ScratchDataDir dir;
-	dir.copyFixture("song6s.mp3", "track.mp3");
-	auto streams = std::make_unique<Streams>();
-	ASSERT_TRUE(streams->open());
-	ASSERT_TRUE(streams->allBack(kelvory_test::kDeadline)) << "the streams run";
-
-	server.hold(true);
-	std::this_thread::sleep_for(300ms); // the callback threads wait on the held server now
-	const auto start = Clock::now();
-	auto done = std::async(std::launch::async, [&streams] {
-		streams->exit();
-		streams.reset();
-	});
-	const bool inTime = done.wait_until(start + 5s) == std::future_status::ready;
-	const double took = std::chrono::duration<double>(Clock::now() - start).count();
-	server.hold(false); // the given-up streams end on their own threads now
-	done.wait();
-	EXPECT_TRUE(inTime) << "the exit took " << took << " s\n" << log->all();
-	EXPECT_EQ(log->count("the input stream on the default device did not close within 1 s"), 1) << log->all();
-	EXPECT_EQ(log->count("the output stream on the default device did not close within 1 s"), 1) << log->all();
-	EXPECT_EQ(log->count("ofSoundPlayer: the output stream did not close within 1 s"), 1) << log->all();
-	EXPECT_EQ(log->count("given up"), 3) << log->all();
-}
-
 namespace {
 
 // Stops calling back for a while, once: as a stream whose connection hangs does.
@@ -260,7 +152,9 @@ struct StallingInput : ofBaseSoundInput {
 
 } // namespace
 
-TEST_F(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
+// A device that gives no blocks for a while (suspended, quiet) on a server that still answers: the
+// stream waits for it, without a line, and goes on by itself on the same connection.
+TEST_F(ServerRestartTest, AStreamWhoseCallbacksStopWhileItsServerAnswersWaitsForThem) {
 	StallingInput input;
 	ofSoundStream in;
 	in.setInput(&input);
@@ -273,13 +167,13 @@ TEST_F(ServerRestartTest, AStreamWhoseCallbacksStopIsTakenForLostAndReopened) {
 	};
 	ASSERT_TRUE(framesUntil([&] { return input.blocks > 10; })) << "the input stream runs";
 
+	const uint64_t before = ofSoundServerCheck::nowMicros();
 	input.stallOnce = true;
-	EXPECT_TRUE(framesUntil([&] { return log->count("stopped answering") > 0; })) << "the stall is seen";
-	EXPECT_TRUE(framesUntil([&] { return log->count("stream reopened") > 0; })) << log->all();
-	const long reopened = input.blocks;
-	EXPECT_TRUE(framesUntil([&] { return input.blocks > reopened + 10; })) << "the reopened stream runs";
-	EXPECT_EQ(sourceOutputs(), 1) << "one capture: the stalled one is closed";
+	ASSERT_TRUE(framesUntil([&] { return !input.stallOnce; })) << "the stall begins";
+	const long stalled = input.blocks;
+	EXPECT_TRUE(framesUntil([&] { return input.blocks > stalled + 10; })) << "it goes on by itself";
+	EXPECT_GT(ofSoundServerCheck::latest().answeredMicros, before) << "its server was asked meanwhile";
+	EXPECT_EQ(sourceOutputs(), 1) << "on the same capture";
 	in.close();
-	EXPECT_EQ(log->count("stopped answering"), 1) << log->all();
-	EXPECT_EQ(log->count("stream reopened"), 1) << log->all();
+	EXPECT_EQ(log->count("sound server"), 0) << log->all();
 }

@@ -1,12 +1,18 @@
 #include "ofRtAudioApi.h"
 
 #include "ofLog.h"
+#include "ofSoundServerCheck.h"
 
 #include <alsa/asoundlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -26,11 +32,144 @@ private:
 	std::streambuf* saved;
 };
 
+// A result made on a thread of its own, waited for with a deadline.
+template <typename T>
+struct Pending {
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool done = false;
+	T result{};
+	std::string error;
+
+	bool waitFor(double seconds) {
+		std::unique_lock<std::mutex> lock(mutex);
+		return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done; });
+	}
+};
+
+// Runs `make` on a thread of its own, with RtAudio's calls to itself. Null when no thread starts.
+template <typename T, typename Make>
+std::shared_ptr<Pending<T>> startPending(Make make) {
+	auto pending = std::make_shared<Pending<T>>();
+	try {
+		std::thread([pending, make] {
+			T result{};
+			std::string error;
+			try {
+				std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+				result = make();
+			} catch (const std::exception& e) {
+				error = e.what();
+			}
+			std::lock_guard<std::mutex> lock(pending->mutex);
+			pending->result = std::move(result);
+			pending->error = std::move(error);
+			pending->done = true;
+			pending->changed.notify_all();
+		}).detach();
+	} catch (const std::system_error&) {
+		return nullptr;
+	}
+	return pending;
+}
+
+// A device list made on a thread of its own, which asks the server first.
+struct DeviceListing {
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool done = false;
+	bool answered = false;
+	bool noAnswer = false;
+	std::vector<ofSoundDevice> devices;
+	std::string error;
+
+	bool waitFor(double seconds) {
+		std::unique_lock<std::mutex> lock(mutex);
+		return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done; });
+	}
+	bool serverAnswered() {
+		std::lock_guard<std::mutex> lock(mutex);
+		return answered;
+	}
+};
+
+// The listing in flight and the list found last. Never destroyed: a listing may outlive main.
+struct Devices {
+	std::mutex mutex;
+	std::shared_ptr<DeviceListing> listing;
+	std::vector<ofSoundDevice> last;
+};
+
+Devices& devices() {
+	static auto* d = new Devices;
+	return *d;
+}
+
+std::vector<ofSoundDevice> listDevices() {
+	std::vector<ofSoundDevice> list;
+	RtAudio rt(ofRtAudioApi::api());
+	rt.showWarnings(false);
+	const unsigned int count = rt.getDeviceCount();
+	for (unsigned int i = 0; i < count; ++i) {
+		const RtAudio::DeviceInfo info = rt.getDeviceInfo(i);
+		ofSoundDevice d;
+		d.name = info.name;
+		d.deviceID = int(i);
+		d.inputChannels = info.inputChannels;
+		d.outputChannels = info.outputChannels;
+		d.isDefaultInput = info.isDefaultInput;
+		d.isDefaultOutput = info.isDefaultOutput;
+		d.sampleRates = info.sampleRates;
+		list.push_back(d);
+	}
+	return list;
+}
+
+std::shared_ptr<DeviceListing> startListing() {
+	auto listing = std::make_shared<DeviceListing>();
+	try {
+		std::thread([listing] {
+			if (ofRtAudioApi::api() == RtAudio::LINUX_PULSE) {
+				const ofSoundServerCheck::Answer server = ofSoundServerCheck::ask(ofSoundServerCheck::kSeconds);
+				std::lock_guard<std::mutex> lock(listing->mutex);
+				listing->answered = server.verdict == ofSoundServerCheck::Verdict::Answers;
+				if (server.verdict == ofSoundServerCheck::Verdict::Silent) {
+					listing->noAnswer = true;
+					listing->done = true;
+					listing->changed.notify_all();
+					return;
+				}
+			}
+			std::vector<ofSoundDevice> list;
+			std::string error;
+			try {
+				std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+				list = listDevices();
+			} catch (const std::exception& e) {
+				error = e.what();
+			}
+			std::lock_guard<std::mutex> lock(listing->mutex);
+			listing->devices = std::move(list);
+			listing->error = std::move(error);
+			listing->done = true;
+			listing->changed.notify_all();
+		}).detach();
+	} catch (const std::system_error&) {
+		return nullptr;
+	}
+	return listing;
+}
+
 } // namespace
 
 RtAudio::Api ofRtAudioApi::api() { return choice().api; }
 
 bool ofRtAudioApi::hasDevices() { return choice().hasDevices; }
+
+std::mutex& ofRtAudioApi::callMutex() {
+	static auto* m = new std::mutex; // a call may still run on its thread while the process ends
+	return *m;
+}
 
 const ofRtAudioApi::Choice& ofRtAudioApi::choice() {
 	static const Choice chosen = probe();
@@ -41,11 +180,30 @@ ofRtAudioApi::Choice ofRtAudioApi::probe() {
 	// For the whole run: ALSA repeats the same complaint at every enumeration of a missing card.
 	snd_lib_error_set_handler(&ignoreAlsaError);
 	Choice c;
+	const ofSoundServerCheck::Answer server = ofSoundServerCheck::ask(ofSoundServerCheck::kSeconds);
+	if (server.verdict == ofSoundServerCheck::Verdict::Silent) {
+		// There, but holding its connections: its streams wait for it to answer.
+		c.api = RtAudio::LINUX_PULSE;
+		return c;
+	}
+	if (server.verdict == ofSoundServerCheck::Verdict::Answers) {
+		// It answered a moment ago, and may be held since: counted on a thread of its own.
+		auto count = startPending<unsigned int>([] {
+			RtAudio pulse(RtAudio::LINUX_PULSE);
+			pulse.showWarnings(false);
+			return pulse.getCurrentApi() == RtAudio::LINUX_PULSE ? pulse.getDeviceCount() : 0u;
+		});
+		if (!count || !count->waitFor(ofSoundServerCheck::kSeconds) || count->result > 0) {
+			c.api = RtAudio::LINUX_PULSE;
+			return c;
+		}
+	}
 	CerrSwallowed quiet;
 	try {
 		RtAudio pulse(RtAudio::LINUX_PULSE);
 		pulse.showWarnings(false);
-		if (pulse.getCurrentApi() == RtAudio::LINUX_PULSE && pulse.getDeviceCount() > 0) {
+		if (server.verdict == ofSoundServerCheck::Verdict::Gone && pulse.getCurrentApi() == RtAudio::LINUX_PULSE &&
+		    pulse.getDeviceCount() > 0) {
 			c.api = RtAudio::LINUX_PULSE;
 			return c;
 		}
@@ -61,4 +219,29 @@ ofRtAudioApi::Choice ofRtAudioApi::probe() {
 	// said so already.
 	if (!c.hasDevices) ofLogVerbose("ofRtAudioApi") << "no audio devices found: sound streams stay closed";
 	return c;
+}
+
+std::vector<ofSoundDevice> ofRtAudioApi::deviceList(std::string* error) {
+	if (!hasDevices()) return {};
+	Devices& d = devices();
+	std::shared_ptr<DeviceListing> listing;
+	{
+		std::lock_guard<std::mutex> lock(d.mutex);
+		// One that found no answer says nothing of now: asked again.
+		if (d.listing && d.listing->waitFor(0.0) && d.listing->noAnswer) d.listing.reset();
+		if (!d.listing) d.listing = startListing();
+		if (!d.listing) return d.last;
+		listing = d.listing;
+	}
+	const bool ended = ofSoundServerCheck::waitForCall(*listing);
+	std::lock_guard<std::mutex> lock(d.mutex);
+	if (!ended) return d.last;
+	if (d.listing == listing) d.listing.reset();
+	if (listing->noAnswer) return d.last;
+	if (!listing->error.empty()) {
+		if (error) *error = listing->error;
+		return {};
+	}
+	d.last = listing->devices;
+	return d.last;
 }

@@ -3,35 +3,24 @@
 #include "ofLog.h"
 #include "ofMath.h"
 #include "ofRtAudioApi.h"
+#include "ofRtAudioStreamClosing.h"
 #include "ofRtAudioStreamLink.h"
+#include "ofRtAudioStreamOpening.h"
+#include "ofSoundServerCheck.h"
 
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <exception>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace {
 
 const char* const kModule = "ofRtAudioSoundStream";
 
-std::unique_ptr<RtAudio> makeRtAudio(bool quiet) {
-	if (!ofRtAudioApi::hasDevices()) return nullptr;
-	try {
-		auto audio = std::make_unique<RtAudio>(ofRtAudioApi::api());
-		audio->showWarnings(!quiet);
-		return audio;
-	} catch (const std::exception& e) {
-		ofLogError(kModule) << e.what();
-		return nullptr;
-	}
-}
-
-// Set on the main thread while a lost stream tries to reopen: the failures are expected.
-thread_local bool reopening = false;
+using Verdict = ofSoundServerCheck::Verdict;
 
 std::mutex& registryMutex() {
 	static std::mutex m;
@@ -43,10 +32,7 @@ std::vector<ofRtAudioSoundStream*>& registry() {
 	return *streams;
 }
 
-uint64_t nowMicros() {
-	using namespace std::chrono;
-	return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint64_t nowMicros() { return ofSoundServerCheck::nowMicros(); }
 
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
 	// On a callback thread: a failed read or write means the server went away (the main thread says
@@ -55,7 +41,10 @@ void onRtAudioError(RtAudioError::Type type, const std::string& text) {
 		if (ofRtAudioStreamLink::isReadOrWriteError(text)) link->markLost();
 		return;
 	}
-	if (reopening) return;
+	// While opening: the main thread logs it, when the open was asked for by setup() or start().
+	if (ofRtAudioStreamOpening::keep(type, text)) return;
+	// While closing: closed as far as it goes, nobody to tell.
+	if (ofRtAudioStreamClosing::onThisThread()) return;
 	if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
 		ofLogWarning(kModule) << text;
 	} else {
@@ -77,23 +66,29 @@ ofRtAudioSoundStream::~ofRtAudioSoundStream() {
 		list.erase(std::remove(list.begin(), list.end(), this), list.end());
 	}
 	close();
+	ofRtAudioStreamClosing::settle(closing);
+	// An opening still in flight ends on its own thread and closes what it opened there.
 }
 
 void ofRtAudioSoundStream::reopenLostStreams() {
 	// Held throughout, so no stream can be destroyed while it is being looked at.
 	std::lock_guard<std::mutex> lock(registryMutex());
-	for (ofRtAudioSoundStream* s : registry()) {
-		s->watchForStall();
-		s->reopenIfLost();
-	}
+	for (ofRtAudioSoundStream* s : registry()) s->update();
 }
 
 bool ofRtAudioSoundStream::isServerLost() const { return serverLost || (link && link->isLost()); }
 
+void ofRtAudioSoundStream::update() {
+	ofRtAudioStreamClosing::prune(closing);
+	takeOpening();
+	if (link) watchForStall();
+	if (opening) watchOpening();
+	reopenIfLost();
+}
+
 void ofRtAudioSoundStream::watchForStall() {
-	// A stream that has not called back yet may be held back by a busy server; it is not watched.
 	const long unsigned long ticks = tickCount;
-	if (!link || link->isLost() || ticks == 0 || ticks != stallTicks) {
+	if (link->isLost() || ticks != stallTicks) {
 		stallTicks = ticks;
 		stallSinceMicros = 0;
 		return;
@@ -103,58 +98,70 @@ void ofRtAudioSoundStream::watchForStall() {
 	const uint64_t now = nowMicros();
 	if (stallSinceMicros == 0) {
 		stallSinceMicros = now;
-	} else if (double(now - stallSinceMicros) >= kStallSeconds * 1e6) {
+		return;
+	}
+	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
+	// No block for a while: a suspended or quiet device, or a server gone or held. Its server tells.
+	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
+	if (server.answeredMicros < stallSinceMicros) {
+		ofSoundServerCheck::request();
+	} else if (server.verdict == Verdict::Answers && server.cookie == link->serverCookie()) {
+		stallSinceMicros = now; // it waits for its device, and asks again after as long
+	} else {
 		link->markLost();
+	}
+}
+
+void ofRtAudioSoundStream::watchOpening() {
+	// An open that takes this long waits on the server: when that does not answer, the stream is
+	// lost (said once), and the open in flight is waited for.
+	if (serverLost) return;
+	const uint64_t now = nowMicros();
+	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
+	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
+	if (server.answeredMicros < stallSinceMicros) {
+		ofSoundServerCheck::request();
+	} else if (server.verdict == Verdict::Answers) {
+		stallSinceMicros = now; // slow, not held
+	} else {
+		serverLost = true;
+		lostSinceMicros = now;
 	}
 }
 
 void ofRtAudioSoundStream::reopenIfLost() {
 	if (link && link->isLost()) {
 		serverLost = true;
-		// Closed in the background: its callback thread may never come back.
-		ofRtAudioStreamLink::release(std::move(link), 0);
+		lostSinceMicros = nowMicros();
+		// Closed in the background, without a line: its callback thread may never come back.
+		ofRtAudioStreamLink::release(std::move(link));
 	}
-	if (!serverLost) return;
-	if (!lossReported) {
+	if (serverLost && !lossReported) {
 		ofLogWarning(kModule) << "the sound server stopped answering: the stream waits for it to come back";
 		lossReported = true;
 	}
-	const uint64_t now = nowMicros();
-	if (now < nextReopenMicros) return;
-	nextReopenMicros = now + 1000000;
-	reopening = true;
-	const bool back = open();
-	reopening = false;
-	if (back) {
-		serverLost = false;
-		lossReported = false;
-		ofLogNotice(kModule) << "the sound server answers again: stream reopened";
-	} else if (link) {
-		ofRtAudioStreamLink::release(std::move(link), 0); // try again in a second
+	if (opening) return; // one open at a time, however long it takes
+	if (deferredOpen && !serverLost) {
+		startOpening(deferredReports);
+		return;
 	}
+	if (!serverLost) return;
+	// Opened again once a server answers: asked once a second meanwhile.
+	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
+	if (server.verdict == Verdict::Answers && server.answeredMicros >= lostSinceMicros) {
+		startOpening(false);
+		return;
+	}
+	const uint64_t now = nowMicros();
+	if (now < nextAskMicros) return;
+	nextAskMicros = now + 1000000;
+	ofSoundServerCheck::request();
 }
 
 std::vector<ofSoundDevice> ofRtAudioSoundStream::getDeviceList() const {
-	std::vector<ofSoundDevice> devices;
-	auto rt = makeRtAudio(true);
-	if (!rt) return devices;
-	try {
-		const unsigned int count = rt->getDeviceCount();
-		for (unsigned int i = 0; i < count; ++i) {
-			const RtAudio::DeviceInfo info = rt->getDeviceInfo(i);
-			ofSoundDevice d;
-			d.name = info.name;
-			d.deviceID = int(i);
-			d.inputChannels = info.inputChannels;
-			d.outputChannels = info.outputChannels;
-			d.isDefaultInput = info.isDefaultInput;
-			d.isDefaultOutput = info.isDefaultOutput;
-			d.sampleRates = info.sampleRates;
-			devices.push_back(d);
-		}
-	} catch (const std::exception& e) {
-		ofLogError(kModule) << e.what();
-	}
+	std::string error;
+	std::vector<ofSoundDevice> devices = ofRtAudioApi::deviceList(&error);
+	if (!error.empty()) ofLogError(kModule) << error;
 	return devices;
 }
 
@@ -182,7 +189,10 @@ void ofRtAudioSoundStream::setInput(ofBaseSoundInput* input) { soundInput = inpu
 void ofRtAudioSoundStream::setOutput(ofBaseSoundOutput* output) { soundOutput = output; }
 
 bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int frames, int nBuffers) {
+	takeOpening();
 	closeStream(); // the targets stay: they may have been set for this new stream
+	letGoOfOpening();
+	deferredOpen = false;
 	serverLost = false;
 	lossReported = false;
 	stopped = false;
@@ -195,81 +205,149 @@ bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int 
 		ofLogError(kModule) << "setup(): no input or output channels asked for";
 		return false;
 	}
-	return open();
+	return open(true);
 }
 
-bool ofRtAudioSoundStream::open() {
+bool ofRtAudioSoundStream::open(bool reportFailure) {
+	if (!ofRtAudioApi::hasDevices()) return false;
+	if (opening) {
+		// The open for the settings before is still in flight: this one starts once it ended.
+		if (!ofSoundServerCheck::waitForCall(*opening)) {
+			deferredOpen = true;
+			deferredReports = reportFailure;
+			return true;
+		}
+		takeOpening();
+	}
+	startOpening(reportFailure);
+	if (!ofSoundServerCheck::waitForCall(*opening)) return true; // it starts by itself once open
+	takeOpening();
+	return link != nullptr || serverLost;
+}
+
+void ofRtAudioSoundStream::startOpening(bool reportFailure) {
 	tickCount = 0;
 	xrunCount = 0;
 	stallTicks = 0;
-	stallSinceMicros = 0;
-	std::unique_ptr<RtAudio> made = makeRtAudio(reopening);
-	if (!made) return false;
-	RtAudio& audio = *made;
-	link = std::make_shared<ofRtAudioStreamLink>(std::move(made), this);
-	try {
-		RtAudio::StreamParameters inParams, outParams;
-		if (nInputChannels > 0) {
-			inParams.deviceId = inDeviceID >= 0 ? unsigned(inDeviceID) : audio.getDefaultInputDevice();
-			inParams.nChannels = unsigned(nInputChannels);
+	stallSinceMicros = nowMicros(); // watchOpening counts from here
+	ofRtAudioStreamOpening::Settings settings;
+	settings.outChannels = nOutputChannels;
+	settings.inChannels = nInputChannels;
+	settings.outDeviceID = outDeviceID;
+	settings.inDeviceID = inDeviceID;
+	settings.sampleRate = unsigned(sampleRate);
+	settings.frames = unsigned(bufferSize);
+	settings.numberOfBuffers = unsigned(numberOfBuffers > 0 ? numberOfBuffers : 0);
+	settings.realtime = true;
+	settings.showWarnings = reportFailure;
+	settings.callback = &ofRtAudioSoundStream::rtAudioCallback;
+	settings.errorCallback = &onRtAudioError;
+	opening = ofRtAudioStreamOpening::start(settings, this, true);
+	openingAbandoned = false;
+	openingReports = reportFailure;
+	deferredOpen = false;
+}
+
+void ofRtAudioSoundStream::takeOpening() {
+	if (!opening || !opening->hasEnded()) return;
+	const std::shared_ptr<ofRtAudioStreamOpening> ended = std::move(opening);
+	if (openingAbandoned) {
+		openingAbandoned = false;
+		ofRtAudioStreamLink::release(ended->abandon());
+		return;
+	}
+	const ofRtAudioStreamOpening::Outcome outcome = ended->outcome();
+	if (openingReports && !serverLost) {
+		for (const ofRtAudioStreamOpening::Message& m : ended->messages()) {
+			if (m.error) {
+				ofLogError(kModule) << m.text;
+			} else {
+				ofLogWarning(kModule) << m.text;
+			}
 		}
-		if (nOutputChannels > 0) {
-			outParams.deviceId = outDeviceID >= 0 ? unsigned(outDeviceID) : audio.getDefaultOutputDevice();
-			outParams.nChannels = unsigned(nOutputChannels);
+		if (outcome == ofRtAudioStreamOpening::Outcome::Failed && !ended->failure().empty()) {
+			ofLogError(kModule) << "setup(): " << ended->failure();
 		}
-		RtAudio::StreamOptions options;
-		options.flags = RTAUDIO_SCHEDULE_REALTIME;
-		options.numberOfBuffers = unsigned(numberOfBuffers > 0 ? numberOfBuffers : 0);
-		options.priority = 1;
-		unsigned int blockFrames = unsigned(bufferSize);
-		audio.openStream(nOutputChannels > 0 ? &outParams : nullptr, nInputChannels > 0 ? &inParams : nullptr,
-		                 RTAUDIO_FLOAT32, unsigned(sampleRate), &blockFrames, &ofRtAudioSoundStream::rtAudioCallback,
-		                 link.get(), &options, &onRtAudioError);
-		if (!audio.isStreamOpen()) {
-			link.reset();
-			return false;
+	}
+	if (outcome == ofRtAudioStreamOpening::Outcome::Opened) {
+		link = ended->take();
+		bufferSize = int(ended->frames());
+		stallTicks = tickCount;
+		stallSinceMicros = 0;
+		serverLost = false;
+		if (lossReported) {
+			lossReported = false;
+			ofLogNotice(kModule) << "the sound server answers again: stream reopened";
 		}
-		bufferSize = int(blockFrames);
-		audio.startStream();
-		return audio.isStreamRunning();
-	} catch (const std::exception& e) {
-		if (!reopening) ofLogError(kModule) << "setup(): " << e.what();
-		ofRtAudioStreamLink::release(std::move(link), 0);
-		return false;
+		return;
+	}
+	// A stream that never opened for setup() is not opened again: it said why.
+	if (outcome == ofRtAudioStreamOpening::Outcome::Failed && openingReports && !serverLost) return;
+	serverLost = true;
+	lostSinceMicros = nowMicros(); // tried again once a newer answer says the server answers
+}
+
+void ofRtAudioSoundStream::letGoOfOpening() {
+	if (!opening) return;
+	if (std::shared_ptr<ofRtAudioStreamLink> opened = opening->abandon()) {
+		// It runs already: released as a running stream is.
+		opening.reset();
+		link = std::move(opened);
+		closeStream();
+		return;
+	}
+	if (opening->hasEnded()) {
+		opening.reset();
+	} else {
+		openingAbandoned = true; // waited for: no new open while this one is in flight
 	}
 }
 
 void ofRtAudioSoundStream::start() {
-	if (link || !stopped) return;
+	takeOpening();
+	if (link || (opening && !openingAbandoned) || deferredOpen || !stopped) return;
 	stopped = false;
-	(void)open(); // it says why when it does not open
+	(void)open(true); // it says why when it does not open
 }
 
 void ofRtAudioSoundStream::stop() {
-	if (!link && !serverLost) return;
+	takeOpening();
+	if (!link && !serverLost && !(opening && !openingAbandoned) && !deferredOpen) return;
 	closeStream();
+	letGoOfOpening();
+	deferredOpen = false;
 	serverLost = false; // a stream stopped on purpose is not reopened
+	lossReported = false;
 	stopped = true;
 }
 
 void ofRtAudioSoundStream::close() {
+	takeOpening();
 	closeStream();
+	letGoOfOpening();
+	deferredOpen = false;
 	serverLost = false; // a stream closed on purpose is not reopened
+	lossReported = false;
 	stopped = false;
 	soundInput = nullptr;
 	soundOutput = nullptr;
 }
 
-void ofRtAudioSoundStream::closeStream() {
-	if (!link) return;
-	if (ofRtAudioStreamLink::release(std::move(link), kCloseSeconds)) return;
+std::string ofRtAudioSoundStream::givenUpLine() const {
 	std::string name = nInputChannels > 0 && nOutputChannels > 0 ? "input and output stream"
 	                   : nInputChannels > 0                      ? "input stream"
 	                                                             : "output stream";
 	const int device = nInputChannels > 0 ? inDeviceID : outDeviceID;
 	name += device >= 0 ? " on device " + std::to_string(device) : " on the default device";
-	ofLogWarning(kModule) << "close(): the " << name << " did not close within " << kCloseSeconds
-	                      << " s: the sound server holds it, it is given up";
+	std::ostringstream line;
+	line << "close(): the " << name << " did not close within " << kCloseSeconds
+	     << " s: the sound server holds it, it is given up";
+	return line.str();
+}
+
+void ofRtAudioSoundStream::closeStream() {
+	if (!link) return;
+	closing.push_back(ofRtAudioStreamLink::release(std::move(link), kModule, givenUpLine()));
 }
 
 long unsigned long ofRtAudioSoundStream::getTickCount() const { return tickCount; }

@@ -3,31 +3,40 @@
 // RtAudio's audio thread, on the back end ofRtAudioApi chose; device ids index that back end's
 // device list. A machine without any audio device gets an empty device list and no streams.
 //
-// A sound server that goes away makes every read and write fail at once, and RtAudio would call
-// back as fast as it can: the stream notices the first failure, stops, and reopenLostStreams()
-// (called once per frame by the run loop) logs the loss once and reopens it with the same
-// settings as soon as a server answers again. A server killed while a capture holds part of a
-// block deadlocks libpulse's side of that connection instead: the read never returns and nothing
-// fails, so a running stream without a callback for kStallSeconds is taken for lost the same way.
+// RtAudio's PulseAudio calls wait on the server with no time limit, so nothing here calls them on
+// the main thread: a stream opens on a thread of its own (ofRtAudioStreamOpening, which starts it
+// once open) and closes on one (ofRtAudioStreamClosing). setup() waits for the open at most
+// ofSoundServerCheck::kWaitSeconds; closes are never waited for during the show.
 //
-// Such a stream cannot be stopped or closed either (RtAudio waits for its callback thread): every
-// close goes through ofRtAudioStreamLink, waits at most kCloseSeconds, and gives the stream up with
-// one line after that.
+// A sound server that goes away makes every read and write fail at once, and RtAudio would call
+// back as fast as it can: the stream notices the first failure and stops. A running stream without
+// a callback for kStallSeconds asks whether its server still answers: the server it was opened on
+// (its device is suspended or quiet) leaves it waiting, without a word; another server (a server
+// killed while a capture held part of a block deadlocks libpulse's side of that connection), none,
+// or none within a deadline (a held server) makes it lost. reopenLostStreams() (called once per
+// frame by the run loop) logs the loss once and opens it again with the same settings once a server
+// answers, never while an open of it is still pending.
 #include "ofBaseSoundStream.h"
+#include "ofRtAudioStreamClosing.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class ofRtAudioStreamLink;
+class ofRtAudioStreamOpening;
 
 class ofRtAudioSoundStream : public ofBaseSoundStream {
 public:
 	ofRtAudioSoundStream();
+	// Waits for the stream's closes as ofRtAudioStreamClosing::settle says.
 	~ofRtAudioSoundStream() override;
 	ofRtAudioSoundStream(const ofRtAudioSoundStream&) = delete;
 	ofRtAudioSoundStream& operator=(const ofRtAudioSoundStream&) = delete;
 
+	// See ofRtAudioApi::deviceList: the list found last when the server is slow to give it.
 	std::vector<ofSoundDevice> getDeviceList() const override;
 	void listDevices() const override;
 	void setDeviceID(int deviceID) override;
@@ -35,13 +44,16 @@ public:
 	void setOutDeviceID(int deviceID) override;
 	void setInput(ofBaseSoundInput* soundInput) override;
 	void setOutput(ofBaseSoundOutput* soundOutput) override;
-	// Closes any open stream, then opens and starts a new one; false (with a log line) when no
-	// stream opens. bufferSize is rounded up to a power of two.
+	// Closes any open stream, then opens and starts a new one. False (with a log line) when it
+	// does not open; true when it runs, or is still opening (it starts by itself once open), or
+	// waits for a server that does not answer (it opens once one does). bufferSize is rounded up to
+	// a power of two.
 	bool setup(int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers) override;
 	// stop() closes the stream and keeps its settings and targets; start() opens it again.
 	void start() override;
 	void stop() override;
-	// Closes the stream and forgets the input and output targets.
+	// Closes the stream and forgets the input and output targets. Its callbacks have ended when
+	// this returns; the stream itself may still be closing, on a thread of its own.
 	void close() override;
 
 	long unsigned long getTickCount() const override;
@@ -58,28 +70,48 @@ public:
 	                         int frames, int inChannels, int outChannels, int inDeviceID, int outDeviceID,
 	                         long unsigned long tickCount);
 
-	// Main thread: takes stalled streams for lost, and reopens, at most once a second each, the
-	// streams whose server went away.
+	// Main thread, once a frame: takes the opens that ended, asks about stalled streams, and
+	// reopens lost streams once their server answers.
 	static void reopenLostStreams();
-	// True from a failed read or write (or a stall) until the stream is opened again.
+	// True while the stream waits for a server (from a failed read or write, or a stall its server
+	// did not answer for, until it is open again).
 	bool isServerLost() const;
 
 	static constexpr double kStallSeconds = 3.0;
-	static constexpr double kCloseSeconds = 1.0;
+	static constexpr double kCloseSeconds = ofRtAudioStreamClosing::kCloseSeconds;
 
 private:
-	// Opens and starts a stream with the settings kept; false when none opens.
-	bool open();
-	void reopenIfLost();
+	// Starts opening with the settings kept and waits for it briefly. False when it failed.
+	bool open(bool reportFailure);
+	void startOpening(bool reportFailure);
+	// An opening that ended: the stream runs, or it failed, or it waits for the server.
+	void takeOpening();
+	// An opening no longer wanted (new settings, stop, close): never started, or released.
+	void letGoOfOpening();
+	void update();
 	void watchForStall();
-	// Closes the RtAudio stream, or gives it up (one line) after kCloseSeconds.
+	void watchOpening();
+	void reopenIfLost();
+	// Releases the running stream; its close goes on in the background.
 	void closeStream();
+	std::string givenUpLine() const;
 
 	static int rtAudioCallback(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
 	                           void* self);
 
-	// The open RtAudio stream and what its callback thread reaches; null while closed.
+	// Main thread. The running RtAudio stream and what its callback thread reaches; null while none
+	// runs. An opening in flight (abandoned: for settings no longer wanted), and the closes that
+	// have not ended.
 	std::shared_ptr<ofRtAudioStreamLink> link;
+	std::shared_ptr<ofRtAudioStreamOpening> opening;
+	bool openingAbandoned = false;
+	bool openingReports = false;
+	// setup() or start() came while an abandoned opening was still in flight: the new one starts
+	// once that one ended.
+	bool deferredOpen = false;
+	bool deferredReports = false;
+	std::vector<std::shared_ptr<ofRtAudioStreamClosing>> closing;
+
 	std::atomic<ofBaseSoundInput*> soundInput{nullptr};
 	std::atomic<ofBaseSoundOutput*> soundOutput{nullptr};
 	std::atomic<long unsigned long> tickCount{0};
@@ -93,12 +125,13 @@ private:
 	int sampleRate = 0;
 	int bufferSize = 0;
 	int numberOfBuffers = 0;
-	// Main thread. serverLost: a lost stream waits for a server (its link is closed meanwhile);
-	// stopped: stop() closed it and start() opens it again.
+	// Main thread. serverLost: the stream waits for a server (since lostSinceMicros; answers asked
+	// before then do not count); stopped: stop() closed it and start() opens it again.
 	bool serverLost = false;
 	bool stopped = false;
 	bool lossReported = false;
-	uint64_t nextReopenMicros = 0;
+	uint64_t lostSinceMicros = 0;
+	uint64_t nextAskMicros = 0;
 	// Main thread: the tick count seen last, and since when it has not moved (0: it moved).
 	long unsigned long stallTicks = 0;
 	uint64_t stallSinceMicros = 0;

@@ -3,14 +3,23 @@
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ofLog.h"
 #include "ofRtAudioApi.h"
+#include "ofRtAudioStreamClosing.h"
 #include "ofRtAudioStreamLink.h"
+#include "ofRtAudioStreamOpening.h"
+#include "ofSoundServerCheck.h"
 
 namespace {
+
+const char* const kPlayerModule = "ofSoundPlayer";
+
+using Verdict = ofSoundServerCheck::Verdict;
 
 std::atomic<float> masterVolume{1.0f};
 
@@ -22,6 +31,7 @@ int streamCallback(void* out, void*, unsigned frames, double, RtAudioStreamStatu
 		link->leave();
 		return 2; // stop the stream at once: nothing would be heard
 	}
+	self->calledBack();
 	self->render(static_cast<float*>(out), frames, 2);
 	link->leave();
 	return 0;
@@ -46,54 +56,83 @@ std::unique_ptr<ofSoundOutputPlayhead> ofSoundOutputPlayhead::open(std::shared_p
 	if (!pcm || pcm->empty()) return nullptr;
 	std::unique_ptr<ofSoundOutputPlayhead> head(new ofSoundOutputPlayhead(std::move(pcm)));
 	if (!ofRtAudioApi::hasDevices()) return nullptr;
-	head->link = head->openStream();
-	if (!head->link) return nullptr;
-	return head;
-}
-
-std::shared_ptr<ofRtAudioStreamLink> ofSoundOutputPlayhead::openStream() {
-	try {
-		auto made = std::make_unique<RtAudio>(ofRtAudioApi::api());
-		made->showWarnings(false);
-		if (made->getDeviceCount() == 0) return nullptr;
-		RtAudio& out = *made;
-		auto opened = std::make_shared<ofRtAudioStreamLink>(std::move(made), this);
-		RtAudio::StreamParameters params;
-		params.deviceId = out.getDefaultOutputDevice();
-		params.nChannels = outChannels;
-		unsigned bufferFrames = 512;
-		// The error callback takes every error but a failed write without a word: a missing
-		// server is told once, by the clock taking over.
-		out.openStream(&params, nullptr, RTAUDIO_FLOAT32, unsigned(pcm->sampleRate), &bufferFrames, &streamCallback,
-		               opened.get(), nullptr, &onStreamError);
-		if (!out.isStreamOpen()) return nullptr;
-		return opened;
-	} catch (const std::exception&) {
-		return nullptr;
+	head->startOpening();
+	if (!ofSoundServerCheck::waitForCall(*head->opening)) {
+		// Still opening: the clock keeps the song's place, without a word, until the stream takes over.
+		head->lost.store(true);
+		head->clock = std::make_unique<ofSoundClockPlayhead>(head->pcm->sampleRate);
+		return head;
+	}
+	switch (head->opening->outcome()) {
+		case ofRtAudioStreamOpening::Outcome::Opened:
+			head->link = head->opening->take();
+			head->opening.reset();
+			return head;
+		case ofRtAudioStreamOpening::Outcome::NoAnswer:
+			// The server is there and does not answer: on the clock, as for a server that went away.
+			head->opening.reset();
+			head->lost.store(true);
+			head->lostSinceMicros = ofSoundServerCheck::nowMicros();
+			return head;
+		default:
+			return nullptr;
 	}
 }
 
-void ofSoundOutputPlayhead::closeStream(double seconds) {
-	if (!link) return;
-	if (ofRtAudioStreamLink::release(std::move(link), seconds) || seconds <= 0) return;
-	ofLogWarning("ofSoundPlayer") << "the output stream did not close within " << seconds
-	                              << " s: the sound server holds it, it is given up";
+void ofSoundOutputPlayhead::startOpening() {
+	ofRtAudioStreamOpening::Settings settings;
+	settings.outChannels = int(outChannels);
+	settings.sampleRate = unsigned(pcm->sampleRate);
+	settings.frames = 512;
+	// The error callback takes every error but a failed write without a word: a missing
+	// server is told once, by the clock taking over.
+	settings.callback = &streamCallback;
+	settings.errorCallback = &onStreamError;
+	opening = ofRtAudioStreamOpening::start(settings, this, false);
+	stallSinceMicros = ofSoundServerCheck::nowMicros(); // watchOpening counts from here
 }
 
-ofSoundOutputPlayhead::~ofSoundOutputPlayhead() { closeStream(kCloseSeconds); }
+std::shared_ptr<ofRtAudioStreamClosing> ofSoundOutputPlayhead::closeOutput() {
+	if (opening) {
+		// An open in flight is never started and closes on its own thread; one that opened meanwhile
+		// closes as a playing one does.
+		if (!link) link = opening->abandon();
+		opening.reset();
+	}
+	if (!link) return nullptr;
+	std::ostringstream line;
+	line << "the output stream did not close within " << kCloseSeconds
+	     << " s: the sound server holds it, it is given up";
+	std::shared_ptr<ofRtAudioStreamClosing> closing =
+	        ofRtAudioStreamLink::release(std::move(link), kPlayerModule, line.str());
+	return closing->isDone() ? nullptr : closing;
+}
+
+ofSoundOutputPlayhead::~ofSoundOutputPlayhead() {
+	std::vector<std::shared_ptr<ofRtAudioStreamClosing>> closes;
+	if (auto closing = closeOutput()) closes.push_back(std::move(closing));
+	ofRtAudioStreamClosing::settle(closes);
+}
 
 void ofSoundOutputPlayhead::start(uint64_t f) {
 	frame.store(f);
+	if (clock) clock->start(f);
 	if (!link) return;
 	try {
 		link->audio().startStream();
 	} catch (const std::exception&) {}
 }
 
+void ofSoundOutputPlayhead::reportLoss() const {
+	if (lossReported) return;
+	ofLogWarning(kPlayerModule) << "the sound server stopped answering: playing on silently, on the clock";
+	lossReported = true;
+}
+
 bool ofSoundOutputPlayhead::takeOverByClock() const {
 	if (clock) return true;
 	if (!lost.load()) return false;
-	ofLogWarning("ofSoundPlayer") << "the sound server stopped answering: playing on silently, on the clock";
+	reportLoss();
 	clock = std::make_unique<ofSoundClockPlayhead>(pcm ? pcm->sampleRate : 44100);
 	clock->start(frame.load());
 	if (paused.load()) clock->setPaused(true);
@@ -113,17 +152,88 @@ void ofSoundOutputPlayhead::setPaused(bool p) {
 void ofSoundOutputPlayhead::setLoop(bool l) { loop.store(l); }
 void ofSoundOutputPlayhead::setVolume(float v) { volume.store(v); }
 
+void ofSoundOutputPlayhead::watchForStall() {
+	const uint64_t calls = callbacks.load(std::memory_order_relaxed);
+	const uint64_t now = ofSoundServerCheck::nowMicros();
+	if (lost.load() || calls != seenCallbacks || movedMicros == 0) {
+		seenCallbacks = calls;
+		movedMicros = now;
+		stallSinceMicros = 0;
+		return;
+	}
+	// Counted from the first look that saw no callback (see ofRtAudioSoundStream::watchForStall).
+	if (stallSinceMicros == 0) {
+		stallSinceMicros = now;
+		return;
+	}
+	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
+	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
+	if (server.answeredMicros < stallSinceMicros) {
+		ofSoundServerCheck::request();
+		return;
+	}
+	if (server.verdict == Verdict::Answers && server.cookie == link->serverCookie()) {
+		stallSinceMicros = now; // its sink is suspended: the song waits with it
+		return;
+	}
+	// No callback reaches the playhead after this; the clock goes on from where the song would be.
+	ofRtAudioStreamLink::release(std::move(link));
+	if (!paused.load()) frame.fetch_add(uint64_t(double(now - movedMicros) / 1e6 * double(pcm->sampleRate)));
+	lost.store(true);
+	lostSinceMicros = now;
+}
+
+void ofSoundOutputPlayhead::watchOpening() {
+	// An open that takes this long waits on the server: when that does not answer, the loss is told.
+	if (lossReported) return;
+	const uint64_t now = ofSoundServerCheck::nowMicros();
+	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
+	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
+	if (server.answeredMicros < stallSinceMicros) {
+		ofSoundServerCheck::request();
+	} else if (server.verdict == Verdict::Answers) {
+		stallSinceMicros = now; // slow, not held
+	} else {
+		reportLoss();
+	}
+}
+
 void ofSoundOutputPlayhead::reopenIfLost() {
+	if (link) watchForStall();
 	if (!takeOverByClock() || !pcm || pcm->empty()) return;
-	const uint64_t now = uint64_t(
-	        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-	                .count());
-	if (now < nextReopenMicros) return;
-	nextReopenMicros = now + 1000000;
-	// Closed in the background: its callback thread may never come back.
-	closeStream(0);
-	link = openStream();
-	if (!link) return;
+	if (link) {
+		// Closed in the background, without a line: its callback thread may never come back.
+		ofRtAudioStreamLink::release(std::move(link));
+		lostSinceMicros = ofSoundServerCheck::nowMicros();
+	}
+	if (opening) {
+		if (opening->hasEnded()) {
+			takeOpening();
+		} else {
+			watchOpening();
+		}
+		return;
+	}
+	// Opened again once a server answers: asked once a second meanwhile.
+	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
+	if (server.verdict == Verdict::Answers && server.answeredMicros >= lostSinceMicros) {
+		startOpening();
+		return;
+	}
+	const uint64_t now = ofSoundServerCheck::nowMicros();
+	if (now < nextAskMicros) return;
+	nextAskMicros = now + 1000000;
+	ofSoundServerCheck::request();
+}
+
+void ofSoundOutputPlayhead::takeOpening() {
+	const std::shared_ptr<ofRtAudioStreamOpening> ended = std::move(opening);
+	link = ended->take();
+	if (!link) {
+		lostSinceMicros = ofSoundServerCheck::nowMicros(); // tried again once a newer answer says the server answers
+		if (ended->outcome() == ofRtAudioStreamOpening::Outcome::NoAnswer) reportLoss();
+		return;
+	}
 	frame.store(clock->getFrame());
 	blockBegin.store(frame.load());
 	blockEnd.store(frame.load());
@@ -135,7 +245,9 @@ void ofSoundOutputPlayhead::reopenIfLost() {
 		lost.store(true);
 		return;
 	}
-	ofLogNotice("ofSoundPlayer") << "the sound server answers again: the track plays on through it";
+	if (!lossReported) return; // an open that was only slow: nothing was said
+	lossReported = false;
+	ofLogNotice(kPlayerModule) << "the sound server answers again: the track plays on through it";
 }
 
 uint64_t ofSoundOutputPlayhead::getFrame() const {

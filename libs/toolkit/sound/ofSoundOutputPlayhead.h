@@ -3,27 +3,37 @@
 // advances the playhead. The callback shares only atomics with the main thread,
 // and reads the decoded samples, which stay unchanged while the stream is open.
 //
+// The stream opens on a thread of its own (ofRtAudioStreamOpening): an open that takes longer than
+// ofSoundServerCheck::kWaitSeconds goes on while the playhead runs on its clock, and the stream takes
+// over from the clock's position once open. Closes go on in the background (closeOutput()).
+//
 // When the sound server goes away, writes fail at once and RtAudio would call back as fast as it
 // can: the block whose write failed is taken back, the stream stops, and the playhead goes on
-// from there on the clock, silently, as when no output opens (one warning says so). Once a
-// second, reopenIfLost() tries a new stream; when a server answers, the sound is heard again from
-// the clock's position.
+// from there on the clock, silently, as when no output opens (one warning says so). A server that
+// holds its connections makes no write fail: without a callback for kStallSeconds the server is
+// asked, and when it does not answer (or another one does) the clock takes over from where the song
+// would be by then. Once a server answers, reopenIfLost() opens a new stream, and the sound is heard
+// again from the clock's position.
 #include <atomic>
 #include <memory>
 
+#include "ofRtAudioStreamClosing.h"
 #include "ofSoundClockPlayhead.h"
 #include "ofSoundPcm.h"
 #include "ofSoundPlayhead.h"
 
 class ofRtAudioStreamLink;
+class ofRtAudioStreamOpening;
 
 class ofSoundOutputPlayhead : public ofSoundPlayhead {
 public:
-	// Opens an output stream (started by start()); null when no output device opens.
+	// Opens an output stream (started by start()); null when no output device opens. An open still
+	// in flight after ofSoundServerCheck::kWaitSeconds gives a playhead on its clock meanwhile.
 	static std::unique_ptr<ofSoundOutputPlayhead> open(std::shared_ptr<const ofSoundPcm> pcm);
 	// A playhead without a stream: render() drives it (tests, offline use).
 	explicit ofSoundOutputPlayhead(std::shared_ptr<const ofSoundPcm> pcm);
-	~ofSoundOutputPlayhead() override; // closes the stream before the samples go
+	// Ends the callbacks before the samples go; a close closeOutput() did not take is settled here.
+	~ofSoundOutputPlayhead() override;
 
 	void start(uint64_t frame) override;
 	void seek(uint64_t frame) override;
@@ -32,6 +42,7 @@ public:
 	void setVolume(float volume) override;
 	uint64_t getFrame() const override;
 	void reopenIfLost() override;
+	std::shared_ptr<ofRtAudioStreamClosing> closeOutput() override;
 
 	// Master gain applied by every output stream.
 	static void setMasterVolume(float volume);
@@ -43,8 +54,12 @@ public:
 	void writeFailed();
 	// True once the output is lost; the playhead then runs on the clock.
 	bool isLost() const { return lost.load(); }
+	// Audio thread, at every callback: what the stall watch counts.
+	void calledBack() { callbacks.fetch_add(1, std::memory_order_relaxed); }
 
-	static constexpr double kCloseSeconds = 1.0;
+	static constexpr double kCloseSeconds = ofRtAudioStreamClosing::kCloseSeconds;
+	// Short: the song stands still until the clock takes over (then from where it would be).
+	static constexpr double kStallSeconds = 0.5;
 
 private:
 	std::shared_ptr<const ofSoundPcm> pcm;
@@ -56,12 +71,25 @@ private:
 	std::atomic<float> volume{1.0f};
 	std::atomic<uint64_t> blockBegin{0}, blockEnd{0}; // the last block rendered
 	std::atomic<bool> lost{false};
-	// Main thread: the clock that takes over once the output is lost.
+	std::atomic<uint64_t> callbacks{0};
+	// Main thread: the clock that takes over once the output is lost, and whether the loss was told.
 	mutable std::unique_ptr<ofSoundClockPlayhead> clock;
-	uint64_t nextReopenMicros = 0;
+	mutable bool lossReported = false;
+	// Main thread: an open in flight; since when a loss waits for an answer (older ones do not count),
+	// and the next time to ask.
+	std::shared_ptr<ofRtAudioStreamOpening> opening;
+	uint64_t lostSinceMicros = 0;
+	uint64_t nextAskMicros = 0;
+	// Main thread, stall watch: the callbacks seen last, when they last moved, since when they stand
+	// (0: they moved), and since when an open has been in flight.
+	uint64_t seenCallbacks = 0;
+	uint64_t movedMicros = 0;
+	uint64_t stallSinceMicros = 0;
 	bool takeOverByClock() const;
-	// An open stream on the default output for this playhead, or null.
-	std::shared_ptr<ofRtAudioStreamLink> openStream();
-	// Waits up to `seconds` for the stream to close, then gives it up with a line (0: no wait, no line).
-	void closeStream(double seconds);
+	void reportLoss() const;
+	void startOpening();
+	// An open that ended: the stream takes over from the clock, or the clock goes on.
+	void takeOpening();
+	void watchForStall();
+	void watchOpening();
 };

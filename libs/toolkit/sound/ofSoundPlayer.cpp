@@ -7,6 +7,7 @@
 #include "ofLog.h"
 #include "ofMp3Decoder.h"
 #include "ofRtAudioApi.h"
+#include "ofRtAudioStreamClosing.h"
 #include "ofSoundClockPlayhead.h"
 #include "ofSoundOutputPlayhead.h"
 #include "ofSoundSpectrum.h"
@@ -44,6 +45,7 @@ ofSoundPlayer::ofSoundPlayer() { players().push_back(this); }
 
 ofSoundPlayer::~ofSoundPlayer() {
 	unloadSound();
+	ofRtAudioStreamClosing::settle(closing);
 	auto& list = players();
 	list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -75,7 +77,7 @@ void ofSoundPlayer::unloadSound() {
 
 void ofSoundPlayer::play() {
 	if (!bLoaded) return;
-	playhead.reset(); // stop the current channel before the new one starts
+	retirePlayhead(); // stop the current channel before the new one starts
 	playhead = makePlayhead(pcm);
 	if (!playhead) return;
 	playhead->setVolume(volume);
@@ -84,9 +86,16 @@ void ofSoundPlayer::play() {
 	if (bPaused) playhead->setPaused(true);
 }
 
-void ofSoundPlayer::stop() { playhead.reset(); }
+void ofSoundPlayer::stop() { retirePlayhead(); }
+
+void ofSoundPlayer::retirePlayhead() {
+	if (!playhead) return;
+	if (auto c = playhead->closeOutput()) closing.push_back(std::move(c));
+	playhead.reset();
+}
 
 void ofSoundPlayer::reopenLostOutput() {
+	ofRtAudioStreamClosing::prune(closing);
 	if (playhead) playhead->reopenIfLost();
 }
 

@@ -4,13 +4,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ofSoundPcm.h"
 #include "ofSoundPlayhead.h"
 
+class ofRtAudioStreamClosing;
+
 class ofSoundPlayer {
 public:
 	ofSoundPlayer();
+	// Settles the output streams still closing (ofRtAudioStreamClosing::settle).
 	~ofSoundPlayer();
 	ofSoundPlayer(const ofSoundPlayer&) = delete;
 	ofSoundPlayer& operator=(const ofSoundPlayer&) = delete;
@@ -42,9 +46,12 @@ public:
 
 private:
 	uint64_t currentFrame() const; // wrapped or clamped to the length
+	// Lets the playhead go; its output closes in the background.
+	void retirePlayhead();
 
 	std::shared_ptr<const ofSoundPcm> pcm;
 	std::unique_ptr<ofSoundPlayhead> playhead;
+	std::vector<std::shared_ptr<ofRtAudioStreamClosing>> closing;
 	bool bLoaded = false;
 	bool bLoop = false;
 	bool bPaused = false;

@@ -3,6 +3,9 @@
 // for its position; an output stream plays from it, or a clock advances it.
 // Tests replace it (ofSoundSetPlayheadFactory) so a long track never plays in real time.
 #include <cstdint>
+#include <memory>
+
+class ofRtAudioStreamClosing;
 
 class ofSoundPlayhead {
 public:
@@ -18,4 +21,7 @@ public:
 	virtual uint64_t getFrame() const = 0;
 	// Main thread, once a frame: a playhead whose output was lost tries to get it back.
 	virtual void reopenIfLost() {}
+	// Main thread, before the player lets the playhead go: its output stream closes in the
+	// background; a close that has not ended is returned for the player to settle at its own end.
+	virtual std::shared_ptr<ofRtAudioStreamClosing> closeOutput() { return nullptr; }
 };

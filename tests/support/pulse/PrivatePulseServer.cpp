@@ -69,6 +69,16 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 	return child;
 }
 
+// Spaces in a module argument's value are escaped for PulseAudio's parser.
+std::string escapedForModule(const std::string& text) {
+	std::string escaped;
+	for (char c : text) {
+		if (c == ' ') escaped += '\\';
+		escaped += c;
+	}
+	return escaped;
+}
+
 int waitFor(pid_t child) {
 	int status = 0;
 	while (::waitpid(child, &status, 0) < 0) {
@@ -213,16 +223,16 @@ int PrivatePulseServer::run(const std::vector<std::string>& argv) const {
 }
 
 std::string PrivatePulseServer::nullSinkArguments(const std::string& name, const std::string& description) {
-	std::string escaped;
-	for (char c : description) {
-		if (c == ' ') escaped += '\\';
-		escaped += c;
-	}
-	return "sink_name=" + name + " sink_properties=device.description=\"" + escaped + "\"";
+	return "sink_name=" + name + " sink_properties=device.description=\"" + escapedForModule(description) + "\"";
 }
 
 bool PrivatePulseServer::addNullSink(const std::string& name, const std::string& description) const {
 	return run({"pactl", "load-module", "module-null-sink", nullSinkArguments(name, description)}) == 0;
+}
+
+bool PrivatePulseServer::addNullSource(const std::string& name, const std::string& description) const {
+	return run({"pactl", "load-module", "module-null-source", "source_name=" + name,
+	            "description=\"" + escapedForModule(description) + "\""}) == 0;
 }
 
 int PrivatePulseServer::play(const std::string& sink, const std::vector<float>& samples, int channels, int rate) const {

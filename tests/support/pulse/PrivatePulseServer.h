@@ -48,6 +48,8 @@ public:
 	static std::string output(const std::string& command);
 	// Loads one more null sink (its monitor source comes with it); false when pactl fails.
 	bool addNullSink(const std::string& name, const std::string& description) const;
+	// Loads a null source (a microphone that always gives silence, in real time).
+	bool addNullSource(const std::string& name, const std::string& description) const;
 	// Module arguments of a null sink; spaces in the description are escaped for PulseAudio's parser.
 	static std::string nullSinkArguments(const std::string& name, const std::string& description);
 	// Plays raw interleaved float samples into a sink with pacat, waiting until it is done.

@@ -45,6 +45,24 @@ void onStreamError(RtAudioError::Type type, const std::string& text) {
 	link->leave();
 }
 
+uint64_t steadyMicros() { return ofSoundServerCheck::nowMicros(); }
+
+// Frames at `rate` in `micros`, split to avoid overflow on long runs.
+int64_t framesIn(uint64_t micros, int rate) {
+	return int64_t(micros / 1000000 * uint64_t(rate) + micros % 1000000 * uint64_t(rate) / 1000000);
+}
+
+// Frames from `from` forward to `to` (negative: back); a looping sound counts the short way around
+// its loop, so a position just past the wrap is ahead of one just before it.
+int64_t framesAhead(uint64_t from, uint64_t to, uint64_t length, bool loop) {
+	if (!loop || length == 0) return int64_t(to) - int64_t(from);
+	const int64_t n = int64_t(length);
+	int64_t d = int64_t(to % length) - int64_t(from % length);
+	if (d > n / 2) d -= n;
+	if (d < -n / 2) d += n;
+	return d;
+}
+
 } // namespace
 
 void ofSoundOutputPlayhead::setMasterVolume(float v) { masterVolume.store(v); }
@@ -133,18 +151,33 @@ bool ofSoundOutputPlayhead::takeOverByClock() const {
 	if (clock) return true;
 	if (!lost.load()) return false;
 	reportLoss();
-	clock = std::make_unique<ofSoundClockPlayhead>(pcm ? pcm->sampleRate : 44100);
-	clock->start(frame.load());
+	const int rate = pcm ? pcm->sampleRate : 44100;
+	clock = std::make_unique<ofSoundClockPlayhead>(rate);
+	// The song goes on from where it was: the carry's clock while a reopened stream settles, else
+	// the last block written, since the moment it was written (the writer may have waited on the
+	// server a while before it failed, or stopped calling back).
+	uint64_t at = frame.load();
+	const uint64_t written = blockMicros.load(), now = steadyMicros();
+	const int64_t carried = carriedFrame(now);
+	if (carried != kNoCarry) {
+		at = uint64_t(std::max<int64_t>(carried + carryLead, 0));
+	} else if (!paused.load() && written > 0 && now > written) {
+		at += uint64_t(framesIn(now - written, rate));
+	}
+	clock->start(at);
 	if (paused.load()) clock->setPaused(true);
 	return true;
 }
 
 void ofSoundOutputPlayhead::seek(uint64_t f) {
+	carryOrigin.store(kNoCarry);
 	frame.store(f);
+	blockMicros.store(steadyMicros());
 	if (takeOverByClock()) clock->seek(f);
 }
 
 void ofSoundOutputPlayhead::setPaused(bool p) {
+	carryOrigin.store(kNoCarry);
 	paused.store(p);
 	if (takeOverByClock()) clock->setPaused(p);
 }
@@ -176,9 +209,9 @@ void ofSoundOutputPlayhead::watchForStall() {
 		stallSinceMicros = now; // its sink is suspended: the song waits with it
 		return;
 	}
-	// No callback reaches the playhead after this; the clock goes on from where the song would be.
+	// No callback reaches the playhead after this; the clock goes on from where the song would be
+	// (takeOverByClock counts from the last block's time).
 	ofRtAudioStreamLink::release(std::move(link));
-	if (!paused.load()) frame.fetch_add(uint64_t(double(now - movedMicros) / 1e6 * double(pcm->sampleRate)));
 	lost.store(true);
 	lostSinceMicros = now;
 }
@@ -199,6 +232,7 @@ void ofSoundOutputPlayhead::watchOpening() {
 }
 
 void ofSoundOutputPlayhead::reopenIfLost() {
+	if (!lost.load()) settleCarry(steadyMicros());
 	if (link) watchForStall();
 	if (!takeOverByClock() || !pcm || pcm->empty()) return;
 	if (link) {
@@ -234,9 +268,22 @@ void ofSoundOutputPlayhead::takeOpening() {
 		if (ended->outcome() == ofRtAudioStreamOpening::Outcome::NoAnswer) reportLoss();
 		return;
 	}
-	frame.store(clock->getFrame());
-	blockBegin.store(frame.load());
-	blockEnd.store(frame.load());
+	// The new stream plays again what the lost server held unheard (the lead), so that its own lead
+	// brings its position to the clock's; the clock carries the song until the stream agrees with
+	// it. A paused song just stands.
+	const uint64_t startMicros = steadyMicros();
+	const int64_t song = int64_t(clock->getFrame());
+	const int64_t held = paused.load() ? 0 : lead.load();
+	const int64_t length = int64_t(pcm->getNumFrames());
+	const int64_t resume = loop.load() ? ((song - held) % length + length) % length : std::max<int64_t>(song - held, 0);
+	frame.store(uint64_t(resume));
+	blockMicros.store(startMicros);
+	lead.store(0);
+	streamMicros.store(0);
+	streamFrames.store(0);
+	carryLead = held;
+	caughtUpMicros.store(startMicros);
+	carryOrigin.store(paused.load() ? kNoCarry : song - held - framesIn(startMicros, pcm->sampleRate));
 	clock.reset();
 	lost.store(false);
 	try {
@@ -252,28 +299,65 @@ void ofSoundOutputPlayhead::takeOpening() {
 
 uint64_t ofSoundOutputPlayhead::getFrame() const {
 	if (takeOverByClock()) return clock->getFrame();
-	return frame.load();
+	const int64_t carried = carriedFrame(steadyMicros());
+	if (carried == kNoCarry) return frame.load();
+	return uint64_t(std::max<int64_t>(carried + carryLead, 0));
+}
+
+int64_t ofSoundOutputPlayhead::carriedFrame(uint64_t micros) const {
+	const int64_t origin = carryOrigin.load();
+	if (origin == kNoCarry || !pcm) return kNoCarry;
+	return origin + framesIn(micros, pcm->sampleRate);
+}
+
+void ofSoundOutputPlayhead::settleCarry(uint64_t now) {
+	const int64_t heard = carriedFrame(now);
+	if (heard == kNoCarry || heard + carryLead <= 0 || now < caughtUpMicros.load() + kSettleMicros) return;
+	// The stream takes the song back once its own position agrees with it within 10 ms: playing
+	// now, and its last block no further on than the song was when it was written.
+	const int rate = pcm->sampleRate;
+	const int64_t song = heard + carryLead, slack = rate / 100;
+	const uint64_t written = frame.load(), writtenMicros = blockMicros.load(), length = pcm->getNumFrames();
+	const bool wrap = loop.load();
+	const int64_t songThen = song - framesIn(now > writtenMicros ? now - writtenMicros : 0, rate);
+	if (framesAhead(written, uint64_t(song), length, wrap) > slack) return;
+	if (songThen > 0 && framesAhead(uint64_t(songThen), written, length, wrap) > slack) return;
+	carryOrigin.store(kNoCarry);
 }
 
 void ofSoundOutputPlayhead::writeFailed() {
-	// Unless a seek came in meanwhile, the position goes back to where the lost block began.
-	uint64_t end = blockEnd.load();
-	frame.compare_exchange_strong(end, blockBegin.load());
+	// The position stays where the lost block ended: the clock goes on from there, and the next
+	// stream plays again what the server held unheard.
 	lost.store(true);
 }
 
 void ofSoundOutputPlayhead::render(float* out, unsigned frames, unsigned channels) {
 	std::memset(out, 0, sizeof(float) * frames * channels);
-	const uint64_t at = frame.load();
-	blockBegin.store(at);
-	blockEnd.store(at);
-	if (paused.load() || !pcm || pcm->empty()) return;
+	const uint64_t now = steadyMicros();
+	uint64_t begin = frame.load();
+	blockMicros.store(now);
+	if (!pcm || pcm->empty()) return;
+	// How far this stream's writes run ahead of real time: what its server holds unheard.
+	uint64_t first = streamMicros.load();
+	if (first == 0) streamMicros.store(first = now);
+	if (now - first < 1000000) {
+		const int64_t ahead = int64_t(streamFrames.fetch_add(frames) + frames) - framesIn(now - first, pcm->sampleRate);
+		if (ahead > lead.load()) lead.store(ahead);
+	}
+	if (paused.load()) return;
 	const size_t length = pcm->getNumFrames();
+	const bool wrap = loop.load();
+	// More than a lead behind the song, the stream was not heard meanwhile (the server took nothing
+	// for a while, or the stream started late): it goes on from where the song is.
+	uint64_t at = begin;
+	const int64_t heard = carriedFrame(now);
+	if (heard != kNoCarry && heard > 0 && framesAhead(at, uint64_t(heard), length, wrap) > lead.load()) {
+		at = wrap ? uint64_t(heard) % length : uint64_t(heard);
+		caughtUpMicros.store(now);
+	}
 	const unsigned inChannels = unsigned(pcm->channels);
 	const float gain = volume.load() * masterVolume.load();
-	const bool wrap = loop.load();
-	uint64_t begin = at;
-	uint64_t f = begin;
+	uint64_t f = at;
 	for (unsigned i = 0; i < frames; i++) {
 		if (f >= length) {
 			if (!wrap) break;
@@ -286,5 +370,5 @@ void ofSoundOutputPlayhead::render(float* out, unsigned frames, unsigned channel
 		f++;
 	}
 	// A seek from the main thread during this block wins over our advance.
-	if (frame.compare_exchange_strong(begin, f)) blockEnd.store(f);
+	frame.compare_exchange_strong(begin, f);
 }

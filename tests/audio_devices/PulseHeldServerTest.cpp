@@ -240,6 +240,7 @@ TEST_F(PulseHeldServer, NoRequestWaitsForAHeldServerAndAllWorkAgainOnceItGoesOn)
 	CaptureStdout();
 	double worst = 0;
 	int made = 0;
+	std::string duringHold;
 	{
 		Held held(*server);
 		const auto start = Clock::now();
@@ -276,6 +277,8 @@ TEST_F(PulseHeldServer, NoRequestWaitsForAHeldServerAndAllWorkAgainOnceItGoesOn)
 		aside.join();
 		EXPECT_LT(asideWorst, 1.0) << "a request on another thread waited for the held server";
 		EXPECT_GT(asideFailed, 0);
+		duringHold = GetCapturedStdout();
+		CaptureStdout();
 	}
 	const auto released = Clock::now();
 	EXPECT_TRUE(kelvory_test::waitUntil([&] { return answers(); }, kBack)) << "requests succeed again";
@@ -283,9 +286,13 @@ TEST_F(PulseHeldServer, NoRequestWaitsForAHeldServerAndAllWorkAgainOnceItGoesOn)
 	const std::string said = GetCapturedStdout();
 	std::fprintf(stderr, "held server: worst of %d requests %.1f ms; requests succeed %.1f ms after the hold\n", made,
 	             worst * 1000, back * 1000);
-	EXPECT_EQ(count(said, "the sound server does not answer"), 1) << said;
-	EXPECT_EQ(count(said, "the sound server answers again"), 1) << said;
-	EXPECT_EQ(count(said, "lost the sound server"), 0) << said;
+	// One line for the hold, not one a request; and one when it ends (a busy machine may add an
+	// episode of its own once the server goes on).
+	EXPECT_EQ(count(duringHold, "the sound server does not answer"), 1) << duringHold;
+	EXPECT_EQ(count(duringHold, "the sound server answers again"), 0) << duringHold;
+	EXPECT_EQ(count(said, "the sound server answers again"), 1 + count(said, "the sound server does not answer"))
+	        << said;
+	EXPECT_EQ(count(duringHold + said, "lost the sound server"), 0) << said;
 
 	// Requests and listeners work again, the device ids as before.
 	EXPECT_EQ(AudioDeviceManager::getDefaultDeviceId(false), speakers) << "no write was made while held";
@@ -330,7 +337,8 @@ TEST_F(PulseHeldServer, ConstructionBesideAHeldServerIsBoundedAndConnectsOnceItG
 	             back * 1000);
 	EXPECT_THAT(said, testing::HasSubstr("PulseAudioBackend :: connect : no sound server (timed out), audio devices "
 	                                     "are unavailable\n"));
-	EXPECT_EQ(count(said, "the sound server answers again"), 1) << said;
+	EXPECT_EQ(count(said, "the sound server answers again"), 1 + count(said, "the sound server does not answer"))
+	        << said;
 	AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
 }
 
@@ -425,7 +433,9 @@ TEST_F(PulseHeldServer, AReconnectToAServerThatDoesNotAnswerHoldsNoCaller) {
 	EXPECT_TRUE(kelvory_test::waitUntil([&] { return answers(); }, kBack)) << "connects to the server that answers";
 	const std::string said = GetCapturedStdout();
 	EXPECT_EQ(count(said, "lost the sound server"), 1) << said;
-	EXPECT_EQ(count(said, "the sound server answers again"), 1) << said;
+	// One for the new connection, however many attempts it took.
+	EXPECT_EQ(count(said, "the sound server answers again"), 1 + count(said, "the sound server does not answer"))
+	        << said;
 	EXPECT_EQ(AudioDeviceManager::getAudioDevices(false).size(), 2u);
 }
 

@@ -84,12 +84,6 @@ std::vector<std::uint8_t> bytesOf(const T& value) {
 	return bytes;
 }
 
-struct Snapshot {
-	std::string name;
-	pa_cvolume volume{};
-	bool mute = false;
-};
-
 } // namespace
 
 struct PulseAudioBackend::Impl {
@@ -101,7 +95,7 @@ struct PulseAudioBackend::Impl {
 	pa_time_event* retryTimer = nullptr;
 	int connectError = PA_OK;   // why the last connection attempt failed
 	bool announceReady = false; // a connection that becomes ready says so: all but the first one
-	bool stalled = false;       // a request found the server not answering; requests fail at once
+	bool stalled = false;       // a request found the server not answering; none asks it until it does
 	bool probing = false;       // a request left on the server whose reply ends the stall
 	bool closing = false;
 	std::atomic<bool> connected{false}; // written under the loop lock
@@ -115,9 +109,11 @@ struct PulseAudioBackend::Impl {
 	std::shared_ptr<PropertyListenerRegistry> listeners = std::make_shared<PropertyListenerRegistry>();
 	SerialQueue queue{"pulse-listeners"};
 
-	// Loop lock: the last values seen, to tell real changes from other events.
-	std::map<std::pair<Kind, std::uint32_t>, Snapshot> snapshots;
+	// Loop lock: the devices and defaults as the server last reported them, kept by its change
+	// events. They tell real changes from other events, and answer reads while it does not answer.
+	std::map<std::pair<Kind, std::uint32_t>, DeviceInfo> reported;
 	std::string defaultSink, defaultSource;
+	bool reportedAll = false; // the first lists and defaults of this connection have come
 
 	static void say(const char* line) {
 		std::printf("PulseAudioBackend :: connection : %s\n", line);
@@ -230,9 +226,10 @@ struct PulseAudioBackend::Impl {
 		if (c != impl->context) return;
 		const pa_context_state_t state = pa_context_get_state(c);
 		if (state == PA_CONTEXT_READY) {
-			impl->snapshots.clear(); // of the server before, if any
+			impl->reported.clear(); // of the server before, if any
 			impl->defaultSink.clear();
 			impl->defaultSource.clear();
+			impl->reportedAll = false;
 			impl->stalled = false;
 			impl->probing = false;
 			impl->startWatching();
@@ -260,10 +257,10 @@ struct PulseAudioBackend::Impl {
 
 	// ---- a server that does not answer (loop lock held)
 
-	// Requests fail at once from now on, until the reply to a request left on the server says it
-	// answers again. Its messages keep their order, so that reply comes after every earlier one.
+	// From now on no request asks the server, until the reply to a request left on it says it
+	// answers again: its messages keep their order, so that reply comes after every earlier one.
+	// No line: on a busy machine a live server is sometimes this slow, and reads go on meanwhile.
 	void stall() {
-		if (!stalled) say("the sound server does not answer, audio devices are unavailable until it does");
 		stalled = true;
 		probe();
 		pa_threaded_mainloop_signal(loop, 0); // requests waiting beside this one give up too
@@ -286,16 +283,16 @@ struct PulseAudioBackend::Impl {
 			return;
 		}
 		impl->stalled = false;
-		say("the sound server answers again");
 	}
 
 	// ---- requests (loop lock held; never on the loop thread)
 
-	// One request: its context and its deadline. `failed` once the server did not answer in time
-	// or the connection went; the request then answers "not running" whatever it found before.
+	// One request: its context and its deadline. `late` once the server did not answer in time (or
+	// was not answering already): reads then answer from what it last reported, writes fail.
+	// `failed` once the connection went: the request answers "not running".
 	struct Request {
 		Request(Impl& impl, pa_context* c)
-		    : impl(impl), context(pa_context_ref(c)), deadline(impl, c, kRequestTimeout) {}
+		    : impl(impl), context(pa_context_ref(c)), deadline(impl, c, kRequestTimeout), late(impl.stalled) {}
 		~Request() { pa_context_unref(context); }
 		Request(const Request&) = delete;
 		Request& operator=(const Request&) = delete;
@@ -304,7 +301,7 @@ struct PulseAudioBackend::Impl {
 		// false when one did not end well.
 		template <typename... Make>
 		bool wait(Make... make) {
-			if (failed) return false;
+			if (failed || late) return false;
 			pa_operation* ops[] = {make(context)...};
 			bool done = true;
 			for (pa_operation* op : ops) done = finish(op) && done;
@@ -315,10 +312,10 @@ struct PulseAudioBackend::Impl {
 			if (!op) return false;
 			pa_operation_set_state_callback(op, &Impl::onOperationState, impl.loop);
 			while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
-				const bool ready = pa_context_get_state(context) == PA_CONTEXT_READY;
-				if (ready && deadline.passed) impl.stall();
-				if (!ready || impl.stalled || failed) {
-					failed = true;
+				if (pa_context_get_state(context) != PA_CONTEXT_READY) failed = true;
+				if (!failed && deadline.passed) impl.stall();
+				if (failed || impl.stalled) {
+					late = !failed;
 					pa_operation_cancel(op); // its callback, which writes into this request, never runs
 					break;
 				}
@@ -333,6 +330,7 @@ struct PulseAudioBackend::Impl {
 		Impl& impl;
 		pa_context* context;
 		Deadline deadline;
+		bool late;
 		bool failed = false;
 	};
 
@@ -361,15 +359,20 @@ struct PulseAudioBackend::Impl {
 		d->source = info->default_source_name ? info->default_source_name : "";
 	}
 
-	static std::vector<DeviceInfo> listDevices(Request& r) {
+	// Without an answer in time, these answer from what the server last reported (in its order:
+	// sinks, then sources, each by index), or not at all before its first report has come.
+	std::vector<DeviceInfo> listDevices(Request& r) {
 		std::vector<DeviceInfo> all;
 		// One round trip for both: the server answers in order, sinks first.
 		r.wait([&](pa_context* c) { return pa_context_get_sink_info_list(c, &Impl::collect<pa_sink_info>, &all); },
 		       [&](pa_context* c) { return pa_context_get_source_info_list(c, &Impl::collect<pa_source_info>, &all); });
+		if (!r.late || !answerFromReport(r)) return all;
+		all.clear();
+		for (const auto& entry : reported) all.push_back(entry.second);
 		return all;
 	}
 
-	static std::optional<DeviceInfo> findDevice(Request& r, Kind kind, const std::string& name) {
+	std::optional<DeviceInfo> findDevice(Request& r, Kind kind, const std::string& name) {
 		std::vector<DeviceInfo> found;
 		r.wait([&](pa_context* c) {
 			return kind == Kind::Sink
@@ -377,16 +380,26 @@ struct PulseAudioBackend::Impl {
 			               : pa_context_get_source_info_by_name(c, name.c_str(), &Impl::collect<pa_source_info>,
 			                                                    &found);
 		});
+		if (r.late && answerFromReport(r)) {
+			for (const auto& entry : reported) {
+				if (entry.second.kind == kind && entry.second.name == name) return entry.second;
+			}
+		}
 		if (found.empty()) return std::nullopt;
 		return found.front();
 	}
 
-	static std::optional<ServerDefaults> serverDefaults(Request& r) {
+	std::optional<ServerDefaults> serverDefaults(Request& r) {
 		ServerDefaults d;
-		if (!r.wait([&](pa_context* c) { return pa_context_get_server_info(c, &Impl::onServerInfo, &d); })) {
-			return std::nullopt;
-		}
-		return d;
+		if (r.wait([&](pa_context* c) { return pa_context_get_server_info(c, &Impl::onServerInfo, &d); })) return d;
+		if (!r.late || !answerFromReport(r)) return std::nullopt;
+		return ServerDefaults{defaultSink, defaultSource};
+	}
+
+	// Whether a late request can answer from the server's report; without one yet, it fails.
+	bool answerFromReport(Request& r) {
+		r.failed = r.failed || !reportedAll;
+		return !r.failed;
 	}
 
 	// ---- ids
@@ -563,16 +576,16 @@ struct PulseAudioBackend::Impl {
 	}
 
 	// Runs `body` as one request with the loop locked, or answers "not running": without a
-	// connection, while the server does not answer, or when it did not answer this request in time.
+	// connection, and for a write the server did not answer in time or was not answering already.
 	template <typename Body>
-	OSStatus request(Body body) {
+	OSStatus request(bool writes, Body body) {
 		if (!loop || pa_threaded_mainloop_in_thread(loop)) return kAudioHardwareNotRunningError;
 		pa_threaded_mainloop_lock(loop);
 		OSStatus status = kAudioHardwareNotRunningError;
-		if (connected && !stalled) {
+		if (connected) {
 			Request r(*this, context);
 			status = body(r);
-			if (r.failed) status = kAudioHardwareNotRunningError;
+			if (r.failed || (writes && r.late)) status = kAudioHardwareNotRunningError;
 		}
 		pa_threaded_mainloop_unlock(loop);
 		return status;
@@ -586,7 +599,7 @@ struct PulseAudioBackend::Impl {
 	}
 
 	OSStatus read(AudioObjectID object, const AudioObjectPropertyAddress& a, std::vector<std::uint8_t>* value) {
-		return request([&](Request& r) {
+		return request(false, [&](Request& r) {
 			if (object == kAudioObjectSystemObject) return readSystem(r, a, value);
 			auto info = liveDevice(r, object);
 			return info ? readDevice(*info, a, value) : kAudioHardwareBadObjectError;
@@ -594,7 +607,7 @@ struct PulseAudioBackend::Impl {
 	}
 
 	OSStatus write(AudioObjectID object, const AudioObjectPropertyAddress& a, const std::vector<std::uint8_t>& bytes) {
-		return request([&](Request& r) {
+		return request(true, [&](Request& r) {
 			if (object == kAudioObjectSystemObject) return writeSystem(r, a, bytes);
 			auto info = liveDevice(r, object);
 			return info ? writeDevice(r, *info, a, bytes) : kAudioHardwareBadObjectError;
@@ -633,10 +646,10 @@ struct PulseAudioBackend::Impl {
 		const Kind kind = facility == PA_SUBSCRIPTION_EVENT_SINK ? Kind::Sink : Kind::Source;
 		if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) return;
 		if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
-			auto gone = impl->snapshots.find({kind, index});
-			if (gone == impl->snapshots.end()) return;
+			auto gone = impl->reported.find({kind, index});
+			if (gone == impl->reported.end()) return;
 			const AudioObjectID id = impl->idFor(kind, gone->second.name);
-			impl->snapshots.erase(gone);
+			impl->reported.erase(gone);
 			// The device first: a stream on it has been moved elsewhere by now.
 			impl->post(id, {{kAudioDevicePropertyDeviceIsAlive, kAudioObjectPropertyScopeGlobal, 0}});
 			impl->post(kAudioObjectSystemObject, {{kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal, 0}});
@@ -654,9 +667,9 @@ struct PulseAudioBackend::Impl {
 		if (eol != 0 || !info) return;
 		auto* impl = static_cast<Impl*>(self);
 		const DeviceInfo d = toDeviceInfo(std::is_same<Info, pa_sink_info>::value ? Kind::Sink : Kind::Source, *info);
-		auto [it, added] = impl->snapshots.try_emplace({d.kind, d.index});
-		Snapshot old = it->second;
-		it->second = Snapshot{d.name, d.volume, d.mute};
+		auto [it, added] = impl->reported.try_emplace({d.kind, d.index});
+		const DeviceInfo old = it->second;
+		it->second = d;
 		if (!notify) return;
 		if (added) {
 			impl->post(kAudioObjectSystemObject, {{kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal, 0}});
@@ -691,6 +704,8 @@ struct PulseAudioBackend::Impl {
 		}
 		impl->defaultSink = sink;
 		impl->defaultSource = source;
+		// The first one is asked for after the device lists, so it comes after them.
+		impl->reportedAll = true;
 		if (notify) impl->post(kAudioObjectSystemObject, std::move(changed));
 	}
 };

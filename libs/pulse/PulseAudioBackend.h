@@ -5,9 +5,10 @@
 // first sight, never 0 or 1, unique across directions and kept for the life of this object.
 // No call waits on the server for long. Without a server every call fails softly with
 // kAudioHardwareNotRunningError, and the back end tries once a second, on its own thread, to connect
-// to a server that answers now (device ids stay the same). A request the server does not answer
-// within 0.2 s fails the same way, and so do the requests after it, at once, until the server
-// answers again.
+// to a server that answers now (device ids stay the same). When the server does not answer a
+// request within 0.2 s, reads answer from the devices and defaults as it last reported them (a held
+// server changes nothing), writes fail with kAudioHardwareNotRunningError; and so do the requests
+// after it, at once, until the server answers again.
 #include "AudioObjectBackend.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The device layer beside a sound server that does not answer (held with SIGSTOP, or a socket that
-// nobody serves): no request waits for it, from any thread; construction and closing are bounded;
-// and once the server answers again, requests and listeners work again without anyone waiting.
+// nobody serves): no request waits for it, from any thread (reads answer from what the server last
+// reported, writes fail); construction and closing are bounded; and once the server answers again,
+// requests and listeners work again without anyone waiting.
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
 #include "AudioRoutingTarget.h"
@@ -184,26 +185,38 @@ TEST_F(PulseHeldServer, NoRequestWaitsForAHeldServerAndAllWorkAgainOnceItGoesOn)
 	const AudioObjectID speakers = idOf("Speakers", false);
 	const AudioObjectID soundflower = idOf("Soundflower (2ch)", false);
 	const AudioObjectID monitor = idOf("Monitor of Speakers", true);
+	Heard heard;
+	AudioObjectListenerToken tokens[4] = {};
+	const AudioObjectPropertyAddress volume{kAudioDevicePropertyVolumeScalar, kOut, 0};
+	const AudioObjectPropertyAddress defaultOut{kAudioHardwarePropertyDefaultOutputDevice, kGlobal, 0};
+	const AudioObjectPropertyAddress devices{kAudioHardwarePropertyDevices, kGlobal, 0};
+	const AudioObjectPropertyAddress alive{kAudioDevicePropertyDeviceIsAlive, kGlobal, 0};
+	ASSERT_EQ(backend->addPropertyListener(kAudioObjectSystemObject, devices, heard.listener(), &tokens[0]),
+	          kAudioHardwareNoError);
 	const std::string module = PrivatePulseServer::output("pactl load-module module-null-sink " +
 	                                                      PrivatePulseServer::nullSinkArguments("extra", "Extra"));
 	ASSERT_FALSE(module.empty());
+	// The sink is in the back end's own view of the server once the change is reported.
+	ASSERT_TRUE(heard.waitFor(kAudioObjectSystemObject, kAudioHardwarePropertyDevices));
 	const AudioObjectID extra = idOf("Extra", false);
-
-	Heard heard;
-	AudioObjectListenerToken tokens[3] = {};
-	const AudioObjectPropertyAddress volume{kAudioDevicePropertyVolumeScalar, kOut, 0};
-	const AudioObjectPropertyAddress defaultOut{kAudioHardwarePropertyDefaultOutputDevice, kGlobal, 0};
-	const AudioObjectPropertyAddress alive{kAudioDevicePropertyDeviceIsAlive, kGlobal, 0};
-	ASSERT_EQ(backend->addPropertyListener(soundflower, volume, heard.listener(), &tokens[0]), kAudioHardwareNoError);
-	ASSERT_EQ(backend->addPropertyListener(kAudioObjectSystemObject, defaultOut, heard.listener(), &tokens[1]),
+	ASSERT_EQ(backend->addPropertyListener(soundflower, volume, heard.listener(), &tokens[1]), kAudioHardwareNoError);
+	ASSERT_EQ(backend->addPropertyListener(kAudioObjectSystemObject, defaultOut, heard.listener(), &tokens[2]),
 	          kAudioHardwareNoError);
-	ASSERT_EQ(backend->addPropertyListener(extra, alive, heard.listener(), &tokens[2]), kAudioHardwareNoError);
+	ASSERT_EQ(backend->addPropertyListener(extra, alive, heard.listener(), &tokens[3]), kAudioHardwareNoError);
+	const auto namesNow = [] {
+		std::vector<std::string> names;
+		for (const auto& d : AudioDeviceManager::getAudioDevices(false)) names.push_back(d.getName());
+		for (const auto& d : AudioDeviceManager::getAudioDevices(true)) names.push_back(d.getName());
+		return names;
+	};
+	const std::vector<std::string> namesBefore = namesNow();
+	const unsigned long inputBefore = AudioDeviceManager::getDefaultDeviceId(true);
+	const float volumeBefore = AudioDeviceManager::getDeviceVolume(soundflower, false);
 
 	// Every kind of request: reads, writes, device lists and default devices.
 	const AudioObjectPropertyAddress mute{kAudioDevicePropertyMute, kOut, 0};
 	const AudioObjectPropertyAddress rate{kAudioDevicePropertyNominalSampleRate, kGlobal, 0};
 	const AudioObjectPropertyAddress name{kAudioDevicePropertyDeviceName, kGlobal, 0};
-	const AudioObjectPropertyAddress devices{kAudioHardwarePropertyDevices, kGlobal, 0};
 	const AudioObjectPropertyAddress defaultIn{kAudioHardwarePropertyDefaultInputDevice, kGlobal, 0};
 	const auto read = [&](AudioObjectID object, const AudioObjectPropertyAddress& a) {
 		std::vector<std::uint8_t> value(256);
@@ -213,28 +226,38 @@ TEST_F(PulseHeldServer, NoRequestWaitsForAHeldServerAndAllWorkAgainOnceItGoesOn)
 	const auto write = [&](AudioObjectID object, const AudioObjectPropertyAddress& a, auto value) {
 		return backend->setPropertyData(object, a, sizeof value, &value);
 	};
-	const std::pair<const char*, std::function<OSStatus()>> requests[] = {
-	        {"default output", [&] { return read(kAudioObjectSystemObject, defaultOut); }},
-	        {"default input", [&] { return read(kAudioObjectSystemObject, defaultIn); }},
-	        {"device list", [&] { return read(kAudioObjectSystemObject, devices); }},
+	struct Request {
+		const char* what;
+		std::function<OSStatus()> call;
+		OSStatus whileHeld; // reads answer from what the server last reported; writes fail
+	};
+	const Request requests[] = {
+	        {"default output", [&] { return read(kAudioObjectSystemObject, defaultOut); }, kAudioHardwareNoError},
+	        {"default input", [&] { return read(kAudioObjectSystemObject, defaultIn); }, kAudioHardwareNoError},
+	        {"device list", [&] { return read(kAudioObjectSystemObject, devices); }, kAudioHardwareNoError},
 	        {"device list size",
 	         [&] {
 		         std::uint32_t size = 0;
 		         return backend->getPropertyDataSize(kAudioObjectSystemObject, devices, &size);
-	         }},
+	         },
+	         kAudioHardwareNoError},
 	        {"has property",
 	         [&] {
 		         return backend->hasProperty(soundflower, volume) ? kAudioHardwareNoError
-		                                                          : kAudioHardwareNotRunningError;
-	         }},
-	        {"volume", [&] { return read(soundflower, volume); }},
-	        {"mute", [&] { return read(soundflower, mute); }},
-	        {"rate", [&] { return read(monitor, rate); }},
-	        {"name", [&] { return read(speakers, name); }},
-	        {"set default output", [&] { return write(kAudioObjectSystemObject, defaultOut, soundflower); }},
-	        {"set default input", [&] { return write(kAudioObjectSystemObject, defaultIn, monitor); }},
-	        {"set volume", [&] { return write(soundflower, volume, 0.5f); }},
-	        {"set mute", [&] { return write(soundflower, mute, std::uint32_t(1)); }},
+		                                                          : kAudioHardwareUnknownPropertyError;
+	         },
+	         kAudioHardwareNoError},
+	        {"volume", [&] { return read(soundflower, volume); }, kAudioHardwareNoError},
+	        {"mute", [&] { return read(soundflower, mute); }, kAudioHardwareNoError},
+	        {"rate", [&] { return read(monitor, rate); }, kAudioHardwareNoError},
+	        {"name", [&] { return read(speakers, name); }, kAudioHardwareNoError},
+	        {"set default output", [&] { return write(kAudioObjectSystemObject, defaultOut, soundflower); },
+	         kAudioHardwareNotRunningError},
+	        {"set default input", [&] { return write(kAudioObjectSystemObject, defaultIn, monitor); },
+	         kAudioHardwareNotRunningError},
+	        {"set volume", [&] { return write(soundflower, volume, 0.5f); }, kAudioHardwareNotRunningError},
+	        {"set mute", [&] { return write(soundflower, mute, std::uint32_t(1)); }, kAudioHardwareNotRunningError},
+	        {"set rate", [&] { return write(monitor, rate, 44100.0); }, kAudioHardwareNotRunningError},
 	};
 
 	CaptureStdout();
@@ -245,47 +268,53 @@ TEST_F(PulseHeldServer, NoRequestWaitsForAHeldServerAndAllWorkAgainOnceItGoesOn)
 		const auto start = Clock::now();
 		// Another thread asks at the same time, as the volume listener's queue does.
 		std::atomic<bool> stop{false};
-		std::atomic<int> asideFailed{0};
+		std::atomic<int> asideAsked{0}, asideWrong{0};
 		double asideWorst = 0;
 		std::thread aside([&] {
 			while (!stop) {
 				const double took = timed([&] {
-					if (AudioDeviceManager::getDefaultDeviceId(true) == kNoDevice) ++asideFailed;
+					if (AudioDeviceManager::getDefaultDeviceId(true) != inputBefore) ++asideWrong;
 				});
+				++asideAsked;
 				asideWorst = std::max(asideWorst, took);
 				std::this_thread::sleep_for(1ms);
 			}
 		});
 		for (int round = 0; round < 25; ++round) {
-			for (const auto& [what, call] : requests) {
+			for (const auto& request : requests) {
 				OSStatus status = kAudioHardwareNoError;
-				const double took = timed([&] { status = call(); });
+				const double took = timed([&] { status = request.call(); });
 				worst = std::max(worst, took);
 				++made;
-				EXPECT_LT(took, 1.0) << what << " waited for the held server";
-				EXPECT_EQ(status, kAudioHardwareNotRunningError) << what;
+				EXPECT_LT(took, 1.0) << request.what << " waited for the held server";
+				EXPECT_EQ(status, request.whileHeld) << request.what;
 			}
 		}
 		const double all = secondsSince(start);
 		EXPECT_LT(all, 2.0) << made << " requests in a row added up";
+		// What the reads answer is the server as it was.
+		EXPECT_EQ(namesNow(), namesBefore);
+		EXPECT_EQ(AudioDeviceManager::getDefaultDeviceId(false), speakers);
+		EXPECT_EQ(AudioDeviceManager::getDeviceVolume(soundflower, false), volumeBefore);
 		// Late in the hold, still no wait.
 		std::this_thread::sleep_until(start + kHold);
-		EXPECT_LT(timed([&] { EXPECT_EQ(read(kAudioObjectSystemObject, defaultOut), kAudioHardwareNotRunningError); }),
+		EXPECT_LT(timed([&] { EXPECT_EQ(write(soundflower, mute, std::uint32_t(0)), kAudioHardwareNotRunningError); }),
 		          1.0);
 		stop = true;
 		aside.join();
 		EXPECT_LT(asideWorst, 1.0) << "a request on another thread waited for the held server";
-		EXPECT_GT(asideFailed, 0);
+		EXPECT_GT(asideAsked, 0);
+		EXPECT_EQ(asideWrong, 0);
 	}
 	const auto released = Clock::now();
-	EXPECT_TRUE(kelvory_test::waitUntil([&] { return answers(); }, kBack)) << "requests succeed again";
+	EXPECT_TRUE(kelvory_test::waitUntil(
+	        [&] { return write(soundflower, mute, std::uint32_t(0)) == kAudioHardwareNoError; }, kBack))
+	        << "writes succeed again";
 	const double back = secondsSince(released);
 	const std::string said = GetCapturedStdout();
-	std::fprintf(stderr, "held server: worst of %d requests %.1f ms; requests succeed %.1f ms after the hold\n", made,
+	std::fprintf(stderr, "held server: worst of %d requests %.1f ms; writes succeed %.1f ms after the hold\n", made,
 	             worst * 1000, back * 1000);
-	EXPECT_EQ(count(said, "the sound server does not answer"), 1) << said;
-	EXPECT_EQ(count(said, "the sound server answers again"), 1) << said;
-	EXPECT_EQ(count(said, "lost the sound server"), 0) << said;
+	EXPECT_EQ(count(said, "PulseAudioBackend"), 0) << "a held server is not a lost one: " << said;
 
 	// Requests and listeners work again, the device ids as before.
 	EXPECT_EQ(AudioDeviceManager::getDefaultDeviceId(false), speakers) << "no write was made while held";
@@ -345,6 +374,8 @@ TEST_F(PulseHeldServer, ClosingBesideAHeldServerIsBounded) {
 		SCOPED_TRACE(asked ? "after a request" : "nothing asked");
 		if (!backend) backend = std::make_shared<PulseAudioBackend>();
 		ASSERT_TRUE(backend->isConnected());
+		// Answered after the server's first report, which was asked for first.
+		ASSERT_TRUE(backend->hasProperty(kAudioObjectSystemObject, defaultOut));
 		AudioObjectListenerToken token = 0;
 		ASSERT_EQ(backend->addPropertyListener(
 		                  soundflower, volume, [](AudioObjectID, const auto&) {}, &token),
@@ -352,11 +383,10 @@ TEST_F(PulseHeldServer, ClosingBesideAHeldServerIsBounded) {
 		Held held(*server);
 		CaptureStdout();
 		if (asked) {
-			EXPECT_FALSE(backend->hasProperty(kAudioObjectSystemObject, defaultOut));
+			EXPECT_TRUE(backend->hasProperty(kAudioObjectSystemObject, defaultOut)) << "answered as last reported";
 		}
 		EXPECT_LT(timed([&] { backend.reset(); }), 1.0) << "closing waited for the held server";
-		const std::string said = GetCapturedStdout();
-		EXPECT_EQ(count(said, "the sound server does not answer"), asked ? 1 : 0) << said;
+		GetCapturedStdout();
 	}
 }
 
@@ -425,6 +455,7 @@ TEST_F(PulseHeldServer, AReconnectToAServerThatDoesNotAnswerHoldsNoCaller) {
 	EXPECT_TRUE(kelvory_test::waitUntil([&] { return answers(); }, kBack)) << "connects to the server that answers";
 	const std::string said = GetCapturedStdout();
 	EXPECT_EQ(count(said, "lost the sound server"), 1) << said;
+	// One for the new connection, however many attempts it took.
 	EXPECT_EQ(count(said, "the sound server answers again"), 1) << said;
 	EXPECT_EQ(AudioDeviceManager::getAudioDevices(false).size(), 2u);
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -56,7 +57,7 @@ std::shared_ptr<Pending<T>> startPending(Make make) {
 			T result{};
 			std::string error;
 			try {
-				std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+				std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
 				result = make();
 			} catch (const std::exception& e) {
 				error = e.what();
@@ -98,7 +99,16 @@ struct Devices {
 	std::mutex mutex;
 	std::shared_ptr<DeviceListing> listing;
 	std::vector<ofSoundDevice> last;
+	bool found = false; // a list came back once
 };
+
+bool found(Devices& d) {
+	std::lock_guard<std::mutex> lock(d.mutex);
+	return d.found;
+}
+
+// The first list's longest wait: the server's answer, then RtAudio's work on a busy machine.
+constexpr double kFirstListSeconds = ofSoundServerCheck::kSeconds + ofSoundServerCheck::kAnsweredWaitSeconds;
 
 Devices& devices() {
 	static auto* d = new Devices;
@@ -143,7 +153,7 @@ std::shared_ptr<DeviceListing> startListing() {
 			std::vector<ofSoundDevice> list;
 			std::string error;
 			try {
-				std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+				std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
 				list = listDevices();
 			} catch (const std::exception& e) {
 				error = e.what();
@@ -166,9 +176,20 @@ RtAudio::Api ofRtAudioApi::api() { return choice().api; }
 
 bool ofRtAudioApi::hasDevices() { return choice().hasDevices; }
 
-std::mutex& ofRtAudioApi::callMutex() {
-	static auto* m = new std::mutex; // a call may still run on its thread while the process ends
+std::timed_mutex& ofRtAudioApi::callMutex() {
+	// Never destroyed: a call may still run on its thread while the process ends.
+	static auto* m = [] {
+		auto* made = new std::timed_mutex;
+		std::atexit(&endCalls);
+		return made;
+	}();
 	return *m;
+}
+
+void ofRtAudioApi::endCalls() {
+	// RtAudio's device list is one of the library's statics, destroyed after this returns: no call
+	// may begin after it, and one in flight (on a server that does not answer) is given a moment.
+	(void)callMutex().try_lock_for(std::chrono::milliseconds(250));
 }
 
 const ofRtAudioApi::Choice& ofRtAudioApi::choice() {
@@ -233,7 +254,10 @@ std::vector<ofSoundDevice> ofRtAudioApi::deviceList(std::string* error) {
 		if (!d.listing) return d.last;
 		listing = d.listing;
 	}
-	const bool ended = ofSoundServerCheck::waitForCall(*listing);
+	// Before the first list there is none to give instead: waited for until the server answered or
+	// did not (once a run, a frame's wait at most then).
+	const bool ended = found(d) ? ofSoundServerCheck::waitForCall(*listing)
+	                            : listing->waitFor(ofSoundServerCheck::mayWait() ? kFirstListSeconds : 0.0);
 	std::lock_guard<std::mutex> lock(d.mutex);
 	if (!ended) return d.last;
 	if (d.listing == listing) d.listing.reset();
@@ -243,5 +267,6 @@ std::vector<ofSoundDevice> ofRtAudioApi::deviceList(std::string* error) {
 		return {};
 	}
 	d.last = listing->devices;
+	d.found = true;
 	return d.last;
 }

@@ -75,7 +75,7 @@ void ofRtAudioStreamOpening::run(std::shared_ptr<State> state, Settings settings
 	unsigned int frames = settings.frames;
 	std::shared_ptr<ofRtAudioStreamLink> link;
 	try {
-		std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+		std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
 		auto made = std::make_unique<RtAudio>(ofRtAudioApi::api());
 		made->showWarnings(settings.showWarnings);
 		RtAudio& audio = *made;

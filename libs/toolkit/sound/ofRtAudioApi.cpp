@@ -107,6 +107,10 @@ bool found(Devices& d) {
 	return d.found;
 }
 
+// At the end of the process: how long the server is asked, and a call in flight waited for.
+constexpr double kEndQuestionSeconds = 0.25;
+constexpr double kEndCallSeconds = 3.0;
+
 // The first list's longest wait: the server's answer, then RtAudio's work on a busy machine.
 constexpr double kFirstListSeconds = ofSoundServerCheck::kSeconds + ofSoundServerCheck::kAnsweredWaitSeconds;
 
@@ -188,8 +192,11 @@ std::timed_mutex& ofRtAudioApi::callMutex() {
 
 void ofRtAudioApi::endCalls() {
 	// RtAudio's device list is one of the library's statics, destroyed after this returns: no call
-	// may begin after it, and one in flight (on a server that does not answer) is given a moment.
-	(void)callMutex().try_lock_for(std::chrono::milliseconds(250));
+	// may begin after it. One in flight ends soon on a server that answers (a few seconds on a very
+	// busy machine); on one that does not, it waits for as long, and only a moment is given to it.
+	if (callMutex().try_lock()) return;
+	const bool answers = ofSoundServerCheck::ask(kEndQuestionSeconds).verdict == ofSoundServerCheck::Verdict::Answers;
+	(void)callMutex().try_lock_for(std::chrono::duration<double>(answers ? kEndCallSeconds : kEndQuestionSeconds));
 }
 
 const ofRtAudioApi::Choice& ofRtAudioApi::choice() {

@@ -123,33 +123,37 @@ TEST_F(StreamWaits, AStreamOnASuspendedSourceWaitsWithoutALineAndGoesOnWhenItRes
 TEST_F(StreamWaits, SwitchingBetweenTheLoopbackMonitorAndTheMicrophoneHoldsNoCallerAndGivesNothingUp) {
 	const int switches = envOr("KELVORY_SWITCHES", 6);
 	BlockCounter input;
-	double longest = 0;
+	double longestSetup = 0, longestClose = 0;
 	{
 		ofSoundStream in;
 		const int monitor = in.findDeviceID("Monitor of Soundflower (2ch)");
 		const int mic = in.findDeviceID("Microphone");
 		ASSERT_GE(monitor, 0);
 		ASSERT_GE(mic, 0);
-		const auto timed = [&](const std::function<void()>& call) {
+		const auto timed = [&](double& longest, const std::function<void()>& call) {
 			const auto start = Clock::now();
 			call();
 			longest = std::max(longest, secondsSince(start));
 		};
 		for (int i = 0; i < switches; ++i) {
 			SCOPED_TRACE("switch " + std::to_string(i));
-			timed([&] { in.close(); });
+			timed(longestClose, [&] { in.close(); });
 			in.setDeviceID(i % 2 == 0 ? monitor : mic);
 			in.setInput(&input);
 			bool opened = false;
-			timed([&] { opened = in.setup(0, 2, 44100, 512, 4); });
+			timed(longestSetup, [&] { opened = in.setup(0, 2, 44100, 512, 4); });
 			ASSERT_TRUE(opened);
 			const long from = input.blocks;
 			ASSERT_TRUE(framesUntil([&] { return input.blocks > from + 2; })) << "the new input runs";
 		}
-		timed([&] { in.close(); });
+		timed(longestClose, [&] { in.close(); });
 	} // the closes still in flight are settled here: the server answers, so they are only slow
-	std::cout << switches << " switches: the longest setup() or close() took " << longest << " s" << std::endl;
-	EXPECT_LT(longest, 1.0);
+	std::cout << switches << " switches: the longest setup() took " << longestSetup << " s, the longest close() "
+	          << longestClose << " s" << std::endl;
+	// setup() waits at most kAnsweredWaitSeconds, and that only while the server answers: the
+	// margin is for a busy machine. close() never waits.
+	EXPECT_LT(longestSetup, ofSoundServerCheck::kAnsweredWaitSeconds + 0.5);
+	EXPECT_LT(longestClose, 0.5);
 	EXPECT_EQ(log->count("given up"), 0) << log->all();
 	EXPECT_EQ(log->count("sound server"), 0) << log->all();
 }

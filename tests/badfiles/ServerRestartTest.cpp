@@ -129,6 +129,8 @@ TEST_F(ServerRestartTest, EveryStreamComesBackAndTheExitNeverWaitsOnTheServer) {
 		}
 		const double took = std::chrono::duration<double>(Clock::now() - start).count();
 		slowestExit = std::max(slowestExit, took);
+		if (took > 2.0)
+			std::cout << "cycle " << cycle << ", killed " << name(moment) << ": the exit took " << took << " s\n";
 		++exitsInTime;
 	}
 	std::cout << cycles << " cycles: " << exitsInTime << " exits within 5 s (slowest " << slowestExit << " s), "

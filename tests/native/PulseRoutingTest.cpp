@@ -319,7 +319,8 @@ TEST_F(PulseRouting, AReturningLoopbackSinkLeavesOtherPlayersOnTheLastRealOutput
 	// A new player on the default output, and the one that played on: both on the speakers.
 	ASSERT_EQ(server->run({"pactl", "load-module", "module-sine", "frequency=660"}), 0);
 	EXPECT_EQ(streamsOn("soundflower"), 0);
-	EXPECT_EQ(streamsOn("speakers"), 2);
+	// The pass-through closed with the loopback input, in the background.
+	EXPECT_TRUE(eventually([] { return streamsOn("speakers") == 2; })) << streamsOn("speakers");
 	const Level heard = levelOfASecond("speakers.monitor");
 	std::printf("speakers.monitor after the loopback sink returned: peak %.3f, RMS %.3f\n", heard.peak, heard.rms);
 	EXPECT_GT(heard.rms, 0.01f) << "the speakers hear nothing";

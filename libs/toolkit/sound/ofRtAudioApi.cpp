@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -56,7 +57,7 @@ std::shared_ptr<Pending<T>> startPending(Make make) {
 			T result{};
 			std::string error;
 			try {
-				std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+				std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
 				result = make();
 			} catch (const std::exception& e) {
 				error = e.what();
@@ -98,7 +99,20 @@ struct Devices {
 	std::mutex mutex;
 	std::shared_ptr<DeviceListing> listing;
 	std::vector<ofSoundDevice> last;
+	bool found = false; // a list came back once
 };
+
+bool found(Devices& d) {
+	std::lock_guard<std::mutex> lock(d.mutex);
+	return d.found;
+}
+
+// At the end of the process: how long the server is asked, and a call in flight waited for.
+constexpr double kEndQuestionSeconds = 0.25;
+constexpr double kEndCallSeconds = 3.0;
+
+// The first list's longest wait: the server's answer, then RtAudio's work on a busy machine.
+constexpr double kFirstListSeconds = ofSoundServerCheck::kSeconds + ofSoundServerCheck::kAnsweredWaitSeconds;
 
 Devices& devices() {
 	static auto* d = new Devices;
@@ -143,7 +157,7 @@ std::shared_ptr<DeviceListing> startListing() {
 			std::vector<ofSoundDevice> list;
 			std::string error;
 			try {
-				std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+				std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
 				list = listDevices();
 			} catch (const std::exception& e) {
 				error = e.what();
@@ -166,9 +180,23 @@ RtAudio::Api ofRtAudioApi::api() { return choice().api; }
 
 bool ofRtAudioApi::hasDevices() { return choice().hasDevices; }
 
-std::mutex& ofRtAudioApi::callMutex() {
-	static auto* m = new std::mutex; // a call may still run on its thread while the process ends
+std::timed_mutex& ofRtAudioApi::callMutex() {
+	// Never destroyed: a call may still run on its thread while the process ends.
+	static auto* m = [] {
+		auto* made = new std::timed_mutex;
+		std::atexit(&endCalls);
+		return made;
+	}();
 	return *m;
+}
+
+void ofRtAudioApi::endCalls() {
+	// RtAudio's device list is one of the library's statics, destroyed after this returns: no call
+	// may begin after it. One in flight ends soon on a server that answers (a few seconds on a very
+	// busy machine); on one that does not, it waits for as long, and only a moment is given to it.
+	if (callMutex().try_lock()) return;
+	const bool answers = ofSoundServerCheck::ask(kEndQuestionSeconds).verdict == ofSoundServerCheck::Verdict::Answers;
+	(void)callMutex().try_lock_for(std::chrono::duration<double>(answers ? kEndCallSeconds : kEndQuestionSeconds));
 }
 
 const ofRtAudioApi::Choice& ofRtAudioApi::choice() {
@@ -233,7 +261,10 @@ std::vector<ofSoundDevice> ofRtAudioApi::deviceList(std::string* error) {
 		if (!d.listing) return d.last;
 		listing = d.listing;
 	}
-	const bool ended = ofSoundServerCheck::waitForCall(*listing);
+	// Before the first list there is none to give instead: waited for until the server answered or
+	// did not (once a run, a frame's wait at most then).
+	const bool ended = found(d) ? ofSoundServerCheck::waitForCall(*listing)
+	                            : listing->waitFor(ofSoundServerCheck::mayWait() ? kFirstListSeconds : 0.0);
 	std::lock_guard<std::mutex> lock(d.mutex);
 	if (!ended) return d.last;
 	if (d.listing == listing) d.listing.reset();
@@ -243,5 +274,6 @@ std::vector<ofSoundDevice> ofRtAudioApi::deviceList(std::string* error) {
 		return {};
 	}
 	d.last = listing->devices;
+	d.found = true;
 	return d.last;
 }

@@ -26,13 +26,13 @@ public:
 
 	// Held by every call into RtAudio that lists devices or opens a stream, none of them on the main
 	// thread: RtAudio's PulseAudio back end keeps one device list for the whole process and fills it
-	// again at each of those calls.
-	static std::mutex& callMutex();
+	// again at each of those calls. Taken for good once the process ends (the list goes with it).
+	static std::timed_mutex& callMutex();
 
 	// The back end's devices, listed on a thread of its own (one at a time) that asks the server
-	// first; waited for as ofSoundServerCheck::waitForCall says. The list found last (empty before
-	// the first) while the server does not answer or the listing takes longer. `error`: what RtAudio
-	// said when the listing failed.
+	// first; waited for as ofSoundServerCheck::waitForCall says (the first list of a run until the
+	// server answered or did not). The list found last while the server does not answer or the
+	// listing takes longer. `error`: what RtAudio said when the listing failed.
 	static std::vector<ofSoundDevice> deviceList(std::string* error = nullptr);
 
 private:
@@ -42,4 +42,5 @@ private:
 	};
 	static const Choice& choice();
 	static Choice probe();
+	static void endCalls();
 };

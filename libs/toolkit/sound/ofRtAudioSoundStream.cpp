@@ -67,7 +67,6 @@ ofRtAudioSoundStream::~ofRtAudioSoundStream() {
 	}
 	close();
 	ofRtAudioStreamClosing::settle(closing);
-	// An opening still in flight ends on its own thread and closes what it opened there.
 }
 
 void ofRtAudioSoundStream::reopenLostStreams() {
@@ -140,12 +139,7 @@ void ofRtAudioSoundStream::reopenIfLost() {
 		ofLogWarning(kModule) << "the sound server stopped answering: the stream waits for it to come back";
 		lossReported = true;
 	}
-	if (opening) return; // one open at a time, however long it takes
-	if (deferredOpen && !serverLost) {
-		startOpening(deferredReports);
-		return;
-	}
-	if (!serverLost) return;
+	if (opening || !serverLost) return; // one open at a time, however long it takes
 	// Opened again once a server answers: asked once a second meanwhile.
 	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
 	if (server.verdict == Verdict::Answers && server.answeredMicros >= lostSinceMicros) {
@@ -192,7 +186,6 @@ bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int 
 	takeOpening();
 	closeStream(); // the targets stay: they may have been set for this new stream
 	letGoOfOpening();
-	deferredOpen = false;
 	serverLost = false;
 	lossReported = false;
 	stopped = false;
@@ -210,15 +203,6 @@ bool ofRtAudioSoundStream::setup(int outChannels, int inChannels, int rate, int 
 
 bool ofRtAudioSoundStream::open(bool reportFailure) {
 	if (!ofRtAudioApi::hasDevices()) return false;
-	if (opening) {
-		// The open for the settings before is still in flight: this one starts once it ended.
-		if (!ofSoundServerCheck::waitForCall(*opening)) {
-			deferredOpen = true;
-			deferredReports = reportFailure;
-			return true;
-		}
-		takeOpening();
-	}
 	startOpening(reportFailure);
 	if (!ofSoundServerCheck::waitForCall(*opening)) return true; // it starts by itself once open
 	takeOpening();
@@ -243,19 +227,12 @@ void ofRtAudioSoundStream::startOpening(bool reportFailure) {
 	settings.callback = &ofRtAudioSoundStream::rtAudioCallback;
 	settings.errorCallback = &onRtAudioError;
 	opening = ofRtAudioStreamOpening::start(settings, this, true);
-	openingAbandoned = false;
 	openingReports = reportFailure;
-	deferredOpen = false;
 }
 
 void ofRtAudioSoundStream::takeOpening() {
 	if (!opening || !opening->hasEnded()) return;
 	const std::shared_ptr<ofRtAudioStreamOpening> ended = std::move(opening);
-	if (openingAbandoned) {
-		openingAbandoned = false;
-		ofRtAudioStreamLink::release(ended->abandon());
-		return;
-	}
 	const ofRtAudioStreamOpening::Outcome outcome = ended->outcome();
 	if (openingReports && !serverLost) {
 		for (const ofRtAudioStreamOpening::Message& m : ended->messages()) {
@@ -289,33 +266,27 @@ void ofRtAudioSoundStream::takeOpening() {
 
 void ofRtAudioSoundStream::letGoOfOpening() {
 	if (!opening) return;
+	// Never started once let go; one that runs already is released as a running stream is. One
+	// still in flight ends on its own thread, and closes there what it opened.
 	if (std::shared_ptr<ofRtAudioStreamLink> opened = opening->abandon()) {
-		// It runs already: released as a running stream is.
-		opening.reset();
 		link = std::move(opened);
 		closeStream();
-		return;
 	}
-	if (opening->hasEnded()) {
-		opening.reset();
-	} else {
-		openingAbandoned = true; // waited for: no new open while this one is in flight
-	}
+	opening.reset();
 }
 
 void ofRtAudioSoundStream::start() {
 	takeOpening();
-	if (link || (opening && !openingAbandoned) || deferredOpen || !stopped) return;
+	if (link || opening || !stopped) return;
 	stopped = false;
 	(void)open(true); // it says why when it does not open
 }
 
 void ofRtAudioSoundStream::stop() {
 	takeOpening();
-	if (!link && !serverLost && !(opening && !openingAbandoned) && !deferredOpen) return;
+	if (!link && !serverLost && !opening) return;
 	closeStream();
 	letGoOfOpening();
-	deferredOpen = false;
 	serverLost = false; // a stream stopped on purpose is not reopened
 	lossReported = false;
 	stopped = true;
@@ -325,7 +296,6 @@ void ofRtAudioSoundStream::close() {
 	takeOpening();
 	closeStream();
 	letGoOfOpening();
-	deferredOpen = false;
 	serverLost = false; // a stream closed on purpose is not reopened
 	lossReported = false;
 	stopped = false;

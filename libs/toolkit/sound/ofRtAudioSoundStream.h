@@ -86,7 +86,7 @@ private:
 	void startOpening(bool reportFailure);
 	// An opening that ended: the stream runs, or it failed, or it waits for the server.
 	void takeOpening();
-	// An opening no longer wanted (new settings, stop, close): never started, or released.
+	// An opening no longer wanted (new settings, stop, close).
 	void letGoOfOpening();
 	void update();
 	void watchForStall();
@@ -100,16 +100,11 @@ private:
 	                           void* self);
 
 	// Main thread. The running RtAudio stream and what its callback thread reaches; null while none
-	// runs. An opening in flight (abandoned: for settings no longer wanted), and the closes that
-	// have not ended.
+	// runs. An opening in flight (asked for by setup() or start(): its failure is said), and the
+	// closes that have not ended.
 	std::shared_ptr<ofRtAudioStreamLink> link;
 	std::shared_ptr<ofRtAudioStreamOpening> opening;
-	bool openingAbandoned = false;
 	bool openingReports = false;
-	// setup() or start() came while an abandoned opening was still in flight: the new one starts
-	// once that one ended.
-	bool deferredOpen = false;
-	bool deferredReports = false;
 	std::vector<std::shared_ptr<ofRtAudioStreamClosing>> closing;
 
 	std::atomic<ofBaseSoundInput*> soundInput{nullptr};

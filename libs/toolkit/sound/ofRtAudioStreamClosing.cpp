@@ -15,8 +15,10 @@ namespace {
 
 thread_local bool closingThread = false;
 
-// A thread that answers late on a busy machine is still waited for.
-constexpr double kAnswerSlackSeconds = 0.5;
+// A question that ends late on a busy machine is still waited for.
+constexpr double kAnswerSlackSeconds = 1.0;
+// How often settle() looks at the server's answer while it waits for closes.
+constexpr double kLookSeconds = 0.02;
 
 } // namespace
 
@@ -90,22 +92,32 @@ void ofRtAudioStreamClosing::prune(std::vector<std::shared_ptr<ofRtAudioStreamCl
 void ofRtAudioStreamClosing::settle(std::vector<std::shared_ptr<ofRtAudioStreamClosing>>& closes) {
 	prune(closes);
 	if (closes.empty()) return;
-	// Asked while the closes wait, so that the answer is there when their time is up.
+	// Asked at once: an answer from the servers these were opened on says they are only slow, and
+	// nothing needs to wait for them; otherwise it is there when their time is up.
 	uint64_t since = closes.front()->startedMicros;
 	for (const auto& c : closes) since = std::min(since, c->startedMicros);
 	ofSoundServerCheck::request();
-	for (const auto& c : closes) {
-		const double age = double(ofSoundServerCheck::nowMicros() - c->startedMicros) / 1e6;
-		c->waitFor(kCloseSeconds - age);
+	const auto slowOnly = [&](const ofSoundServerCheck::Answer& server, const ofRtAudioStreamClosing& c) {
+		return server.answeredMicros >= since && server.verdict == ofSoundServerCheck::Verdict::Answers &&
+		       server.cookie == c.cookie;
+	};
+	for (;;) {
+		prune(closes);
+		const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
+		if (std::all_of(closes.begin(), closes.end(), [&](const auto& c) { return slowOnly(server, *c); })) break;
+		const uint64_t now = ofSoundServerCheck::nowMicros();
+		const auto young = std::find_if(closes.begin(), closes.end(), [&](const auto& c) {
+			return double(now - c->startedMicros) < kCloseSeconds * 1e6;
+		});
+		if (young == closes.end()) break;
+		(*young)->waitFor(kLookSeconds);
 	}
-	prune(closes);
 	if (closes.empty()) return;
 	// Any answer that came while these were open tells: the server answered then, or did not in time.
 	const ofSoundServerCheck::Answer server =
 	        ofSoundServerCheck::waitForAnswer(since, ofSoundServerCheck::kSeconds + kAnswerSlackSeconds);
 	for (const auto& c : closes) {
-		const bool slowOnly = server.verdict == ofSoundServerCheck::Verdict::Answers && server.cookie == c->cookie;
-		if (!slowOnly && !c->givenUpLine.empty()) ofLogWarning(c->module) << c->givenUpLine;
+		if (!slowOnly(server, *c) && !c->givenUpLine.empty()) ofLogWarning(c->module) << c->givenUpLine;
 	}
 	closes.clear();
 }

@@ -6,9 +6,9 @@
 // not answer it waits for as long as the server does.
 //
 // So nobody waits for a close during the show. The owner keeps the closes that have not ended and
-// settles them at its own end: each gets up to kCloseSeconds from its start, and one still open then
-// is given up with its line when its server does not answer or is gone. On the server it was opened
-// on, still answering, it is only slow, and ends on its own thread without a word.
+// settles them at its own end: on the server it was opened on, still answering, a close is only
+// slow, and ends on its own thread without a word; otherwise it gets up to kCloseSeconds from its
+// start, and is given up with its line if still open then.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,8 +29,9 @@ public:
 
 	// Main thread, once a frame: forgets the closes that ended.
 	static void prune(std::vector<std::shared_ptr<ofRtAudioStreamClosing>>& closes);
-	// Main thread, at the owner's end: waits for each close up to kCloseSeconds from its start (all
-	// together), then logs each one still open whose server does not answer, and forgets them all.
+	// Main thread, at the owner's end: asks the server, and until it answers waits for each close up
+	// to kCloseSeconds from its start (all together); logs each one still open whose server does not
+	// answer then, and forgets them all.
 	static void settle(std::vector<std::shared_ptr<ofRtAudioStreamClosing>>& closes);
 
 	// True on a thread that closes a stream (RtAudio may report errors there; nothing listens).

@@ -63,9 +63,16 @@ void ofRtAudioStreamOpening::run(std::shared_ptr<State> state, Settings settings
 		state->changed.notify_all();
 		return;
 	}
-	if (server.verdict == ofSoundServerCheck::Verdict::Answers) {
+	{
 		std::lock_guard<std::mutex> lock(state->mutex);
-		state->answered = true;
+		state->answered = server.verdict == ofSoundServerCheck::Verdict::Answers;
+		if (state->abandoned) {
+			// Let go before RtAudio was called: nothing to open.
+			state->ended = true;
+			state->outcome = Outcome::Failed;
+			state->changed.notify_all();
+			return;
+		}
 	}
 	// A server that is gone is left to RtAudio, which says why nothing opens, as it always did.
 	std::vector<Message> said;
@@ -75,7 +82,7 @@ void ofRtAudioStreamOpening::run(std::shared_ptr<State> state, Settings settings
 	unsigned int frames = settings.frames;
 	std::shared_ptr<ofRtAudioStreamLink> link;
 	try {
-		std::lock_guard<std::mutex> calls(ofRtAudioApi::callMutex());
+		std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
 		auto made = std::make_unique<RtAudio>(ofRtAudioApi::api());
 		made->showWarnings(settings.showWarnings);
 		RtAudio& audio = *made;

@@ -4,7 +4,7 @@
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
-#include <pulse/mainloop.h>
+#include <pulse/thread-mainloop.h>
 
 #include <cerrno>
 #include <chrono>
@@ -24,48 +24,113 @@ namespace {
 using Verdict = ofSoundServerCheck::Verdict;
 using Answer = ofSoundServerCheck::Answer;
 
-struct MainloopFree {
-	void operator()(pa_mainloop* m) const { pa_mainloop_free(m); }
-};
-struct ContextEnd {
-	void operator()(pa_context* c) const {
-		pa_context_disconnect(c);
-		pa_context_unref(c);
-	}
-};
+bool queueFull(const char* server);
 
-struct Query {
-	Verdict verdict = Verdict::Unknown;
+// The connection every question goes over, kept on a main-loop thread of libpulse's: a question is
+// then one request, and a held server gets no new connection at each question (each would wait in
+// its queue until it goes on). Remade after it failed (the server went away). Never destroyed:
+// questions may still be asked while the process ends.
+struct Connection {
+	pa_threaded_mainloop* loop = nullptr;
+	// Under the loop's lock.
+	pa_context* context = nullptr;
+	bool requesting = false; // a request for the server's info is on its way
+	// What the server said last, and when (nowMicros()), under `mutex`.
+	std::mutex mutex;
+	std::condition_variable changed;
+	uint64_t answeredMicros = 0;
 	uint32_t cookie = 0;
+	uint64_t failedMicros = 0;
+	bool failedOnFullQueue = false;
 };
 
-void onServerInfo(pa_context*, const pa_server_info* info, void* user) {
-	auto* q = static_cast<Query*>(user);
-	if (info) {
-		q->cookie = info->cookie;
-		q->verdict = Verdict::Answers;
+Connection* connection() {
+	static Connection* c = [] {
+		auto* made = new Connection;
+		made->loop = pa_threaded_mainloop_new();
+		if (made->loop && pa_threaded_mainloop_start(made->loop) < 0) {
+			pa_threaded_mainloop_free(made->loop);
+			made->loop = nullptr;
+		}
+		return made;
+	}();
+	return c->loop ? c : nullptr;
+}
+
+void failed(Connection& k, pa_context* context) {
+	k.requesting = false;
+	const bool full = queueFull(pa_context_get_server(context));
+	std::lock_guard<std::mutex> lock(k.mutex);
+	k.failedMicros = ofSoundServerCheck::nowMicros();
+	k.failedOnFullQueue = full;
+	k.changed.notify_all();
+}
+
+// The loop's thread (or the loop's lock held).
+void onServerInfo(pa_context* context, const pa_server_info* info, void* user) {
+	auto& k = *static_cast<Connection*>(user);
+	k.requesting = false;
+	if (!info) {
+		failed(k, context);
+		return;
+	}
+	std::lock_guard<std::mutex> lock(k.mutex);
+	k.cookie = info->cookie;
+	k.answeredMicros = ofSoundServerCheck::nowMicros();
+	k.changed.notify_all();
+}
+
+void requestInfo(Connection& k) {
+	if (k.requesting) return;
+	if (pa_operation* op = pa_context_get_server_info(k.context, &onServerInfo, &k)) {
+		pa_operation_unref(op);
+		k.requesting = true;
 	} else {
-		q->verdict = Verdict::Gone;
+		failed(k, k.context);
 	}
 }
 
 void onContextState(pa_context* context, void* user) {
-	auto* q = static_cast<Query*>(user);
+	auto& k = *static_cast<Connection*>(user);
 	switch (pa_context_get_state(context)) {
 		case PA_CONTEXT_READY:
-			if (pa_operation* op = pa_context_get_server_info(context, &onServerInfo, user)) {
-				pa_operation_unref(op);
-			} else {
-				q->verdict = Verdict::Gone;
-			}
+			requestInfo(k);
 			break;
 		case PA_CONTEXT_FAILED:
 		case PA_CONTEXT_TERMINATED:
-			if (q->verdict == Verdict::Unknown) q->verdict = Verdict::Gone;
+			failed(k, context);
 			break;
 		default:
 			break;
 	}
+}
+
+// With the loop's lock held: a request on its way, or a connection being made (whose readiness
+// sends one).
+void askOver(Connection& k) {
+	const pa_context_state_t state = k.context ? pa_context_get_state(k.context) : PA_CONTEXT_FAILED;
+	if (state == PA_CONTEXT_READY) {
+		requestInfo(k);
+		return;
+	}
+	if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED) return; // connecting
+	if (k.context) {
+		pa_context_set_state_callback(k.context, nullptr, nullptr);
+		pa_context_disconnect(k.context);
+		pa_context_unref(k.context);
+	}
+	k.requesting = false;
+	k.context = pa_context_new(pa_threaded_mainloop_get_api(k.loop), "Kelvory");
+	if (!k.context) {
+		std::lock_guard<std::mutex> lock(k.mutex);
+		k.failedMicros = ofSoundServerCheck::nowMicros();
+		k.failedOnFullQueue = false;
+		k.changed.notify_all();
+		return;
+	}
+	pa_context_set_state_callback(k.context, &onContextState, &k);
+	// Never starts a server: only one that runs is asked.
+	if (pa_context_connect(k.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) failed(k, k.context);
 }
 
 // libpulse says "connection refused" also when a server is there whose queue of connections not
@@ -143,36 +208,27 @@ uint64_t ofSoundServerCheck::nowMicros() {
 ofSoundServerCheck::Answer ofSoundServerCheck::ask(double seconds) {
 	Answer a;
 	a.askedMicros = nowMicros();
-	const uint64_t deadline = a.askedMicros + uint64_t(seconds * 1e6);
-	std::unique_ptr<pa_mainloop, MainloopFree> loop(pa_mainloop_new());
-	if (!loop) {
+	Connection* k = connection();
+	if (!k) {
 		a.verdict = Verdict::Gone;
+		a.answeredMicros = nowMicros();
 		return a;
 	}
-	std::unique_ptr<pa_context, ContextEnd> context(pa_context_new(pa_mainloop_get_api(loop.get()), "Kelvory"));
-	if (!context) {
-		a.verdict = Verdict::Gone;
-		return a;
+	pa_threaded_mainloop_lock(k->loop);
+	askOver(*k);
+	pa_threaded_mainloop_unlock(k->loop);
+	std::unique_lock<std::mutex> lock(k->mutex);
+	// Any answer or failure that comes after the question went out tells.
+	k->changed.wait_for(lock, std::chrono::duration<double>(seconds),
+	                    [&] { return k->answeredMicros >= a.askedMicros || k->failedMicros >= a.askedMicros; });
+	if (k->answeredMicros >= a.askedMicros && k->answeredMicros >= k->failedMicros) {
+		a.verdict = Verdict::Answers;
+		a.cookie = k->cookie;
+	} else if (k->failedMicros >= a.askedMicros) {
+		a.verdict = k->failedOnFullQueue ? Verdict::Silent : Verdict::Gone;
+	} else {
+		a.verdict = Verdict::Silent;
 	}
-	Query q;
-	pa_context_set_state_callback(context.get(), &onContextState, &q);
-	// Never starts a server: only one that runs is asked.
-	if (pa_context_connect(context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) q.verdict = Verdict::Gone;
-	while (q.verdict == Verdict::Unknown) {
-		const uint64_t now = nowMicros();
-		if (now >= deadline) {
-			q.verdict = Verdict::Silent;
-			break;
-		}
-		if (pa_mainloop_prepare(loop.get(), int(deadline - now)) < 0 || pa_mainloop_poll(loop.get()) < 0 ||
-		    pa_mainloop_dispatch(loop.get()) < 0) {
-			q.verdict = Verdict::Gone;
-		}
-	}
-	pa_context_set_state_callback(context.get(), nullptr, nullptr);
-	if (q.verdict == Verdict::Gone && queueFull(pa_context_get_server(context.get()))) q.verdict = Verdict::Silent;
-	a.verdict = q.verdict;
-	a.cookie = q.cookie;
 	a.answeredMicros = nowMicros();
 	return a;
 }

@@ -8,9 +8,10 @@
 // "another server answers" (the stream's connection died with the old one) and from "nothing
 // answers" (gone, or silent up to the deadline).
 //
-// The shared check is one for the whole process: at most one is in flight, every stream and player
-// reads its newest answer. Without PulseAudio as the back end there is no server to ask, and it
-// always answers.
+// Every question goes over one connection kept for them (a held server would keep each new one in
+// its queue until it goes on). The shared check is one for the whole process: at most one is in
+// flight, every stream and player reads its newest answer. Without PulseAudio as the back end there
+// is no server to ask, and it always answers.
 #include <cstdint>
 
 class ofSoundServerCheck {
@@ -23,8 +24,9 @@ public:
 		uint64_t answeredMicros = 0; // when the verdict came: the server was asked up to then
 	};
 
-	// Any thread: asks the server libpulse would connect to, for at most `seconds`. Gone: nothing to
-	// connect to (or the connection failed); Silent: no answer in time.
+	// Any thread: asks the server libpulse connects to, waiting at most `seconds` for it. Gone:
+	// nothing to connect to (or the connection failed); Silent: no answer in time, or a server there
+	// whose queue of connections not yet accepted is full.
 	static Answer ask(double seconds);
 
 	// The shared check (any thread): starts one unless one is in flight.
@@ -51,9 +53,11 @@ public:
 	// A question's deadline: a server that answers at all answers a connection and one request
 	// within milliseconds, a few tenths of a second on a busy machine.
 	static constexpr double kSeconds = 1.0;
-	// The main thread's longest wait for a call that may wait on the server.
+	// The main thread's longest wait for a call that may wait on the server; longer only while the
+	// server answered the call's own question, so that on a busy machine an open still says whether
+	// it opened.
 	static constexpr double kWaitSeconds = 0.2;
-	static constexpr double kAnsweredWaitSeconds = 1.0;
+	static constexpr double kAnsweredWaitSeconds = 0.75;
 };
 
 template <typename Call>

@@ -269,7 +269,10 @@ extern "C" const char* __tsan_default_suppressions() {
 	       "race:pa_flist_*\n"
 	       "race:pa_fdsem_*\n"
 	       "race:pa_aupdate_*\n"
-	       "race:pa_tagstruct_*\n";
+	       "race:pa_tagstruct_*\n"
+	       // Blocks of libpulse's own pass between its threads through its free lists (atomics
+	       // inside the library), and the thread that frees one need not be the one that made it.
+	       "race:pa_xfree\n";
 }
 
 // libpulse and RtAudio are built without frame pointers: the fast unwinder stops inside them, and a

@@ -3,6 +3,10 @@
 # with the wall time it arrived at, and what can be seen of it from outside. Needs `work` and `fail`
 # from the caller; sets `app_pid`.
 
+# A command that fails outside a check ends the script: say which, and keep the program's log.
+set -E
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed"; [[ -f "$work/app.log" ]] && cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-$(basename "$0" .sh).log" 2>/dev/null' ERR
+
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private-pulse.sh"
 
 # The longest a start-up may take (to the first frame or timeline event): generous, for a machine
@@ -97,7 +101,7 @@ term_and_wait() {
   local limit="$1" wait_limit termed
   wait_limit=$((${limit%.*} > 20 ? ${limit%.*} : 20))
   termed="$(now)"
-  kill -TERM "$app_pid"
+  kill -TERM "$app_pid" 2>/dev/null || true # it may have ended already: its status tells
   # By the clock: on a busy machine each short sleep may take far longer than asked.
   while kill -0 "$app_pid" 2>/dev/null && ! greater "$(since "$termed")" "$wait_limit"; do sleep 0.05; done
   exit_s="$(since "$termed")"
@@ -125,7 +129,7 @@ settings_whole() {
 
 # The program's streams on the server: "source-outputs" (capture) or "sink-inputs" (playback). A
 # held server does not answer: then nothing is counted.
-clients() { timeout 2 pactl list short "$1" 2>/dev/null | awk '$3 != "-"' | wc -l; }
+clients() { { timeout 5 pactl list short "$1" 2>/dev/null || true; } | awk '$3 != "-"' | wc -l; }
 
 # The loudness (RMS, 0 to 1) of a quarter second of what the speakers play.
 speakers_rms() {

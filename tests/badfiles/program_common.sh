@@ -70,7 +70,7 @@ wait_for_line() {
 }
 
 # The wall time of the first line matching the pattern.
-line_time() { grep -E -m1 -- "$1" "$work/app.log" | awk '{ print $1 }'; }
+line_time() { { grep -E -m1 -- "$1" "$work/app.log" || true; } | awk '{ print $1 }'; }
 
 # The timeline's lines, "SongManager :: <position> / <length> ----- <index> - <event> | <frame>",
 # as "<wall time> <position> <frame>".
@@ -89,10 +89,15 @@ events_due() {
 song_now() { timeline | awk -v w="$EPOCHREALTIME" 'END { printf "%.2f", $2 + w - $1 }'; }
 
 # How far the song stands behind the wall clock at each timeline line from wall time FROM on
-# (default all), counted from the first line: "<wall time> <position> <distance>". A frame that
-# stalls shows as distance too, for its line comes late.
+# (default all), counted from the last line at or before wall time REF (default: the first line):
+# "<wall time> <position> <distance>". A frame that stalls shows as distance too, for its line
+# comes late; a machine that is merely busy does not, for each line gives the song's position at
+# the moment it is printed.
 song_distances() {
-  timeline | awk -v from="${1:-0}" 'NR == 1 { w0 = $1; p0 = $2 } $1 >= from { printf "%s %s %.2f\n", $1, $2, ($1 - w0) - ($2 - p0) }'
+  timeline | awk -v ref="${1:-0}" -v from="${2:-0}" '
+    { w[NR] = $1; p[NR] = $2 }
+    NR == 1 || $1 <= ref { r = NR }
+    END { for (i = 1; i <= NR; i++) if (w[i] >= from) printf "%s %s %.2f\n", w[i], p[i], (w[i] - w[r]) - (p[i] - p[r]) }'
 }
 
 # SIGTERM, then waits up to LIMIT seconds; a program still there after 20 s (or LIMIT) has its

@@ -4,8 +4,9 @@
 # folder and script, RESTARTS times in a row (default 1), and SIGTERM comes later. Every run must end
 # with status 0 within 5 s of the SIGTERM, with the settings whole, and the live input must be back
 # on the new server after each restart. After each restart the song stands where the wall clock puts
-# it: its distance from the wall clock (counted from the timeline's first event) at the first
-# timeline event once the track plays through the new server is within SONG_LIMIT (default 1) s.
+# it: its distance from the wall clock (counted from the last timeline event before the first kill)
+# at the first timeline event once the track plays through the new server is within SONG_LIMIT
+# (default 1) s.
 #
 #   program_exit_after_server_restart.sh <program> <Resources folder> [runs]
 #
@@ -15,8 +16,8 @@
 # distance was read following the restart before. A range "a-b" picks one at random in it each time.
 # EXIT_LIMIT (default 5) is the longest exit allowed, in seconds (sanitizer builds need more).
 # One line per run: run, status, exit time, the first kill's moment, how long after a restart live
-# input was back at most, the song's distance from the wall clock before the first kill (song0) and
-# after each restart (songs; "-" where the track was not back through the server before the next
+# input was back at most, the song's distance from the wall clock before the first kill (song0,
+# counted from the first event) and after each restart (songs; "-" where the track was not back through the server before the next
 # kill or the SIGTERM). A program still there 20 s (or EXIT_LIMIT) after SIGTERM has its threads'
 # stacks written to its log, then is killed; the logs of failed runs are kept in KEEP_LOGS (/tmp).
 set -euo pipefail
@@ -66,8 +67,8 @@ watch_restart() {
       back_s="$(since "$restarted")"
     fi
     if [[ "$song_s" == "-" ]]; then
-      returned="$(grep -- "$player_back" "$work/app.log" | sed -n "${number}p" | awk '{ print $1 }')"
-      [[ -n "$returned" ]] && song_s="$(song_distances "$returned" | awk 'NR == 1 { print $3 }')"
+      returned="$({ grep -- "$player_back" "$work/app.log" || true; } | sed -n "${number}p" | awk '{ print $1 }')"
+      [[ -n "$returned" ]] && song_s="$(song_distances "$first_kill" "$returned" | awk 'NR == 1 { print $3 }')"
       [[ -n "$song_s" ]] || song_s="-"
     fi
     [[ -n "$needed" && "$back_s" != "-" && "$song_s" != "-" ]] && return 0
@@ -91,6 +92,7 @@ for run in $(seq 1 "$runs"); do
   kill_s="$(pick "$kill_at")"
   sleep "$kill_s"
   song0="$(song_distances | awk 'END { print $3 }')"
+  first_kill="$(now)"
   note=""
   back_max=0
   songs=""

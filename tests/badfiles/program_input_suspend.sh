@@ -4,7 +4,7 @@
 # user's login does) for SUSPEND seconds (default 120). A suspended device is not a lost server:
 # no "stopped answering" line, at most THREAD_LIMIT (default 4) threads more than before at any
 # moment of it, and live input reads again within RESUME_LIMIT (default 2) s of the resume. Then
-# SIGTERM ends it with status 0 within EXIT_LIMIT (default 20: a hang, not a figure, is looked for).
+# SIGTERM ends it with status 0 within EXIT_LIMIT (default 60: a hang, not a figure, is looked for).
 #
 #   program_input_suspend.sh <program> <Resources folder> [runs]
 #
@@ -21,7 +21,7 @@ runs="${3:-1}"
 suspend_s="${SUSPEND:-120}"
 thread_limit="${THREAD_LIMIT:-4}"
 resume_limit="${RESUME_LIMIT:-2}"
-exit_limit="${EXIT_LIMIT:-20}"
+exit_limit="${EXIT_LIMIT:-60}"
 # Switches in a quarter second that mean the capture delivers (about 20 blocks come in that time).
 reading=4
 

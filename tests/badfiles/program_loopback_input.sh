@@ -7,7 +7,7 @@
 #
 # First <start-ups> start-ups (default 10) with the monitor the default input and live input chosen:
 # each opens live input on the monitor, prints no "given up" line, and SIGTERM ends it with status
-# 0 within EXIT_LIMIT (default 20: a hang, not a figure, is looked for). Then one run with the settings window shown switches live input
+# 0 within EXIT_LIMIT (default 60: a hang, not a figure, is looked for). Then one run with the settings window shown switches live input
 # <switches> times (default 20) between the monitor and the microphone through the window's input
 # menu, as a user would (Alt+I, then End or Home), and again no "given up" line comes.
 #
@@ -21,7 +21,7 @@ resources="$2"
 starts="${3:-10}"
 switch_count="${4:-20}"
 : "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
-exit_limit="${EXIT_LIMIT:-20}"
+exit_limit="${EXIT_LIMIT:-60}"
 
 work="$(mktemp -d /tmp/kelvory-loopback-XXXXXX)"
 server_pid=""

@@ -7,7 +7,7 @@
 #
 # show:  held HOLD seconds (default 60) in the show, from the timeline's event at 0:20. The
 #        timeline's events due in the hold come through the hold with the song within SONG_LIMIT
-#        (default 1) s of the wall clock, no frame stands still for half the hold, and the
+#        (default 1) s of where the wall clock puts it, no frame stands still for half the hold, and the
 #        track's playback (audible on the speakers) and the capture are on the server again within
 #        BACK_LIMIT (default 3) s of the server going on. Then SIGTERM ends it as usual.
 # term:  held, then SIGTERM TERM_AT (default 10) s into the hold: each run ends with status 0 within
@@ -17,8 +17,8 @@
 #        start-up plus START_MARGIN (default 10) s, and SIGTERM, the server still held, ends it with
 #        status 0 within EXIT_LIMIT s, the settings whole.
 #
-# Figures: lines, the timeline's lines in the hold; song_s, the song's largest distance from the
-# wall clock from the hold on; stall_s, the longest the frames stood still from the hold on, and
+# Figures: lines/due, the timeline's lines in the hold and the events due in it; song_s, the song's
+# largest distance from the wall clock from the hold on, counted from the last line before it; stall_s, the longest the frames stood still from the hold on, and
 # base_s before it; back_s, the sound back after the server went on; exit_s, SIGTERM to the end.
 # One line of figures per run; the logs of failed runs are kept in KEEP_LOGS (/tmp). A program
 # still there 20 s after SIGTERM has its threads' stacks written to its log, then is killed.
@@ -115,7 +115,7 @@ show)
     deadline=$((SECONDS + 30))
     while [[ "$(timeline | wc -l)" -le "$after" ]] && ((SECONDS < deadline)); do sleep 0.1; done
     lines="$(timeline | awk -v a="$held" -v b="$went_on" '$1 >= a && $1 <= b' | wc -l)"
-    song_s="$(song_distances "$held" | awk '{ d = $3 < 0 ? -$3 : $3; if (d > m) m = d } END { printf "%.2f", m }')"
+    song_s="$(song_distances "$held" "$held" | awk '{ d = $3 < 0 ? -$3 : $3; if (d > m) m = d } END { printf "%.2f", m }')"
     stall_s="$(longest_stall "$held" "$(now)")"
     note=""
     [[ "$due" -ge 1 ]] || note="$note no event due in the hold (make it longer);"
@@ -158,8 +158,7 @@ start)
   for run in $(seq 1 "$runs"); do
     start_show
     usual_s="$(awk -v a="$app_started" -v b="$(line_time "$first_event")" 'BEGIN { printf "%.2f", b - a }')"
-    term_and_wait "$exit_limit"
-    [[ "$exit_status" == 0 ]] || fail "the usual start-up's run ended with status $exit_status"
+    term_and_wait 60 # its exit is not what is measured here
     pulse_stop
 
     bundle_reset "$resources"

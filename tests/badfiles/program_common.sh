@@ -166,9 +166,10 @@ threads() { ls "/proc/$app_pid/task" 2>/dev/null | wc -l; }
 # one of them runs or waits to run, however busy the machine; a span in which the sum stands still
 # is one in which the main thread sleeps with no frame under way.
 frame_watch() {
-  local pid="$app_pid" fd files=() f run wait_ns sum
+  local pid="$app_pid" fd files=() f comm run wait_ns sum
   for f in /proc/"$pid"/task/*; do
-    [[ "$f" == "/proc/$pid/task/$pid" || "$(cat "$f/comm" 2>/dev/null)" == llvmpipe-* ]] && files+=("$f/schedstat")
+    read -r comm <"$f/comm" 2>/dev/null || continue
+    [[ "$f" == "/proc/$pid/task/$pid" || "$comm" == llvmpipe-* ]] && files+=("$f/schedstat")
   done
   (
     exec {fd}<> <(:)

@@ -75,7 +75,7 @@ for run in $(seq 1 "$runs"); do
   pactl suspend-source mic 0
   resumed="$(now)"
   resume_s="-"
-  while awk -v s="$(since "$resumed")" 'BEGIN { exit !(s < 20) }'; do
+  while awk -v s="$(since "$resumed")" -v l="$resume_limit" 'BEGIN { exit !(s < 20 || s < 2 * l) }'; do
     if (($(switches_in 0.25) >= reading)); then resume_s="$(since "$resumed")"; break; fi
   done
   lost_lines="$(grep -c -- "$lost" "$work/app.log" || true)"

@@ -76,9 +76,10 @@ start_show() {
 }
 
 # Time for the sound to be back on the server after it went on: the track's playback audible on
-# the speakers and as many capture streams as before the hold. Waits up to 20 s; "-" if not back.
+# the speakers and as many capture streams as before the hold. Waits up to twice BACK_LIMIT, at
+# least 20 s; "-" if not back.
 sound_back() {
-  local went_on="$1" captures="$2" deadline=$((SECONDS + 20))
+  local went_on="$1" captures="$2" deadline=$((SECONDS + ${back_limit%.*} * 2 > 20 ? SECONDS + ${back_limit%.*} * 2 : SECONDS + 20))
   back_s="-"
   while ((SECONDS < deadline)); do
     if [[ "$(clients sink-inputs)" -ge 1 && "$(clients source-outputs)" -ge "$captures" ]] &&

@@ -101,7 +101,9 @@ song_distances() {
 }
 
 # SIGTERM, then waits up to LIMIT seconds; a program still there after 20 s (or LIMIT) has its
-# threads' stacks written to its log and is killed. Sets exit_s and exit_status ("hung" if killed).
+# threads' stacks written to its log and is killed. Sets exit_s and exit_status ("hung" if killed),
+# and to_exit_s, from the SIGTERM to the exit's first line ("Kelvory :: exit()"; the frame under way
+# ends first), "-" if none came.
 term_and_wait() {
   local limit="$1" wait_limit termed
   wait_limit=$((${limit%.*} > 20 ? ${limit%.*} : 20))
@@ -110,6 +112,8 @@ term_and_wait() {
   # By the clock: on a busy machine each short sleep may take far longer than asked.
   while kill -0 "$app_pid" 2>/dev/null && ! greater "$(since "$termed")" "$wait_limit"; do sleep 0.05; done
   exit_s="$(since "$termed")"
+  to_exit_s="$(awk -v t="$termed" '$1 >= t && /Kelvory :: exit\(\)/ { printf "%.2f", $1 - t; found = 1; exit }
+    END { if (!found) print "-" }' "$work/app.log")"
   if kill -0 "$app_pid" 2>/dev/null; then
     gdb "/proc/$app_pid/exe" -p "$app_pid" -batch -ex 'thread apply all bt' >"$work/stacks" 2>&1 || true
     kill -9 "$app_pid"

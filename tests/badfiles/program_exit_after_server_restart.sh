@@ -15,7 +15,7 @@
 # moments; with more restarts, each further kill comes NEXT_KILL (default 1 to 2) s after the song's
 # distance was read following the restart before. A range "a-b" picks one at random in it each time.
 # EXIT_LIMIT (default 5) is the longest exit allowed, in seconds (sanitizer builds need more).
-# One line per run: run, status, exit time, the first kill's moment, how long after a restart live
+# One line per run: run, status, exit time (and to the exit's first line), the first kill's moment, how long after a restart live
 # input was back at most, the song's distance from the wall clock before the first kill (song0,
 # counted from the first event) and after each restart (songs; "-" where the track was not back through the server before the next
 # kill or the SIGTERM). A program still there 20 s (or EXIT_LIMIT) after SIGTERM has its threads'
@@ -78,7 +78,7 @@ watch_restart() {
 }
 
 failures=0
-printf '%-4s %-7s %-6s %-6s %-6s %-6s %-6s %s\n' run status exit_s kill_s back_s song0 songs note
+printf '%-4s %-7s %-6s %-7s %-6s %-6s %-6s %-6s %s\n' run status exit_s to_exit kill_s back_s song0 songs note
 for run in $(seq 1 "$runs"); do
   bundle_reset "$resources"
   # The album track plays; live input's stream is open all the same (the loopback routing's capture).
@@ -126,7 +126,7 @@ for run in $(seq 1 "$runs"); do
   settings_whole false || note="$note settings not whole;"
   greater "$exit_s" "$exit_limit" && note="$note slow exit;"
   [[ "$exit_status" == 0 || "$exit_status" == hung ]] || note="$note status $exit_status;"
-  printf '%-4s %-7s %-6s %-6s %-6s %-6s %-6s %s\n' "$run" "$exit_status" "$exit_s" "$kill_s" "$back_max" "$song0" "$songs" "$note"
+  printf '%-4s %-7s %-6s %-7s %-6s %-6s %-6s %-6s %s\n' "$run" "$exit_status" "$exit_s" "$to_exit_s" "$kill_s" "$back_max" "$song0" "$songs" "$note"
   if [[ -n "$note" ]]; then
     failures=$((failures + 1))
     cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-restart-run$run.log" 2>/dev/null || true

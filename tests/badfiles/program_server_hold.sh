@@ -19,7 +19,8 @@
 #
 # Figures: lines/due, the timeline's lines in the hold and the events due in it; song_s, the song's
 # largest distance from the wall clock from the hold on, counted from the last line before it; stall_s, the longest the frames stood still from the hold on, and
-# base_s before it; back_s, the sound back after the server went on; exit_s, SIGTERM to the end.
+# base_s before it; back_s, the sound back after the server went on; exit_s, SIGTERM to the end, and
+# to_exit_s, SIGTERM to the exit's first line (the frame under way ends first).
 # One line of figures per run; the logs of failed runs are kept in KEEP_LOGS (/tmp). A program
 # still there 20 s after SIGTERM has its threads' stacks written to its log, then is killed.
 set -euo pipefail
@@ -137,7 +138,7 @@ show)
   summary="through each ${hold} s hold the timeline went on, the song within $song_limit s of the wall clock, the sound back within $back_limit s"
   ;;
 term)
-  printf '%-4s %-7s %-6s %s\n' run status exit_s note
+  printf '%-4s %-7s %-6s %-9s %s\n' run status exit_s to_exit_s note
   for run in $(seq 1 "$runs"); do
     start_show
     sleep "$hold_at"
@@ -148,14 +149,14 @@ term)
     [[ "$exit_status" == 0 ]] || note="$note status $exit_status;"
     greater "$exit_s" "$exit_limit" && note="$note slow exit;"
     settings_whole false || note="$note settings not whole;"
-    printf '%-4s %-7s %-6s %s\n' "$run" "$exit_status" "$exit_s" "$note"
+    printf '%-4s %-7s %-6s %-9s %s\n' "$run" "$exit_status" "$exit_s" "$to_exit_s" "$note"
     [[ -z "$note" ]] || run_failed "$run"
     pulse_stop
   done
   summary="SIGTERM ${term_at} s into the hold: each run ended with status 0 within $exit_limit s, settings whole"
   ;;
 start)
-  printf '%-4s %-9s %-8s %-7s %-6s %s\n' run usual_s held_s status exit_s note
+  printf '%-4s %-9s %-8s %-7s %-6s %-9s %s\n' run usual_s held_s status exit_s to_exit_s note
   for run in $(seq 1 "$runs"); do
     start_show
     usual_s="$(awk -v a="$app_started" -v b="$(line_time "$first_event")" 'BEGIN { printf "%.2f", b - a }')"
@@ -178,7 +179,7 @@ start)
     [[ "$exit_status" == 0 ]] || note="$note status $exit_status;"
     greater "$exit_s" "$exit_limit" && note="$note slow exit;"
     settings_whole false || note="$note settings not whole;"
-    printf '%-4s %-9s %-8s %-7s %-6s %s\n' "$run" "$usual_s" "$held_s" "$exit_status" "$exit_s" "$note"
+    printf '%-4s %-9s %-8s %-7s %-6s %-9s %s\n' "$run" "$usual_s" "$held_s" "$exit_status" "$exit_s" "$to_exit_s" "$note"
     [[ -z "$note" ]] || run_failed "$run"
     pulse_stop
   done

@@ -15,11 +15,12 @@
 # moments; with more restarts, each further kill comes NEXT_KILL (default 1 to 2) s after the song's
 # distance was read following the restart before. A range "a-b" picks one at random in it each time.
 # EXIT_LIMIT (default 5) is the longest exit allowed, in seconds (sanitizer builds need more).
-# One line per run: run, status, exit time (and to the exit's first line), the first kill's moment, how long after a restart live
-# input was back at most, the song's distance from the wall clock before the first kill (song0,
-# counted from the first event) and after each restart (songs; "-" where the track was not back through the server before the next
-# kill or the SIGTERM). A program still there 20 s (or EXIT_LIMIT) after SIGTERM has its threads'
-# stacks written to its log, then is killed; the logs of failed runs are kept in KEEP_LOGS (/tmp).
+# One line per run: run, status, exit time and the time to the exit's first line, the first kill's
+# moment, how long after a restart live input was back at most, the song's distance from the wall
+# clock before the first kill (song0, counted from the first event) and after each restart (songs;
+# "-" where the track was not back through the server before the next kill or the SIGTERM). A
+# program still there 20 s (or EXIT_LIMIT) after SIGTERM has its threads' stacks written to its
+# log, then is killed; the logs of failed runs are kept in KEEP_LOGS (/tmp).
 set -euo pipefail
 app="$1"
 resources="$2"

@@ -92,14 +92,17 @@ for run in $(seq 1 "$runs"); do
   wait_for_line "Cam Shot" "$start_limit" || fail "the program did not start its frames"
   kill_s="$(pick "$kill_at")"
   sleep "$kill_s"
-  song0="$(song_distances | awk 'END { print $3 }')"
-  first_kill="$(now)"
+  first_kill=""
   note=""
   back_max=0
   songs=""
   for restart in $(seq 1 "$restarts"); do
     ((restart == 1)) || sleep "$(pick "$next_kill")"
     capture_before="$(clients source-outputs)"
+    if [[ -z "$first_kill" ]]; then
+      first_kill="$(now)"
+      song0="$(song_distances | awk 'END { print $3 }')"
+    fi
     pulse_stop
     sleep "$(pick "$restart_after")"
     pulse_start

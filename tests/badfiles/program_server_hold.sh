@@ -169,10 +169,12 @@ start)
     pulse_hold
     app_start
     note=""
-    if wait_for_line "$first_event" "$(awk -v u="$usual_s" -v m="$start_margin" 'BEGIN { print u + m }')"; then
+    # Waited for past the bound, for the figure.
+    held_s="-"
+    if wait_for_line "$first_event" "$start_limit"; then
       held_s="$(awk -v a="$app_started" -v b="$(line_time "$first_event")" 'BEGIN { printf "%.2f", b - a }')"
-    else
-      held_s="-"
+    fi
+    if [[ "$held_s" == "-" ]] || greater "$held_s" "$(awk -v u="$usual_s" -v m="$start_margin" 'BEGIN { print u + m }')"; then
       note="$note no timeline event within the usual start-up + $start_margin s;"
     fi
     term_and_wait "$exit_limit"

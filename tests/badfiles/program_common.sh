@@ -166,11 +166,12 @@ threads() { ls "/proc/$app_pid/task" 2>/dev/null | wc -l; }
 
 # Samples, every 20 ms until the program ends, the scheduler counters (ns run, ns waiting to run)
 # of the threads that make the frames: the main thread and the software rasteriser's
-# ("llvmpipe-N"), summed, into "$work/frames" as "<wall time> <ns>". While a frame is being made
-# one of them runs or waits to run, however busy the machine; a span in which the sum stands still
-# is one in which the main thread sleeps with no frame under way.
+# ("llvmpipe-N"), summed, and the system call the main thread is in, into "$work/frames" as
+# "<wall time> <ns> <call>". While a frame is being made one of them runs or waits to run, however
+# busy the machine; a span in which the sum stands still is one in which the main thread sleeps
+# with no frame under way.
 frame_watch() {
-  local pid="$app_pid" fd files=() f comm run wait_ns sum
+  local pid="$app_pid" fd files=() f comm run wait_ns sum call
   for f in /proc/"$pid"/task/*; do
     read -r comm <"$f/comm" 2>/dev/null || continue
     [[ "$f" == "/proc/$pid/task/$pid" || "$comm" == llvmpipe-* ]] && files+=("$f/schedstat")
@@ -183,7 +184,8 @@ frame_watch() {
         read -r run wait_ns _ <"$f" 2>/dev/null || continue
         sum=$((sum + run + wait_ns))
       done
-      printf '%s %s\n' "$EPOCHREALTIME" "$sum"
+      read -r call _ <"/proc/$pid/task/$pid/syscall" 2>/dev/null || call="?"
+      printf '%s %s %s\n' "$EPOCHREALTIME" "$sum" "$call"
       read -r -t 0.02 -u "$fd" || true
     done
   ) >"$work/frames" 2>/dev/null &
@@ -191,14 +193,24 @@ frame_watch() {
 }
 
 # The longest span between wall times FROM and TO in which the frame threads ran (or waited to
-# run) less than 1 ms in each 20 ms: no frame was made, whatever the load. In seconds.
+# run) less than 1 ms in each 20 ms: no frame was made, whatever the load. In seconds; with a third
+# argument, followed by "/" and the system call the main thread was seen in most in it (futex:
+# waiting on another thread; poll, recvmsg, read: on a socket, the X server's or the sound
+# server's).
 longest_stall() {
-  awk -v from="$1" -v to="$2" '
+  awk -v from="$1" -v to="$2" -v named="${3:-}" '
+    BEGIN { split("0 read 1 write 7 poll 20 writev 35 nanosleep 45 recvfrom 46 sendmsg 47 recvmsg 202 futex 230 clock_nanosleep 232 epoll_wait 271 ppoll", a, " ")
+      for (i = 1; i < length(a); i += 2) name[a[i]] = a[i + 1] }
     $1 < from || $1 > to { next }
-    seen && $2 - sum >= 1e6 * ($1 - t) / 0.02 { since = $1 }
-    !seen { since = $1; seen = 1 }
-    { if ($1 - since > longest) longest = $1 - since; sum = $2; t = $1 }
-    END { printf "%.2f", longest }' "$work/frames"
+    !seen || $2 - sum >= 1e6 * ($1 - t) / 0.02 { since = $1; seen = 1; delete calls }
+    { calls[$3]++
+      if ($1 - since > longest) {
+        longest = $1 - since; top = ""
+        for (c in calls) if (top == "" || calls[c] > calls[top]) top = c
+        call = top in name ? name[top] : top
+      }
+      sum = $2; t = $1 }
+    END { printf "%.2f", longest; if (named != "" && longest > 0) printf "/%s", call }' "$work/frames"
 }
 
 # Voluntary context switches of the program's threads but the frame threads (the main thread and

@@ -13,7 +13,8 @@
 #
 # The longest frame at a switch is measured from outside: the longest span, from the key press to
 # 2 s after the switch's line, in which neither the main thread nor the rasteriser's threads ran or
-# waited to run (no frame under way), and the same before the first switch for comparison. Figures:
+# waited to run (no frame under way), with the system call the main thread sat in most then, and the
+# same before the first switch for comparison. Figures:
 # one line per start-up and per switch; the logs of failed runs are kept in KEEP_LOGS (/tmp).
 set -euo pipefail
 app="$1"
@@ -94,7 +95,7 @@ if ((switch_count > 0)); then
   frame_watch
   sleep 3
   base_s="$(longest_stall 0 "$(now)")"
-  printf '%-6s %-30s %-8s %-7s %s\n' switch to line_s stall_s note
+  printf '%-6s %-30s %-8s %-14s %s\n' switch to line_s stall_s/call note
   longest=0
   for i in $(seq 1 "$switch_count"); do
     if ((i % 2)); then key=End want="$monitor"; else key=Home want="Microphone"; fi
@@ -116,11 +117,12 @@ if ((switch_count > 0)); then
     switched="$(grep -- "$chosen" "$work/app.log" | tail -n1 | awk '{ print $1 }')"
     line_s="$(awk -v a="$pressed" -v b="$switched" 'BEGIN { printf "%.2f", b - a }')"
     sleep 2
-    stall_s="$(longest_stall "$pressed" "$(now)")"
+    stall="$(longest_stall "$pressed" "$(now)" named)"
+    stall_s="${stall%%/*}"
     greater "$stall_s" "$longest" && longest="$stall_s"
     note=""
     [[ "$got" == "$want" ]] || note="$note chose $got;"
-    printf '%-6s %-30s %-8s %-7s %s\n' "$i" "$got" "$line_s" "$stall_s" "$note"
+    printf '%-6s %-30s %-8s %-14s %s\n' "$i" "$got" "$line_s" "$stall" "$note"
     [[ -z "$note" ]] || fail "switch $i did not choose $want"
   done
   term_and_wait "$exit_limit"

@@ -94,7 +94,7 @@ sound_back() {
 
 case "$case_name" in
 show)
-  printf '%-4s %-7s %-7s %-8s %-8s %-7s %-6s %s\n' run lines/due song_s stall_s base_s back_s exit_s note
+  printf '%-4s %-7s %-7s %-13s %-8s %-7s %-6s %s\n' run lines/due song_s stall_s/call base_s back_s exit_s note
   for run in $(seq 1 "$runs"); do
     start_show
     frame_watch
@@ -118,7 +118,8 @@ show)
     while [[ "$(timeline | wc -l)" -le "$after" ]] && ((SECONDS < deadline)); do sleep 0.1; done
     lines="$(timeline | awk -v a="$held" -v b="$went_on" '$1 >= a && $1 <= b' | wc -l)"
     song_s="$(song_distances "$held" "$held" | awk '{ d = $3 < 0 ? -$3 : $3; if (d > m) m = d } END { printf "%.2f", m }')"
-    stall_s="$(longest_stall "$held" "$(now)")"
+    stall="$(longest_stall "$held" "$(now)" named)"
+    stall_s="${stall%%/*}"
     note=""
     [[ "$due" -ge 1 ]] || note="$note no event due in the hold (make it longer);"
     [[ "$lines" -ge "$due" ]] || note="$note $lines of $due timeline events in the hold;"
@@ -131,7 +132,7 @@ show)
     watch_pid=""
     [[ "$exit_status" == 0 ]] || note="$note status $exit_status;"
     greater "$exit_s" "$exit_limit" && note="$note slow exit;"
-    printf '%-4s %-7s %-7s %-8s %-8s %-7s %-6s %s\n' "$run" "$lines/$due" "$song_s" "$stall_s" "$base_s" "$back_s" "$exit_s" "$note"
+    printf '%-4s %-7s %-7s %-13s %-8s %-7s %-6s %s\n' "$run" "$lines/$due" "$song_s" "$stall" "$base_s" "$back_s" "$exit_s" "$note"
     [[ -z "$note" ]] || run_failed "$run"
     pulse_stop
   done

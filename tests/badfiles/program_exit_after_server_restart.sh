@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # The program from outside, against a PulseAudio server of this test's own: the album track plays and
 # live input's stream is open; the server is killed (SIGKILL), started again on the same runtime
-# folder and script, and SIGTERM comes later. Every run must end with status 0 within 5 s of the
-# SIGTERM, with the settings whole, and the live input must be back on the new server before that.
+# folder and script, RESTARTS times in a row (default 1), and SIGTERM comes later. Every run must end
+# with status 0 within 5 s of the SIGTERM, with the settings whole, and the live input must be back
+# on the new server after each restart. After each restart the song stands where the wall clock puts
+# it: its distance from the wall clock (counted from the last timeline event before the first kill)
+# at the first timeline event once the track plays through the new server is within SONG_LIMIT
+# (default 1) s.
 #
 #   program_exit_after_server_restart.sh <program> <Resources folder> [runs]
 #
 # KILL_AT (seconds after the timeline's first event at 0:10, default 16: about 26 s into the song),
-# RESTART_AFTER (default 6 to 7) and TERM_AFTER (default 10 to 13) set the moments; a range "a-b"
-# picks one at random in it each run.
+# RESTART_AFTER (default 6 to 7) and TERM_AFTER (default 10 to 13, after the last restart) set the
+# moments; with more restarts, each further kill comes NEXT_KILL (default 1 to 2) s after the song's
+# distance was read following the restart before. A range "a-b" picks one at random in it each time.
 # EXIT_LIMIT (default 5) is the longest exit allowed, in seconds (sanitizer builds need more).
-# One line per run: run, status, exit time, the kill's moment, how long after the restart live
-# input was back. A program still there 20 s (or EXIT_LIMIT) after SIGTERM has its threads'
-# stacks written to its log, then is killed; the logs of failed runs are kept in KEEP_LOGS (/tmp).
+# One line per run: run, status, exit time and the time to the exit's first line, the first kill's
+# moment, how long after a restart live input was back at most, the song's distance from the wall
+# clock before the first kill (song0, counted from the first event) and after each restart (songs;
+# "-" where the track was not back through the server before the next kill or the SIGTERM). A
+# program still there 20 s (or EXIT_LIMIT) after SIGTERM has its threads' stacks written to its
+# log, then is killed; the logs of failed runs are kept in KEEP_LOGS (/tmp).
 set -euo pipefail
 app="$1"
 resources="$2"
@@ -21,118 +29,113 @@ runs="${3:-1}"
 kill_at="${KILL_AT:-16}"
 restart_after="${RESTART_AFTER:-6-7}"
 term_after="${TERM_AFTER:-10-13}"
+restarts="${RESTARTS:-1}"
+next_kill="${NEXT_KILL:-1-2}"
+song_limit="${SONG_LIMIT:-1}"
 exit_limit="${EXIT_LIMIT:-5}"
-wait_limit=$((exit_limit > 20 ? exit_limit : 20))
 
 work="$(mktemp -d /tmp/kelvory-restart-XXXXXX)"
 server_pid=""
 app_pid=""
 cleanup() {
   [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  [[ -n "$server_pid" ]] && kill -9 "$server_pid" 2>/dev/null || true
-  [[ -n "$server_pid" ]] && wait "$server_pid" 2>/dev/null || true
+  pulse_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [[ -f "$work/app.log" ]] && tail -n 80 "$work/app.log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/program_common.sh"
 
 # A seconds value, or one picked at random (in tenths) within "a-b".
 pick() {
   local lo="${1%-*}" hi="${1#*-}"
   awk -v lo="$lo" -v hi="$hi" -v seed="$RANDOM" 'BEGIN { srand(seed); printf "%.1f", lo + rand() * (hi - lo) }'
 }
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 
-mkdir -p "$work/Kelvory/bin"
-cp "$app" "$work/Kelvory/bin/kelvory"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private-pulse.sh"
+bundle_prepare "$app" "$resources"
 pulse_prepare
+player_back="ofSoundPlayer: the sound server answers again"
 
-# Streams of the program on the server: source-outputs (capture) and sink-inputs (playback).
-clients() { pactl list short "$1" 2>/dev/null | awk '$3 != "-"' | wc -l; }
-
-export XDG_CONFIG_HOME="$work/config"
-failures=0
-printf '%-4s %-7s %-6s %-6s %-6s %s\n' run status exit_s kill_s back_s note
-for run in $(seq 1 "$runs"); do
-  rm -rf "$work/Kelvory/Resources" "$XDG_CONFIG_HOME"
-  cp -r "$resources" "$work/Kelvory/Resources"
-  rm -f "$work/Kelvory/Resources/app_settings.xml"
-  mkdir -p "$XDG_CONFIG_HOME/kelvory"
-  # The album track plays; live input's stream is open all the same (the loopback routing's capture).
-  printf '[defaults]\nUD_B_KV_LaunchAtStartup=bool:false\nUD_B_KV_UseLiveAudioInput=bool:false\n' \
-    >"$XDG_CONFIG_HOME/kelvory/user-defaults.conf"
-  : >"$work/pulse.log"
-  pulse_start
-
-  if [[ -n "${KELVORY_PRELOAD:-}" ]]; then
-    LD_PRELOAD="$KELVORY_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-      "$work/Kelvory/bin/kelvory" >"$work/app.log" 2>&1 &
-  else
-    "$work/Kelvory/bin/kelvory" >"$work/app.log" 2>&1 &
-  fi
-  app_pid=$!
-  # The timeline's first event (the camera shot at 0:10) fires from a frame, so start-up has ended:
-  # a line printed during start-up would let a busy machine's slow start eat the run's moments.
-  for _ in $(seq 1 1800); do
-    grep -q "Cam Shot" "$work/app.log" && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
-    sleep 0.1
-  done
-  grep -q "Cam Shot" "$work/app.log" || fail "the program did not start its frames"
-  started="$(now)"
-  kill_s="$(pick "$kill_at")"
-  sleep "$kill_s"
-  capture_before="$(clients source-outputs)"
-  kill -9 "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  sleep "$(pick "$restart_after")"
-  pulse_start
-  term_s="$(pick "$term_after")"
-  restarted="$(now)"
+# Until UNTIL seconds after the restart at RESTARTED, or with NEEDED once both are seen: live input
+# back (as many captures as before the kill) and the song's distance at the first timeline event
+# after the track's NUMBER-th return through a server. Sets back_s and song_s ("-" if not seen).
+watch_restart() {
+  local restarted="$1" until="$2" number="$3" needed="${4:-}" returned
   back_s="-"
-  while awk -v a="$(since "$restarted")" -v b="$term_s" 'BEGIN { exit !(a < b) }'; do
+  song_s="-"
+  while greater "$until" "$(since "$restarted")"; do
     if [[ "$back_s" == "-" && "$(clients source-outputs)" -ge "$capture_before" ]]; then
       back_s="$(since "$restarted")"
     fi
+    if [[ "$song_s" == "-" ]]; then
+      returned="$({ grep -- "$player_back" "$work/app.log" || true; } | sed -n "${number}p" | awk '{ print $1 }')"
+      [[ -n "$returned" ]] && song_s="$(song_distances "$first_kill" "$returned" | awk 'NR == 1 { print $3 }')"
+      [[ -n "$song_s" ]] || song_s="-"
+    fi
+    [[ -n "$needed" && "$back_s" != "-" && "$song_s" != "-" ]] && return 0
+    kill -0 "$app_pid" 2>/dev/null || return 0
     sleep 0.2
   done
+}
+
+failures=0
+printf '%-4s %-7s %-6s %-7s %-6s %-6s %-6s %-6s %s\n' run status exit_s to_exit kill_s back_s song0 songs note
+for run in $(seq 1 "$runs"); do
+  bundle_reset "$resources"
+  # The album track plays; live input's stream is open all the same (the loopback routing's capture).
+  user_defaults false
+  : >"$work/pulse.log"
+  pulse_start
+  app_start
+  # The timeline's first event (the camera shot at 0:10) fires from a frame, so start-up has ended:
+  # a line printed during start-up would let a busy machine's slow start eat the run's moments.
+  wait_for_line "Cam Shot" "$start_limit" || fail "the program did not start its frames"
+  kill_s="$(pick "$kill_at")"
+  sleep "$kill_s"
+  first_kill=""
   note=""
-  [[ "$back_s" == "-" && "$capture_before" -gt 0 ]] && note="live input not back;"
-  termed="$(now)"
-  kill -TERM "$app_pid"
-  status="hung"
-  for _ in $(seq 1 $((wait_limit * 20))); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-  exit_s="$(since "$termed")"
-  if kill -0 "$app_pid" 2>/dev/null; then
-    gdb "/proc/$app_pid/exe" -p "$app_pid" -batch -ex 'thread apply all bt' >"$work/stacks.$run" 2>&1 || true
-    kill -9 "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    note="$note hung: stacks in the log;"
-    cat "$work/stacks.$run" >>"$work/app.log"
-  else
-    status=0
-    wait "$app_pid" || status=$?
-  fi
-  app_pid=""
-  xml="$work/Kelvory/Resources/app_settings.xml"
-  # A list of elements without a root: whole when it parses inside one, with the exit's keys in it.
-  if ! { echo "<r>"; cat "$xml" 2>/dev/null; echo "</r>"; } | xmllint --noout - 2>/dev/null ||
-    ! grep -q 'name="bUseLiveAudio"' "$xml" ||
-    ! grep -q "UD_B_KV_UseLiveAudioInput=bool:false" "$XDG_CONFIG_HOME/kelvory/user-defaults.conf"; then
-    note="$note settings not whole;"
-  fi
-  awk -v t="$exit_s" -v limit="$exit_limit" 'BEGIN { exit !(t > limit) }' && note="$note slow exit;"
-  [[ "$status" == 0 ]] || note="$note status $status;"
-  printf '%-4s %-7s %-6s %-6s %-6s %s\n' "$run" "$status" "$exit_s" "$kill_s" "$back_s" "$note"
+  back_max=0
+  songs=""
+  for restart in $(seq 1 "$restarts"); do
+    ((restart == 1)) || sleep "$(pick "$next_kill")"
+    capture_before="$(clients source-outputs)"
+    if [[ -z "$first_kill" ]]; then
+      first_kill="$(now)"
+      song0="$(song_distances | awk 'END { print $3 }')"
+    fi
+    pulse_stop
+    sleep "$(pick "$restart_after")"
+    pulse_start
+    restarted="$(now)"
+    if ((restart < restarts)); then
+      watch_restart "$restarted" 60 "$restart" needed
+    else
+      term_s="$(pick "$term_after")"
+      watch_restart "$restarted" "$term_s" "$restart"
+    fi
+    if [[ "$back_s" == "-" ]]; then
+      ((capture_before > 0)) && note="$note live input not back after restart $restart;"
+    elif greater "$back_s" "$back_max"; then
+      back_max="$back_s"
+    fi
+    if [[ "$song_s" == "-" ]]; then
+      ((restart == restarts)) || note="$note the track not back through the server after restart $restart;"
+    elif greater "$(awk -v d="$song_s" 'BEGIN { print d < 0 ? -d : d }')" "$song_limit"; then
+      note="$note song off the wall clock after restart $restart;"
+    fi
+    songs="$songs${songs:+,}$song_s"
+  done
+  term_and_wait "$exit_limit"
+  [[ "$exit_status" == hung ]] && note="$note hung: stacks in the log;"
+  settings_whole false || note="$note settings not whole;"
+  greater "$exit_s" "$exit_limit" && note="$note slow exit;"
+  [[ "$exit_status" == 0 || "$exit_status" == hung ]] || note="$note status $exit_status;"
+  printf '%-4s %-7s %-6s %-7s %-6s %-6s %-6s %-6s %s\n' "$run" "$exit_status" "$exit_s" "$to_exit_s" "$kill_s" "$back_max" "$song0" "$songs" "$note"
   if [[ -n "$note" ]]; then
     failures=$((failures + 1))
     cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-restart-run$run.log" 2>/dev/null || true
   fi
-  kill "$server_pid" 2>/dev/null || true
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=""
+  pulse_stop
 done
 [[ $failures -eq 0 ]] || fail "$failures of $runs runs failed"
-echo "all $runs runs ended with status 0 within $exit_limit s, settings whole, live input back after each restart"
+echo "all $runs runs ended with status 0 within $exit_limit s, settings whole, live input back and the song on the wall clock after each of $restarts restarts"

@@ -27,3 +27,15 @@ pulse_start() {
   cat "$work/pulse.log"
   fail "the sound server did not start"
 }
+
+# The server stops answering (SIGSTOP, as a hung server would) and goes on again.
+pulse_hold() { kill -STOP "$server_pid"; }
+pulse_go() { kill -CONT "$server_pid"; }
+
+# Ends the server, held or not.
+pulse_stop() {
+  [[ -n "${server_pid:-}" ]] || return 0
+  kill -9 "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+}

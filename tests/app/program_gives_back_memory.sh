@@ -8,15 +8,16 @@
 # so start-up counts as over once the timeline's log lines show frames drawn after setup.
 #
 # The program runs with llvmpipe rasterising in its main thread (LP_NUM_THREADS=0). With raster
-# threads, a busy machine makes the driver queue more scenes (up to 64, kept to the end), and a finished
-# scene keeps its binned data and its references to the buffers it drew into, an earlier size's
-# window buffers among them, until it is next used: +11 MB idle, up to +63 MB at a load of 60, the
-# same after 12 and after 48 resize cycles, and nothing the program can give back. In one thread the
-# driver's allocations and frees come in the program's order whatever the load, and what is measured
-# is what malloc keeps of them: freed window buffers kept in the heap added 170 MB in the first batch
-# below. So a first batch of changes may leave memory a little above start-up (the heap's
-# high-water mark and the top the trim threshold keeps: +3 to +20 MB at loads up to 60), and a
-# second, like batch must not add more than that.
+# threads, a busy machine makes the driver queue more scenes (up to 64, kept to the end), and a
+# finished scene keeps its binned data and its references to the buffers it drew into, an earlier
+# size's window buffers among them, until it is next used. That is bounded and not the program's to
+# give back: +11 MB idle after 12 to 48 resize cycles, up to +63 MB at a load of 60 after 6 to 24
+# cycles and as many toggles, as much after the last batch as after the first. In one thread the
+# driver allocates and frees in the program's order whatever the load, and what is measured is what
+# malloc keeps: with the window layer's fixed mmap threshold undone, freed window buffers kept in
+# the heap add 170 MB in the first batch below. With it, a first batch may leave memory a little
+# above start-up (the heap's high-water mark, the top the trim threshold keeps, the first frames'
+# own allocations), and a second, like batch must not add more than that.
 #
 # Usage: program_gives_back_memory.sh <kelvory> [resize cycles] [full-screen toggles] (each batch)
 set -euo pipefail
@@ -107,11 +108,11 @@ changes() {
 }
 ((toggles % 2 == 0)) || fail "an odd number of toggles leaves the window in full screen"
 
-# Started: the window is up and setup is over, the scenes loaded and the first 60 frames drawn (the
-# timeline's first event comes 10 s into the track; a slow start sees the next).
+# Started: the window is up and setup is over, the scenes loaded and frames drawn: the timeline's
+# first event comes 10 s into the track (on a busy machine, after 35 to 45 frames).
 win=""
 deadline=$((SECONDS + 300))
-until [[ -n "$win" ]] && (($(frames_drawn) >= 60)); do
+until [[ -n "$win" ]] && (($(frames_drawn) > 0)); do
   alive
   ((SECONDS < deadline)) || fail "no window running its frames (last timeline event at frame $(frames_drawn))"
   sleep 0.1

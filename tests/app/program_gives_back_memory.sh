@@ -15,9 +15,9 @@
 # cycles and as many toggles, as much after the last batch as after the first. In one thread the
 # driver allocates and frees in the program's order whatever the load, and what is measured is what
 # malloc keeps: with the window layer's fixed mmap threshold undone, freed window buffers kept in
-# the heap add 170 MB in the first batch below. With it, a first batch may leave memory a little
-# above start-up (the heap's high-water mark, the top the trim threshold keeps, the first frames'
-# own allocations), and a second, like batch must not add more than that.
+# the heap add 128 to 268 MB in the first batch below. With it, a first batch may leave memory a
+# little above start-up (the heap's high-water mark, the top the trim threshold keeps, the first
+# frames' own allocations: -3 to +31 MB), and a second, like batch must not add more than that.
 #
 # Usage: program_gives_back_memory.sh <kelvory> [resize cycles] [full-screen toggles] (each batch)
 set -euo pipefail

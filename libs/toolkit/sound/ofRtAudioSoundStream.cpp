@@ -7,6 +7,7 @@
 #include "ofRtAudioStreamLink.h"
 #include "ofRtAudioStreamOpening.h"
 #include "ofSoundServerCheck.h"
+#include "ofSoundStallWatch.h"
 
 #include <rtaudio/RtAudio.h>
 
@@ -87,42 +88,17 @@ void ofRtAudioSoundStream::update() {
 
 void ofRtAudioSoundStream::watchForStall() {
 	const long unsigned long ticks = tickCount;
-	if (link->isLost() || ticks != stallTicks) {
-		stallTicks = ticks;
-		stallSinceMicros = 0;
-		return;
-	}
-	// Counted from the first look that saw no callback, not from the last callback: a process that
-	// was stopped (a debugger, SIGSTOP) is not taken for a stalled stream when it goes on.
-	const uint64_t now = nowMicros();
-	if (stallSinceMicros == 0) {
-		stallSinceMicros = now;
-		return;
-	}
-	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
-	// No block for a while: a suspended or quiet device, or a server gone or held. Its server tells.
-	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
-	if (server.answeredMicros < stallSinceMicros) {
-		ofSoundServerCheck::request();
-	} else if (server.verdict == Verdict::Answers && server.cookie == link->serverCookie()) {
-		stallSinceMicros = now; // it waits for its device, and asks again after as long
-	} else {
+	if (stallWatch.look(ticks, link->isLost(), link->serverCookie(), nowMicros()) == ofSoundStallWatch::Stall::Lost) {
 		link->markLost();
 	}
 }
 
 void ofRtAudioSoundStream::watchOpening() {
-	// An open that takes this long waits on the server: when that does not answer, the stream is
-	// lost (said once), and the open in flight is waited for.
+	// An open that waits on a server that does not answer: the stream is lost (said once), and the
+	// open in flight is waited for.
 	if (serverLost) return;
 	const uint64_t now = nowMicros();
-	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
-	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
-	if (server.answeredMicros < stallSinceMicros) {
-		ofSoundServerCheck::request();
-	} else if (server.verdict == Verdict::Answers) {
-		stallSinceMicros = now; // slow, not held
-	} else {
+	if (stallWatch.lookAtOpen(now) == ofSoundStallWatch::Open::Lost) {
 		serverLost = true;
 		lostSinceMicros = now;
 	}
@@ -212,8 +188,7 @@ bool ofRtAudioSoundStream::open(bool reportFailure) {
 void ofRtAudioSoundStream::startOpening(bool reportFailure) {
 	tickCount = 0;
 	xrunCount = 0;
-	stallTicks = 0;
-	stallSinceMicros = nowMicros(); // watchOpening counts from here
+	stallWatch.openStarts(nowMicros());
 	ofRtAudioStreamOpening::Settings settings;
 	settings.outChannels = nOutputChannels;
 	settings.inChannels = nInputChannels;
@@ -249,8 +224,7 @@ void ofRtAudioSoundStream::takeOpening() {
 	if (outcome == ofRtAudioStreamOpening::Outcome::Opened) {
 		link = ended->take();
 		bufferSize = int(ended->frames());
-		stallTicks = tickCount;
-		stallSinceMicros = 0;
+		stallWatch.opened(tickCount);
 		serverLost = false;
 		if (lossReported) {
 			lossReported = false;

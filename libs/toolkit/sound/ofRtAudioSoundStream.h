@@ -10,14 +10,16 @@
 //
 // A sound server that goes away makes every read and write fail at once, and RtAudio would call
 // back as fast as it can: the stream notices the first failure and stops. A running stream without
-// a callback for kStallSeconds asks whether its server still answers: the server it was opened on
-// (its device is suspended or quiet) leaves it waiting, without a word; another server (a server
-// killed while a capture held part of a block deadlocks libpulse's side of that connection), none,
-// or none within a deadline (a held server) makes it lost. reopenLostStreams() (called once per
-// frame by the run loop) logs the loss once and opens it again with the same settings once a server
-// answers, never while an open of it is still pending.
+// a callback for kStallSeconds asks whether its server still answers (ofSoundStallWatch): the
+// server it was opened on (its device is suspended or quiet) leaves it waiting, without a word;
+// another server (a server killed while a capture held part of a block deadlocks libpulse's side of
+// that connection), none, or none within a deadline (a held server) makes it lost; so does an open
+// in flight that long when no server answers. reopenLostStreams() (called once per frame by the run
+// loop) logs the loss once and opens it again with the same settings once a server answers, never
+// while an open of it is still pending.
 #include "ofBaseSoundStream.h"
 #include "ofRtAudioStreamClosing.h"
+#include "ofSoundStallWatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,7 +129,6 @@ private:
 	bool lossReported = false;
 	uint64_t lostSinceMicros = 0;
 	uint64_t nextAskMicros = 0;
-	// Main thread: the tick count seen last, and since when it has not moved (0: it moved).
-	long unsigned long stallTicks = 0;
-	uint64_t stallSinceMicros = 0;
+	// Main thread: watches the running stream's ticks, or the open in flight.
+	ofSoundStallWatch stallWatch{kStallSeconds};
 };

@@ -107,7 +107,7 @@ void ofSoundOutputPlayhead::startOpening() {
 	settings.callback = &streamCallback;
 	settings.errorCallback = &onStreamError;
 	opening = ofRtAudioStreamOpening::start(settings, this, false);
-	stallSinceMicros = ofSoundServerCheck::nowMicros(); // watchOpening counts from here
+	stallWatch.openStarts(ofSoundServerCheck::nowMicros());
 }
 
 std::shared_ptr<ofRtAudioStreamClosing> ofSoundOutputPlayhead::closeOutput() {
@@ -188,27 +188,8 @@ void ofSoundOutputPlayhead::setVolume(float v) { volume.store(v); }
 void ofSoundOutputPlayhead::watchForStall() {
 	const uint64_t calls = callbacks.load(std::memory_order_relaxed);
 	const uint64_t now = ofSoundServerCheck::nowMicros();
-	if (lost.load() || calls != seenCallbacks || movedMicros == 0) {
-		seenCallbacks = calls;
-		movedMicros = now;
-		stallSinceMicros = 0;
-		return;
-	}
-	// Counted from the first look that saw no callback (see ofRtAudioSoundStream::watchForStall).
-	if (stallSinceMicros == 0) {
-		stallSinceMicros = now;
-		return;
-	}
-	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
-	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
-	if (server.answeredMicros < stallSinceMicros) {
-		ofSoundServerCheck::request();
-		return;
-	}
-	if (server.verdict == Verdict::Answers && server.cookie == link->serverCookie()) {
-		stallSinceMicros = now; // its sink is suspended: the song waits with it
-		return;
-	}
+	// DeviceWaits: its sink is suspended, and the song waits with it.
+	if (stallWatch.look(calls, lost.load(), link->serverCookie(), now) != ofSoundStallWatch::Stall::Lost) return;
 	// No callback reaches the playhead after this; the clock goes on from where the song would be
 	// (takeOverByClock counts from the last block's time).
 	ofRtAudioStreamLink::release(std::move(link));
@@ -217,18 +198,9 @@ void ofSoundOutputPlayhead::watchForStall() {
 }
 
 void ofSoundOutputPlayhead::watchOpening() {
-	// An open that takes this long waits on the server: when that does not answer, the loss is told.
+	// An open that waits on a server that does not answer: the loss is told.
 	if (lossReported) return;
-	const uint64_t now = ofSoundServerCheck::nowMicros();
-	if (double(now - stallSinceMicros) < kStallSeconds * 1e6) return;
-	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
-	if (server.answeredMicros < stallSinceMicros) {
-		ofSoundServerCheck::request();
-	} else if (server.verdict == Verdict::Answers) {
-		stallSinceMicros = now; // slow, not held
-	} else {
-		reportLoss();
-	}
+	if (stallWatch.lookAtOpen(ofSoundServerCheck::nowMicros()) == ofSoundStallWatch::Open::Lost) reportLoss();
 }
 
 void ofSoundOutputPlayhead::reopenIfLost() {

@@ -9,11 +9,11 @@
 //
 // When the sound server goes away, writes fail at once and RtAudio would call back as fast as it
 // can: the stream stops, and the playhead goes on on the clock, silently, as when no output opens
-// (one warning says so). A server that
-// holds its connections makes no write fail: without a callback for kStallSeconds the server is
-// asked, and when it does not answer (or another one does) the clock takes over from where the song
-// would be by then. Once a server answers, reopenIfLost() opens a new stream, and the sound is heard
-// again from the clock's position.
+// (one warning says so). A server that holds its connections makes no write fail: without a
+// callback for kStallSeconds the server is asked (ofSoundStallWatch), and when it does not answer
+// (or another one does) the clock takes over from where the song would be by then; an open in
+// flight that long when no server answers says the loss too. Once a server answers, reopenIfLost()
+// opens a new stream, and the sound is heard again from the clock's position.
 //
 // The position is what was written to the server, ahead of what is heard by what the server holds
 // (the lead). Across a lost server the song keeps to the wall clock: the clock goes on from the
@@ -29,6 +29,7 @@
 #include "ofSoundClockPlayhead.h"
 #include "ofSoundPcm.h"
 #include "ofSoundPlayhead.h"
+#include "ofSoundStallWatch.h"
 
 class ofRtAudioStreamLink;
 class ofRtAudioStreamOpening;
@@ -98,11 +99,8 @@ private:
 	std::shared_ptr<ofRtAudioStreamOpening> opening;
 	uint64_t lostSinceMicros = 0;
 	uint64_t nextAskMicros = 0;
-	// Main thread, stall watch: the callbacks seen last, when they last moved, since when they stand
-	// (0: they moved), and since when an open has been in flight.
-	uint64_t seenCallbacks = 0;
-	uint64_t movedMicros = 0;
-	uint64_t stallSinceMicros = 0;
+	// Main thread: watches the stream's callbacks, or the open in flight.
+	ofSoundStallWatch stallWatch{kStallSeconds};
 	bool takeOverByClock() const;
 	// The frame that should be heard at `micros` while the clock carries the song, or kNoCarry.
 	int64_t carriedFrame(uint64_t micros) const;

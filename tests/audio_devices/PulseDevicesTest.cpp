@@ -3,7 +3,7 @@
 // listener hears pactl's changes on a thread of its own.
 #include "AudioDeviceManager.h"
 #include "AudioObjectFunctions.h"
-#include "PulseServerTest.h"
+#include "PulseBackendTest.h"
 #include "PulseAudioBackend.h"
 #include "ScriptedAudioBackend.h"
 #include "TestSupport.h"
@@ -32,22 +32,13 @@ namespace {
 
 constexpr auto kOut = kAudioObjectPropertyScopeOutput;
 
-class PulseDevices : public PulseServerTest {
+class PulseDevices : public PulseBackendTest {
 protected:
-	void SetUp() override {
-		PulseServerTest::SetUp();
-		if (HasFatalFailure()) return;
+	void setUpServer() override {
 		ASSERT_EQ(server->run({"pactl", "set-default-sink", "speakers"}), 0);
 		ASSERT_EQ(server->run({"pactl", "set-default-source", "speakers.monitor"}), 0);
 		ASSERT_EQ(server->run({"pactl", "set-sink-volume", "soundflower", "100%"}), 0);
 		ASSERT_EQ(server->run({"pactl", "set-sink-mute", "soundflower", "0"}), 0);
-		backend = std::make_shared<PulseAudioBackend>();
-		ASSERT_TRUE(backend->isConnected());
-		AudioDeviceManager::setBackend(backend);
-	}
-	void TearDown() override {
-		AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
-		backend.reset();
 	}
 
 	static unsigned long idOf(const std::string& name, bool isInput) {
@@ -57,8 +48,6 @@ protected:
 		ADD_FAILURE() << "no device " << name;
 		return 0xFFFFFFFF;
 	}
-
-	std::shared_ptr<PulseAudioBackend> backend;
 };
 
 TEST_F(PulseDevices, SinksAreOutputsSourcesAreInputsWithUniqueStableIds) {

@@ -7,7 +7,7 @@
 #include "AudioRoutingTarget.h"
 #include "LoopbackRouter.h"
 #include "PulseAudioBackend.h"
-#include "PulseServerTest.h"
+#include "PulseBackendTest.h"
 #include "ScriptedAudioBackend.h"
 #include "TestSupport.h"
 
@@ -148,20 +148,9 @@ private:
 	std::map<std::pair<AudioObjectID, AudioObjectPropertySelector>, int> heard_;
 };
 
-class PulseHeldServer : public PulseServerTest {
+class PulseHeldServer : public PulseBackendTest {
 protected:
-	void SetUp() override {
-		PulseServerTest::SetUp();
-		if (HasFatalFailure()) return;
-		ASSERT_EQ(server->run({"pactl", "set-default-sink", "speakers"}), 0);
-		backend = std::make_shared<PulseAudioBackend>();
-		ASSERT_TRUE(backend->isConnected());
-		AudioDeviceManager::setBackend(backend);
-	}
-	void TearDown() override {
-		AudioDeviceManager::setBackend(std::make_shared<ScriptedAudioBackend>());
-		backend.reset();
-	}
+	void setUpServer() override { ASSERT_EQ(server->run({"pactl", "set-default-sink", "speakers"}), 0); }
 
 	static AudioObjectID idOf(const std::string& name, bool isInput) {
 		for (const auto& d : AudioDeviceManager::getAudioDevices(isInput)) {
@@ -177,8 +166,6 @@ protected:
 		const AudioObjectPropertyAddress a{kAudioHardwarePropertyDefaultOutputDevice, kGlobal, 0};
 		return backend->getPropertyData(kAudioObjectSystemObject, a, &size, &id) == kAudioHardwareNoError;
 	}
-
-	std::shared_ptr<PulseAudioBackend> backend;
 };
 
 TEST_F(PulseHeldServer, NoRequestWaitsForAHeldServerAndAllWorkAgainOnceItGoesOn) {

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -174,16 +172,9 @@ int playingStreams() {
 
 // The loudest sample on the speakers' monitor over about half a second.
 float outputPeak() {
-	const std::string raw =
+	return PrivatePulseServer::peakOf(
 	        PrivatePulseServer::output("timeout 0.6 parec -d speakers.monitor --raw --format=float32le --channels=1 "
-	                                   "--rate=44100 --latency-msec=20 2>/dev/null");
-	float peak = 0;
-	for (std::size_t i = 0; i + sizeof(float) <= raw.size(); i += sizeof(float)) {
-		float v;
-		std::memcpy(&v, raw.data() + i, sizeof v);
-		if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
-	}
-	return peak;
+	                                   "--rate=44100 --latency-msec=20 2>/dev/null"));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -69,16 +68,9 @@ TEST(SoundPlayerOnPulse, TheSongKeepsToTheWallClockAcrossServerRestarts) {
 	};
 	// The loudest sample in half a second of the speakers' monitor.
 	const auto heardPeak = [] {
-		const std::string raw = PrivatePulseServer::output(
+		return PrivatePulseServer::peakOf(PrivatePulseServer::output(
 		        "timeout 60 sh -c 'parec -d speakers.monitor --raw --format=float32le --channels=1 --rate=44100 "
-		        "--latency-msec=20 2>/dev/null | head -c 88200'");
-		float peak = 0;
-		for (std::size_t i = 0; i + sizeof(float) <= raw.size(); i += sizeof(float)) {
-			float v;
-			std::memcpy(&v, raw.data() + i, sizeof v);
-			if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
-		}
-		return peak;
+		        "--latency-msec=20 2>/dev/null | head -c 88200'"));
 	};
 
 	// The loop's exact length: the song's time counts every loop.

@@ -1,7 +1,9 @@
 #include "PrivatePulseServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +215,16 @@ std::string PrivatePulseServer::output(const std::string& command) {
 		::pclose(p);
 	}
 	return out;
+}
+
+float PrivatePulseServer::peakOf(const std::string& raw) {
+	float peak = 0;
+	for (std::size_t i = 0; i + sizeof(float) <= raw.size(); i += sizeof(float)) {
+		float v;
+		std::memcpy(&v, raw.data() + i, sizeof v);
+		if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
+	}
+	return peak;
 }
 
 int PrivatePulseServer::run(const std::vector<std::string>& argv) const {

@@ -46,6 +46,9 @@ public:
 	int run(const std::vector<std::string>& argv) const;
 	// What a shell command printed on its standard output; PULSE_SERVER names this server.
 	static std::string output(const std::string& command);
+	// The loudest sample of a raw capture of 32-bit floats (parec --format=float32le), passing over
+	// any that is not finite.
+	static float peakOf(const std::string& raw);
 	// Loads one more null sink (its monitor source comes with it); false when pactl fails.
 	bool addNullSink(const std::string& name, const std::string& description) const;
 	// Loads a null source (a microphone that always gives silence, in real time).

@@ -1,7 +1,29 @@
 # Sourced by the program-level scripts that drive the real program beside a private PulseAudio
-# server: a bundle of its own in "$work", the program started with every line of its output stamped
-# with the wall time it arrived at, and what can be seen of it from outside. Needs `work` and `fail`
-# from the caller; sets `app_pid`.
+# server: a folder of the script's own ("$work", gone at the end with the program, its frame watch
+# and the server), a bundle in it, the program started with every line of its output stamped with
+# the wall time it arrived at, and what can be seen of it from outside. Sets `work`, `app_pid`,
+# `failures` and `fail`.
+
+work="$(mktemp -d "/tmp/kelvory-$(basename "$0" .sh)-XXXXXX")"
+server_pid=""
+app_pid=""
+watch_pid=""
+failures=0
+cleanup() {
+  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
+  [[ -n "$watch_pid" ]] && kill "$watch_pid" 2>/dev/null || true
+  pulse_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [[ -f "$work/app.log" ]] && tail -n 80 "$work/app.log"; exit 1; }
+
+# A failed run: counted, its log (and frames, when watched) kept as KEEP_LOGS/kelvory-<name>.*.
+keep_failed() {
+  failures=$((failures + 1))
+  cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-$1.log" 2>/dev/null || true
+  [[ -f "$work/frames" ]] && cp "$work/frames" "${KEEP_LOGS:-/tmp}/kelvory-$1.frames" 2>/dev/null || true
+}
 
 # A command that fails outside a check ends the script: say which, and keep the program's log.
 set -E

@@ -34,16 +34,6 @@ next_kill="${NEXT_KILL:-1-2}"
 song_limit="${SONG_LIMIT:-1}"
 exit_limit="${EXIT_LIMIT:-5}"
 
-work="$(mktemp -d /tmp/kelvory-restart-XXXXXX)"
-server_pid=""
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  pulse_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [[ -f "$work/app.log" ]] && tail -n 80 "$work/app.log"; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/program_common.sh"
 
 # A seconds value, or one picked at random (in tenths) within "a-b".
@@ -78,7 +68,6 @@ watch_restart() {
   done
 }
 
-failures=0
 printf '%-4s %-7s %-6s %-7s %-6s %-6s %-6s %-6s %s\n' run status exit_s to_exit kill_s back_s song0 songs note
 for run in $(seq 1 "$runs"); do
   bundle_reset "$resources"
@@ -131,10 +120,7 @@ for run in $(seq 1 "$runs"); do
   greater "$exit_s" "$exit_limit" && note="$note slow exit;"
   [[ "$exit_status" == 0 || "$exit_status" == hung ]] || note="$note status $exit_status;"
   printf '%-4s %-7s %-6s %-7s %-6s %-6s %-6s %-6s %s\n' "$run" "$exit_status" "$exit_s" "$to_exit_s" "$kill_s" "$back_max" "$song0" "$songs" "$note"
-  if [[ -n "$note" ]]; then
-    failures=$((failures + 1))
-    cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-restart-run$run.log" 2>/dev/null || true
-  fi
+  [[ -z "$note" ]] || keep_failed "restart-run$run"
   pulse_stop
 done
 [[ $failures -eq 0 ]] || fail "$failures of $runs runs failed"

@@ -25,21 +25,10 @@ exit_limit="${EXIT_LIMIT:-60}"
 # Switches in a quarter second that mean the capture delivers (about 20 blocks come in that time).
 reading=4
 
-work="$(mktemp -d /tmp/kelvory-suspend-XXXXXX)"
-server_pid=""
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  pulse_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [[ -f "$work/app.log" ]] && tail -n 80 "$work/app.log"; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/program_common.sh"
 
 bundle_prepare "$app" "$resources"
 pulse_prepare
-failures=0
 lost="the sound server stopped answering"
 printf '%-4s %-8s %-8s %-5s %-9s %-9s %-8s %-6s %s\n' run threads max lost before/s during/s resume_s exit_s note
 for run in $(seq 1 "$runs"); do
@@ -89,10 +78,7 @@ for run in $(seq 1 "$runs"); do
   greater "$exit_s" "$exit_limit" && note="$note slow exit;"
   printf '%-4s %-8s %-8s %-5s %-9s %-9s %-8s %-6s %s\n' "$run" "$threads_before" "$threads_max" "$lost_lines" \
     "$before_rate" "$during_rate" "$resume_s" "$exit_s" "$note"
-  if [[ -n "$note" ]]; then
-    failures=$((failures + 1))
-    cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-suspend-run$run.log" 2>/dev/null || true
-  fi
+  [[ -z "$note" ]] || keep_failed "suspend-run$run"
   pulse_stop
 done
 [[ $failures -eq 0 ]] || fail "$failures of $runs runs failed"

@@ -24,32 +24,13 @@ switch_count="${4:-20}"
 : "${DISPLAY:?needs a display (run it under tests/support/with-xvfb)}"
 exit_limit="${EXIT_LIMIT:-60}"
 
-work="$(mktemp -d /tmp/kelvory-loopback-XXXXXX)"
-server_pid=""
-app_pid=""
-watch_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  [[ -n "$watch_pid" ]] && kill "$watch_pid" 2>/dev/null || true
-  pulse_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [[ -f "$work/app.log" ]] && tail -n 80 "$work/app.log"; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/program_common.sh"
 
 bundle_prepare "$app" "$resources"
 pulse_prepare
-failures=0
 given_up="it is given up"
 monitor="Monitor of Soundflower (2ch)"
 chosen="Menu :: input ID = .* with name "
-
-keep_log() {
-  failures=$((failures + 1))
-  cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-loopback-$1.log" 2>/dev/null || true
-  [[ -f "$work/frames" ]] && cp "$work/frames" "${KEEP_LOGS:-/tmp}/kelvory-loopback-$1.frames" 2>/dev/null || true
-}
 
 # Live input chosen; LAUNCH "true" shows the settings window at start-up.
 start_live() {
@@ -78,7 +59,7 @@ for run in $(seq 1 "$starts"); do
   [[ "$exit_status" == 0 ]] || note="$note status $exit_status;"
   greater "$exit_s" "$exit_limit" && note="$note slow exit;"
   printf '%-6s %-6s %-7s %-6s %s\n' "$run" "$input" "$exit_s" "$exit_status" "$note"
-  [[ -z "$note" ]] || keep_log "start$run"
+  [[ -z "$note" ]] || keep_failed "loopback-start$run"
   pulse_stop
 done
 
@@ -134,7 +115,7 @@ if ((switch_count > 0)); then
   [[ "$exit_status" == 0 ]] || note="$note status $exit_status;"
   greater "$exit_s" "$exit_limit" && note="$note slow exit;"
   echo "switches: $switch_count, longest stall at a switch $longest s (before them $base_s s), \"given up\" lines $given, exit $exit_s s status $exit_status $note"
-  [[ -z "$note" ]] || keep_log switches
+  [[ -z "$note" ]] || keep_failed loopback-switches
 fi
 [[ $failures -eq 0 ]] || fail "$failures of the runs failed"
 echo "$starts start-ups and $switch_count switches on the loopback monitor, no \"given up\" line"

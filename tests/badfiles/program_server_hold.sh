@@ -37,33 +37,13 @@ back_limit="${BACK_LIMIT:-3}"
 exit_limit="${EXIT_LIMIT:-5}"
 start_margin="${START_MARGIN:-10}"
 
-work="$(mktemp -d /tmp/kelvory-hold-XXXXXX)"
-server_pid=""
-app_pid=""
-watch_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  [[ -n "$watch_pid" ]] && kill "$watch_pid" 2>/dev/null || true
-  pulse_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [[ -f "$work/app.log" ]] && tail -n 80 "$work/app.log"; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/program_common.sh"
 
 bundle_prepare "$app" "$resources"
 pulse_prepare
-failures=0
 first_event="SongManager :: .* Cam Shot"
 # The timeline's second event (0:20); three more are due in the next 10 s.
 hold_after="SongManager :: .* ----- 1 - "
-
-# Keeps a failed run's log; counts it.
-run_failed() {
-  failures=$((failures + 1))
-  cp "$work/app.log" "${KEEP_LOGS:-/tmp}/kelvory-hold-$case_name-run$1.log" 2>/dev/null || true
-  [[ -f "$work/frames" ]] && cp "$work/frames" "${KEEP_LOGS:-/tmp}/kelvory-hold-$case_name-run$1.frames" 2>/dev/null || true
-}
 
 # The program started beside a fresh server with the album track; returns once the timeline's first
 # event fired (start-up has ended).
@@ -133,7 +113,7 @@ show)
     [[ "$exit_status" == 0 ]] || note="$note status $exit_status;"
     greater "$exit_s" "$exit_limit" && note="$note slow exit;"
     printf '%-4s %-7s %-7s %-13s %-8s %-7s %-6s %s\n' "$run" "$lines/$due" "$song_s" "$stall" "$base_s" "$back_s" "$exit_s" "$note"
-    [[ -z "$note" ]] || run_failed "$run"
+    [[ -z "$note" ]] || keep_failed "hold-$case_name-run$run"
     pulse_stop
   done
   summary="through each ${hold} s hold the timeline went on, the song within $song_limit s of the wall clock, the sound back within $back_limit s"
@@ -151,7 +131,7 @@ term)
     greater "$exit_s" "$exit_limit" && note="$note slow exit;"
     settings_whole false || note="$note settings not whole;"
     printf '%-4s %-7s %-6s %-9s %s\n' "$run" "$exit_status" "$exit_s" "$to_exit_s" "$note"
-    [[ -z "$note" ]] || run_failed "$run"
+    [[ -z "$note" ]] || keep_failed "hold-$case_name-run$run"
     pulse_stop
   done
   summary="SIGTERM ${term_at} s into the hold: each run ended with status 0 within $exit_limit s, settings whole"
@@ -183,7 +163,7 @@ start)
     greater "$exit_s" "$exit_limit" && note="$note slow exit;"
     settings_whole false || note="$note settings not whole;"
     printf '%-4s %-9s %-8s %-7s %-6s %-9s %s\n' "$run" "$usual_s" "$held_s" "$exit_status" "$exit_s" "$to_exit_s" "$note"
-    [[ -z "$note" ]] || run_failed "$run"
+    [[ -z "$note" ]] || keep_failed "hold-$case_name-run$run"
     pulse_stop
   done
   summary="started beside a held server, the show began within the usual start-up + $start_margin s and SIGTERM ended it with status 0 within $exit_limit s"

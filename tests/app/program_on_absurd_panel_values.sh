@@ -26,6 +26,10 @@ values=("-1e9" "-5" "0" "1e9" "nan" "inf" "abc")
 # Resident memory may exceed the unbroken start's by this much: dogs arrive on beats, so two runs
 # never hold quite the same scene.
 margin_percent=25
+# llvmpipe rasterises in the program's thread: with raster threads a busy machine makes the driver
+# queue up to 64 scenes, each holding its binned data, so a run's peak followed the load rather than
+# the settings (see program_gives_back_memory.sh).
+export LP_NUM_THREADS=0
 
 bundle="$(cd "$(dirname "$app")/.." && pwd)"
 work="$(mktemp -d)"

@@ -21,8 +21,6 @@ namespace {
 
 const char* const kModule = "ofRtAudioSoundStream";
 
-using Verdict = ofSoundServerCheck::Verdict;
-
 std::mutex& registryMutex() {
 	static std::mutex m;
 	return m;
@@ -117,15 +115,7 @@ void ofRtAudioSoundStream::reopenIfLost() {
 	}
 	if (opening || !serverLost) return; // one open at a time, however long it takes
 	// Opened again once a server answers: asked once a second meanwhile.
-	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
-	if (server.verdict == Verdict::Answers && server.answeredMicros >= lostSinceMicros) {
-		startOpening(false);
-		return;
-	}
-	const uint64_t now = nowMicros();
-	if (now < nextAskMicros) return;
-	nextAskMicros = now + 1000000;
-	ofSoundServerCheck::request();
+	if (ofSoundServerCheck::answersSince(lostSinceMicros, nextAskMicros)) startOpening(false);
 }
 
 std::vector<ofSoundDevice> ofRtAudioSoundStream::getDeviceList() const {

@@ -19,8 +19,6 @@ namespace {
 
 const char* const kPlayerModule = "ofSoundPlayer";
 
-using Verdict = ofSoundServerCheck::Verdict;
-
 std::atomic<float> masterVolume{1.0f};
 
 int streamCallback(void* out, void*, unsigned frames, double, RtAudioStreamStatus, void* user) {
@@ -221,15 +219,7 @@ void ofSoundOutputPlayhead::reopenIfLost() {
 		return;
 	}
 	// Opened again once a server answers: asked once a second meanwhile.
-	const ofSoundServerCheck::Answer server = ofSoundServerCheck::latest();
-	if (server.verdict == Verdict::Answers && server.answeredMicros >= lostSinceMicros) {
-		startOpening();
-		return;
-	}
-	const uint64_t now = ofSoundServerCheck::nowMicros();
-	if (now < nextAskMicros) return;
-	nextAskMicros = now + 1000000;
-	ofSoundServerCheck::request();
+	if (ofSoundServerCheck::answersSince(lostSinceMicros, nextAskMicros)) startOpening();
 }
 
 void ofSoundOutputPlayhead::takeOpening() {

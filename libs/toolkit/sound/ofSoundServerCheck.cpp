@@ -247,6 +247,17 @@ ofSoundServerCheck::Answer ofSoundServerCheck::latest() {
 	return s.latest;
 }
 
+bool ofSoundServerCheck::answersSince(uint64_t sinceMicros, uint64_t& nextAskMicros) {
+	const Answer server = latest();
+	if (server.verdict == Verdict::Answers && server.answeredMicros >= sinceMicros) return true;
+	const uint64_t now = nowMicros();
+	if (now >= nextAskMicros) {
+		nextAskMicros = now + 1000000;
+		request();
+	}
+	return false;
+}
+
 ofSoundServerCheck::Answer ofSoundServerCheck::waitForAnswer(uint64_t micros, double seconds) {
 	if (!serverBacked()) return alwaysAnswers();
 	Shared& s = shared();

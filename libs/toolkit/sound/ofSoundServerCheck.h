@@ -33,6 +33,9 @@ public:
 	static void request();
 	// Its newest answer (Unknown before the first).
 	static Answer latest();
+	// Main thread, for a lost stream: true once an answer from `sinceMicros` or later says the server
+	// answers; meanwhile asks at most once a second (`nextAskMicros` keeps when next).
+	static bool answersSince(uint64_t sinceMicros, uint64_t& nextAskMicros);
 	// Waits at most `seconds` for an answer that came at `micros` or later, asking when nothing is in
 	// flight; that answer, or one with the verdict Unknown when none came in time.
 	static Answer waitForAnswer(uint64_t micros, double seconds);

@@ -46,28 +46,35 @@ struct Pending {
 		std::unique_lock<std::mutex> lock(mutex);
 		return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done; });
 	}
+	void finish(T made, std::string why) {
+		std::lock_guard<std::mutex> lock(mutex);
+		result = std::move(made);
+		error = std::move(why);
+		done = true;
+		changed.notify_all();
+	}
 };
+
+// Makes the result with RtAudio's calls to itself; what `make` throws is the error.
+template <typename T, typename Make>
+void runCall(Pending<T>& pending, const Make& make) {
+	T result{};
+	std::string error;
+	try {
+		std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
+		result = make();
+	} catch (const std::exception& e) {
+		error = e.what();
+	}
+	pending.finish(std::move(result), std::move(error));
+}
 
 // Runs `make` on a thread of its own, with RtAudio's calls to itself. Null when no thread starts.
 template <typename T, typename Make>
 std::shared_ptr<Pending<T>> startPending(Make make) {
 	auto pending = std::make_shared<Pending<T>>();
 	try {
-		std::thread([pending, make] {
-			T result{};
-			std::string error;
-			try {
-				std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
-				result = make();
-			} catch (const std::exception& e) {
-				error = e.what();
-			}
-			std::lock_guard<std::mutex> lock(pending->mutex);
-			pending->result = std::move(result);
-			pending->error = std::move(error);
-			pending->done = true;
-			pending->changed.notify_all();
-		}).detach();
+		std::thread([pending, make] { runCall(*pending, make); }).detach();
 	} catch (const std::system_error&) {
 		return nullptr;
 	}
@@ -75,19 +82,10 @@ std::shared_ptr<Pending<T>> startPending(Make make) {
 }
 
 // A device list made on a thread of its own, which asks the server first.
-struct DeviceListing {
-	std::mutex mutex;
-	std::condition_variable changed;
-	bool done = false;
+struct DeviceListing : Pending<std::vector<ofSoundDevice>> {
 	bool answered = false;
 	bool noAnswer = false;
-	std::vector<ofSoundDevice> devices;
-	std::string error;
 
-	bool waitFor(double seconds) {
-		std::unique_lock<std::mutex> lock(mutex);
-		return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done; });
-	}
 	bool serverAnswered() {
 		std::lock_guard<std::mutex> lock(mutex);
 		return answered;
@@ -145,28 +143,18 @@ std::shared_ptr<DeviceListing> startListing() {
 		std::thread([listing] {
 			if (ofRtAudioApi::api() == RtAudio::LINUX_PULSE) {
 				const ofSoundServerCheck::Answer server = ofSoundServerCheck::ask(ofSoundServerCheck::kSeconds);
-				std::lock_guard<std::mutex> lock(listing->mutex);
-				listing->answered = server.verdict == ofSoundServerCheck::Verdict::Answers;
-				if (server.verdict == ofSoundServerCheck::Verdict::Silent) {
-					listing->noAnswer = true;
-					listing->done = true;
-					listing->changed.notify_all();
+				const bool silent = server.verdict == ofSoundServerCheck::Verdict::Silent;
+				{
+					std::lock_guard<std::mutex> lock(listing->mutex);
+					listing->answered = server.verdict == ofSoundServerCheck::Verdict::Answers;
+					listing->noAnswer = silent;
+				}
+				if (silent) {
+					listing->finish({}, {});
 					return;
 				}
 			}
-			std::vector<ofSoundDevice> list;
-			std::string error;
-			try {
-				std::lock_guard<std::timed_mutex> calls(ofRtAudioApi::callMutex());
-				list = listDevices();
-			} catch (const std::exception& e) {
-				error = e.what();
-			}
-			std::lock_guard<std::mutex> lock(listing->mutex);
-			listing->devices = std::move(list);
-			listing->error = std::move(error);
-			listing->done = true;
-			listing->changed.notify_all();
+			runCall(*listing, listDevices);
 		}).detach();
 	} catch (const std::system_error&) {
 		return nullptr;
@@ -273,7 +261,7 @@ std::vector<ofSoundDevice> ofRtAudioApi::deviceList(std::string* error) {
 		if (error) *error = listing->error;
 		return {};
 	}
-	d.last = listing->devices;
+	d.last = listing->result;
 	d.found = true;
 	return d.last;
 }
